@@ -1,0 +1,43 @@
+// The snapshot of one host object's tracking properties. Every posted event
+// carries one as its subject; the reporter keeps six as page context
+// records. A value type: copies are deep.
+#ifndef TALLYHAWK_COMPOSE_ELEMENT_INFO_H
+#define TALLYHAWK_COMPOSE_ELEMENT_INFO_H
+
+#include <cstdint>
+#include <string>
+
+#include "compose/param_map.h"
+#include "tallyhawk/host.h"
+
+struct ElementInfo {
+  std::u16string elementId;
+  std::u16string pageId;
+  std::u16string params;
+  std::u16string name;
+  std::u16string windowName;
+  std::u16string uniqueId;
+  std::u16string videoContentId;
+  std::u16string startType;
+  std::u16string startReason;
+  std::u16string contentType;
+  std::u16string videoLength;
+  std::u16string videoIndex;
+  std::u16string playDuration;
+  std::u16string endReason;
+  int64_t appStayMs = 0;
+  int64_t pageStayMs = 0;
+  int64_t exposureStayMs = 0;
+  int32_t pageStep = 0;
+  // When non-empty, used instead of parsing `params` by every "pgid" lookup.
+  ParamMap paramMap;
+  int32_t clickPolicy = 0;
+  int32_t exposurePolicy = 0;
+  int32_t exposureEndPolicy = 0;
+  // The object the snapshot was taken from; not owned, null when built by hand.
+  IHostElement* hostElement = nullptr;
+  int32_t createsPage = 0;
+  int32_t skipAsCreator = 0;
+};
+
+#endif

@@ -1,0 +1,59 @@
+// Composes one event on the worker thread from the copies its task carries.
+// Short-lived: one per event, destroyed once the event is delivered. Each
+// step writes with replace semantics, so a later step wins on a shared key.
+#ifndef TALLYHAWK_COMPOSE_EVENT_COMPOSER_H
+#define TALLYHAWK_COMPOSE_EVENT_COMPOSER_H
+
+#include <optional>
+#include <string>
+
+#include "compose/element_info.h"
+#include "compose/host_maps.h"
+#include "compose/param_map.h"
+#include "env/system_params.h"
+#include "tallyhawk/host.h"
+
+// The seven reporter state strings copied when the event was posted.
+struct StateStrings {
+  std::optional<std::u16string> userId;
+  std::optional<std::u16string> experimentIds;
+  std::optional<std::u16string> businessId;
+  std::optional<std::u16string> experimentNames;
+  std::optional<std::u16string> coldStartStamp;
+  std::optional<std::u16string> warmStartStamp;
+  std::optional<std::u16string> sessionId;
+};
+
+class EventComposer {
+ public:
+  IReportChannel* reportChannel = nullptr;         // not owned, may be null
+  IHostInfo* paramCallbackOwner = nullptr;         // not owned, may be null
+  IStringProvider* settingsFileNameProvider = nullptr;  // not owned, may be null
+  ParamMap eventParams;
+  std::optional<std::u16string> eventName;
+  ElementInfo subject;
+  ElementInfo clickPage;
+  ElementInfo refPage;
+  ElementInfo creationPage;
+  ElementInfo creationElement;
+  ElementInfo lastClickElement;
+
+  // Step 1: host-set global parameters.
+  void AddCustomParams(const CustomParams& customParams);
+  // Step 2: device and environment values, one row of the table at a time.
+  void AddSystemParams(const SystemParamTable& table = systemParamTable());
+  // Step 3: host callbacks invoked on paramCallbackOwner (skipped when null).
+  void AddCallbackParams(const ParamCallbacks& paramCallbacks);
+  // Step 4: the seven state keys; absent strings give empty values.
+  void AddStateParams(const StateStrings& state);
+  // Step 5: "zr_seqid" / "zr_seqtime"; also sets eventName.
+  void AddSequenceParams(const std::optional<std::u16string>& name);
+  // Last: the event's own keys and "udf_kv", by event name.
+  void AddEventParams();
+
+  void AddPageUdfKv();
+  void AddElementUdfKv();
+  void AddVideoUdfKv();
+};
+
+#endif

@@ -1,0 +1,43 @@
+// The deep-copied snapshot of one posted event. Built on the UI thread,
+// owned by the pool's queue once added, then by the worker, which destroys
+// it after delivery.
+#ifndef TALLYHAWK_CORE_REPORT_TASK_H
+#define TALLYHAWK_CORE_REPORT_TASK_H
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "compose/element_info.h"
+#include "compose/host_maps.h"
+#include "tallyhawk/host.h"
+
+struct ReportTask {
+  IReportChannel* channel = nullptr;                    // not owned
+  IStringProvider* settingsFileNameProvider = nullptr;  // not owned
+  IHostInfo* paramCallbackOwner = nullptr;              // not owned
+  CustomParams customParams;
+  ParamCallbacks paramCallbacks;
+  std::optional<std::u16string> eventName;
+  ElementInfo info;
+  ElementInfo clickPage;
+  ElementInfo refPage;
+  ElementInfo creationPage;
+  ElementInfo creationElement;
+  ElementInfo lastClickElement;
+  bool delayed = false;
+  uint32_t delayMs = 0;
+  std::optional<std::u16string> userId;
+  std::u16string experimentIds;
+  std::optional<std::u16string> businessId;
+  std::u16string experimentNames;
+  std::u16string coldStartStamp;
+  std::u16string warmStartStamp;
+  std::u16string sessionId;
+};
+
+// Worker thread: sleeps when delayed, composes and delivers the event.
+void RunReportTask(std::unique_ptr<ReportTask> task);
+
+#endif

@@ -1,0 +1,6 @@
+#include "env/system_params.h"
+
+const SystemParamTable& systemParamTable() {
+  static const SystemParamTable table;
+  return table;
+}

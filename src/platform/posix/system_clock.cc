@@ -1,0 +1,36 @@
+// The POSIX clock: CLOCK_REALTIME for now, CLOCK_MONOTONIC cut to 32 bits
+// for the tick count.
+#include <time.h>
+
+#include <cerrno>
+
+#include "platform/clock.h"
+
+namespace platform {
+namespace {
+
+int64_t ReadMs(clockid_t id) {
+  timespec ts{};
+  clock_gettime(id, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+class PosixClock : public Clock {
+ public:
+  int64_t NowMs() override { return ReadMs(CLOCK_REALTIME); }
+  uint32_t TickCount() override { return static_cast<uint32_t>(ReadMs(CLOCK_MONOTONIC)); }
+  void SleepMs(uint32_t ms) override {
+    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+  }
+};
+
+}  // namespace
+
+Clock& SystemClock() {
+  static PosixClock clock;
+  return clock;
+}
+
+}  // namespace platform
