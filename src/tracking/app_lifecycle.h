@@ -1,0 +1,35 @@
+// App in/out, visits and activation from main windows shown and hidden,
+// and the start stamps and session id they produce. UI thread only.
+#ifndef TALLYHAWK_TRACKING_APP_LIFECYCLE_H
+#define TALLYHAWK_TRACKING_APP_LIFECYCLE_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "tracking/event_poster.h"
+#include "tracking/host_providers.h"
+
+class AppLifecycle {
+ public:
+  // `providers` is the reporter's own record, read anew at every test;
+  // `armRescanTimer` arms the one-second rescan.
+  AppLifecycle(EventPoster& poster, const HostProviders& providers,
+               std::function<void()> armRescanTimer);
+
+  // Host event kinds 1 and 2; `object` may be null or refuse IHostElement.
+  void OnWindowShown(IUnknown* object);
+  void OnWindowHidden(IUnknown* object);
+
+  const std::u16string& coldStartStamp() const;
+  const std::u16string& warmStartStamp() const;
+  const std::u16string& sessionId() const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+#endif
