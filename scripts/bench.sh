@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, runs them all (medians of 5 repetitions)
+# into bench-results.json and prints the goal ratios.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYHAWK_BUILD_TESTS=OFF \
+  -DTALLYHAWK_BUILD_BENCH=ON
+cmake --build build/bench --target tallyhawk_bench -j "$(nproc 2>/dev/null || echo 2)"
+
+build/bench/bench/tallyhawk_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=json --benchmark_out=bench-results.json --benchmark_out_format=json "$@" >/dev/null
+
+/usr/bin/python3 scripts/bench_table.py bench-results.json

@@ -1,0 +1,42 @@
+"""Prints the benchmark medians and the goal ratios from a results file."""
+import json
+import sys
+
+
+def medians(path):
+    with open(path) as f:
+        data = json.load(f)
+    out = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            out[b["run_name"]] = b["real_time"] if b["time_unit"] == "ns" else b["real_time"]
+    return data.get("context", {}), out
+
+
+def ratio(m, a, b):
+    if a in m and b in m and m[b] > 0:
+        return m[a] / m[b]
+    return float("nan")
+
+
+def main():
+    context, m = medians(sys.argv[1])
+    print(f"cores: {context.get('num_cpus', '?')}  (median real time, ns)")
+    for name in sorted(m):
+        print(f"  {name:40s} {m[name]:14.1f}")
+    goals = [
+        ("BM_PostEvent / BM_PostEventDeepCopyFloor", ratio(m, "BM_PostEvent", "BM_PostEventDeepCopyFloor"), 0.5),
+        ("BM_ComposeDeliver/0 / BM_ComposeFloor/0", ratio(m, "BM_ComposeDeliver/0", "BM_ComposeFloor/0"), 1.5),
+        ("BM_ComposeDeliver/1 / BM_ComposeFloor/1", ratio(m, "BM_ComposeDeliver/1", "BM_ComposeFloor/1"), 1.5),
+        ("BM_ComposeDeliver/2 / BM_ComposeFloor/2", ratio(m, "BM_ComposeDeliver/2", "BM_ComposeFloor/2"), 1.5),
+        ("BM_Rescan/50000 / BM_Rescan/10000", ratio(m, "BM_Rescan/50000", "BM_Rescan/10000"), 6.5),
+        ("BM_Rescan/10000 / BM_RescanSteady/10000", ratio(m, "BM_Rescan/10000", "BM_RescanSteady/10000"), 3.0),
+    ]
+    print("goals:")
+    for label, value, limit in goals:
+        verdict = "ok" if value <= limit else "MISSED"
+        print(f"  {label:45s} {value:6.2f}  (<= {limit})  {verdict}")
+
+
+if __name__ == "__main__":
+    main()
