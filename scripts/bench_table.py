@@ -9,7 +9,8 @@ def medians(path):
     out = {}
     for b in data["benchmarks"]:
         if b.get("aggregate_name") == "median":
-            out[b["run_name"]] = b["real_time"] if b["time_unit"] == "ns" else b["real_time"]
+            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+            out[b["run_name"]] = b["real_time"] * scale
     return data.get("context", {}), out
 
 
