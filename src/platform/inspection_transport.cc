@@ -1,0 +1,23 @@
+// Holder of the process's inspection transport instance.
+#include "platform/inspection_transport.h"
+
+#include <atomic>
+
+namespace platform {
+
+InspectionTransport& SystemInspectionTransport();
+
+namespace {
+std::atomic<InspectionTransport*> installedTransport{nullptr};
+}
+
+InspectionTransport& GetInspectionTransport() {
+  InspectionTransport* transport = installedTransport.load(std::memory_order_acquire);
+  return transport ? *transport : SystemInspectionTransport();
+}
+
+void SetInspectionTransport(InspectionTransport* transport) {
+  installedTransport.store(transport, std::memory_order_release);
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// The inspection window on POSIX: a bound Unix datagram socket in the
+// private runtime directory. A self-pipe lets a signal handler end a
+// blocking Receive without races.
+#include "platform/inspection_listener.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/inspection_socket.h"
+#include "tallyhawk/inspection.h"
+
+namespace platform {
+namespace {
+
+// True when a live listener answers on `address`.
+bool SomeoneListens(const sockaddr_un& address) {
+  const int probe = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  const bool live =
+      connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  close(probe);
+  return live;
+}
+
+// Removes a socket file left behind by a listener that died. False when
+// a live listener or a file that is not a socket is in the way.
+InspectionListener::OpenResult ClearStale(const sockaddr_un& address) {
+  struct stat info {};
+  if (lstat(address.sun_path, &info) != 0) return InspectionListener::OpenResult::kListening;
+  if (!S_ISSOCK(info.st_mode)) return InspectionListener::OpenResult::kFailed;
+  if (SomeoneListens(address)) return InspectionListener::OpenResult::kAlreadyListening;
+  if (unlink(address.sun_path) != 0 && errno != ENOENT)
+    return InspectionListener::OpenResult::kFailed;
+  return InspectionListener::OpenResult::kListening;
+}
+
+}  // namespace
+
+InspectionListener::~InspectionListener() { Close(); }
+
+InspectionListener::OpenResult InspectionListener::Open(std::u16string_view windowClass,
+                                                        std::u16string_view windowTitle) {
+  Close();
+  const auto address = posix::InspectionSocketAddress(windowClass, windowTitle, true);
+  if (!address) return OpenResult::kNoPlace;
+  location_ = address->sun_path;
+  const OpenResult cleared = ClearStale(*address);
+  if (cleared != OpenResult::kListening) return cleared;
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return OpenResult::kFailed;
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
+    const bool taken = errno == EADDRINUSE;
+    close(fd);
+    return taken ? OpenResult::kAlreadyListening : OpenResult::kFailed;
+  }
+  struct stat info {};
+  int pipeFds[2];
+  if (stat(address->sun_path, &info) != 0 || pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    close(fd);
+    unlink(address->sun_path);
+    return OpenResult::kFailed;
+  }
+  fd_ = fd;
+  wakeRead_ = pipeFds[0];
+  wakeWrite_ = pipeFds[1];
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  return OpenResult::kListening;
+}
+
+bool InspectionListener::Receive(std::string* text) {
+  if (fd_ < 0) return false;
+  std::string datagram;
+  for (;;) {
+    pollfd waits[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    if (poll(waits, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (waits[1].revents != 0) return false;
+    if ((waits[0].revents & POLLIN) == 0) return false;
+    const ssize_t size = recv(fd_, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+    if (size < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    datagram.resize(static_cast<size_t>(size));
+    const ssize_t got = recv(fd_, datagram.data(), datagram.size(), 0);
+    if (got < 0) continue;
+    datagram.resize(static_cast<size_t>(got));
+    if (tallyhawk::inspection::UnframeMessage(datagram, text)) return true;
+  }
+}
+
+void InspectionListener::Interrupt() {
+  if (wakeWrite_ < 0) return;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = write(wakeWrite_, &byte, 1);
+}
+
+void InspectionListener::Close() {
+  if (fd_ < 0) return;
+  struct stat info {};
+  if (lstat(location_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
+    unlink(location_.c_str());
+  close(fd_);
+  close(wakeRead_);
+  close(wakeWrite_);
+  fd_ = wakeRead_ = wakeWrite_ = -1;
+}
+
+}  // namespace platform
