@@ -1,0 +1,25 @@
+// The one serialiser of "udf_kv": JsonCpp's stream writer with no comments
+// and no indentation, giving "{" members "," ... "}" without whitespace,
+// members in byte order of their names, non-ASCII as lower-case \u escapes.
+#ifndef TALLYHAWK_COMPOSE_COMPACT_JSON_H
+#define TALLYHAWK_COMPOSE_COMPACT_JSON_H
+
+#include <json/value.h>
+
+#include <string>
+#include <string_view>
+
+namespace compose {
+
+// The compact text of `value`. Every string in it, names included, must be
+// valid UTF-8 (see ValidUtf8): the writer decodes without checking and would
+// swallow the bytes after a broken sequence. Uses one writer per thread.
+std::string ToCompactJson(const Json::Value& value);
+
+// `text` unchanged when it is valid UTF-8; otherwise a copy in which every
+// invalid sequence is replaced by U+FFFD. For bytes that came from the host.
+std::string ValidUtf8(std::string_view text);
+
+}  // namespace compose
+
+#endif

@@ -1,0 +1,176 @@
+// Steps 1 to 4 of composition: global parameters, the system table walk,
+// host callbacks and state strings, and which source wins on a shared key.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "compose/event_composer.h"
+#include "platform/bstr.h"
+
+namespace {
+
+using Answer = std::pair<std::optional<std::u16string>, std::optional<std::u16string>>;
+
+BSTR Maybe(const std::optional<std::u16string>& text) {
+  return text ? platform::ToBstr(*text) : nullptr;
+}
+
+// Each getter hands out the answer configured for it and counts its calls;
+// it also records whether both out-parameters arrived absent.
+class FakeHostInfo : public IHostInfo {
+ public:
+  std::array<Answer, 15> answers;
+  int calls = 0;
+  bool outParamsPreset = true;
+
+#define FAKE_GETTER(Name, index) \
+  HRESULT STDMETHODCALLTYPE Name(BSTR* name, BSTR* value) override { return Fill(index, name, value); }
+  FAKE_GETTER(GetKp, 0)
+  FAKE_GETTER(GetKpOpenId, 1)
+  FAKE_GETTER(GetHbOpenId, 2)
+  FAKE_GETTER(GetMainLogin, 3)
+  FAKE_GETTER(GetVUserId, 4)
+  FAKE_GETTER(GetChannelId, 5)
+  FAKE_GETTER(GetCallType, 6)
+  FAKE_GETTER(GetCallFrom, 7)
+  FAKE_GETTER(GetCallExtra, 8)
+  FAKE_GETTER(GetColdStart, 9)
+  FAKE_GETTER(GetPyxId, 10)
+  FAKE_GETTER(GetGuid, 11)
+  FAKE_GETTER(GetDevBrand, 12)
+  FAKE_GETTER(GetDevModel, 13)
+  FAKE_GETTER(GetIsVip, 14)
+#undef FAKE_GETTER
+
+ private:
+  HRESULT Fill(size_t index, BSTR* name, BSTR* value) {
+    ++calls;
+    if (*name || *value) outParamsPreset = false;
+    *name = Maybe(answers[index].first);
+    *value = Maybe(answers[index].second);
+    return S_OK;
+  }
+};
+
+TEST(CustomParams, ConvertsNamesAndValues) {
+  EventComposer event;
+  event.AddCustomParams({{u"a", u"1"}, {u"\u4e2d", u""}, {u"", u"v"}});
+  EXPECT_EQ(event.eventParams, (ParamMap{{"", "v"}, {"a", "1"}, {"\xe4\xb8\xad", ""}}));
+}
+
+// Substitute providers for the system table walk.
+namespace providers {
+bool sawPresetOutParams = true;
+HRESULT Fill(BSTR* name, BSTR* value, const char16_t* n, const char16_t* v) {
+  if (*name || *value) sawPresetOutParams = false;
+  *name = n ? SysAllocString(n) : nullptr;
+  *value = v ? SysAllocString(v) : nullptr;
+  return S_OK;
+}
+HRESULT Os(BSTR* name, BSTR* value) { return Fill(name, value, u"os", u"linux"); }
+HRESULT Empty(BSTR* name, BSTR* value) { return Fill(name, value, u"empty", u""); }
+HRESULT NoName(BSTR* name, BSTR* value) { return Fill(name, value, nullptr, u"lost"); }
+HRESULT NoValue(BSTR* name, BSTR* value) { return Fill(name, value, u"novalue", nullptr); }
+HRESULT OsAgain(BSTR* name, BSTR* value) { return Fill(name, value, u"os", u"later"); }
+}  // namespace providers
+
+TEST(SystemParams, WalksTheTableInKeyOrderSkippingIncompleteRows) {
+  const SystemParamTable table = {{u"a", providers::Os},     {u"b", providers::Empty},
+                                  {u"c", providers::NoName}, {u"d", providers::NoValue},
+                                  {u"e", nullptr},           {u"f", providers::OsAgain}};
+  EventComposer event;
+  providers::sawPresetOutParams = true;
+  event.AddSystemParams(table);
+  EXPECT_TRUE(providers::sawPresetOutParams);
+  EXPECT_EQ(event.eventParams, (ParamMap{{"empty", ""}, {"os", "later"}}));
+}
+
+class CallbackParams : public testing::Test {
+ protected:
+  FakeHostInfo host;
+  EventComposer event;
+};
+
+TEST_F(CallbackParams, NoOwnerInvokesNothing) {
+  host.answers[0] = {u"x", u"1"};
+  event.AddCallbackParams({{u"a", &IHostInfo::GetKp}});
+  EXPECT_EQ(host.calls, 0);
+  EXPECT_TRUE(event.eventParams.empty());
+}
+
+TEST_F(CallbackParams, WritesOnlyPairsWithBothPartsPresent) {
+  event.paramCallbackOwner = &host;
+  host.answers[0] = {u"x", u""};
+  host.answers[1] = {u"novalue", std::nullopt};
+  host.answers[2] = {std::nullopt, u"noname"};
+  host.answers[3] = {u"z", u"\u4e2d"};
+  event.AddCallbackParams({{u"k0", &IHostInfo::GetKp},
+                           {u"k1", &IHostInfo::GetKpOpenId},
+                           {u"k2", &IHostInfo::GetHbOpenId},
+                           {u"k3", &IHostInfo::GetMainLogin},
+                           {u"k4", nullptr}});
+  EXPECT_EQ(host.calls, 4);
+  EXPECT_TRUE(host.outParamsPreset);
+  EXPECT_EQ(event.eventParams, (ParamMap{{"x", ""}, {"z", "\xe4\xb8\xad"}}));
+}
+
+TEST_F(CallbackParams, ReturnedNameNotRegistrationKeyIsWritten) {
+  event.paramCallbackOwner = &host;
+  host.answers[4] = {u"vuid", u"42"};
+  event.AddCallbackParams({{u"registered", &IHostInfo::GetVUserId}});
+  EXPECT_EQ(event.eventParams, (ParamMap{{"vuid", "42"}}));
+}
+
+TEST(StateParams, SevenKeysAlwaysPresentAbsentAsEmpty) {
+  EventComposer event;
+  event.AddStateParams(StateStrings{});
+  EXPECT_EQ(event.eventParams,
+            (ParamMap{{"cold_us_stmp", ""}, {"tab_experiment_id", ""}, {"zr_business_id", ""},
+                      {"zr_experiment_name", ""}, {"zr_us_stmp", ""}, {"zr_user_id", ""}, {"zr_usid", ""}}));
+}
+
+TEST(StateParams, EachStringGoesToItsKey) {
+  EventComposer event;
+  event.AddStateParams(StateStrings{u"uid", u"exp", u"biz", u"names", u"cold", u"warm", u"sid"});
+  EXPECT_EQ(event.eventParams,
+            (ParamMap{{"cold_us_stmp", "cold"}, {"tab_experiment_id", "exp"}, {"zr_business_id", "biz"},
+                      {"zr_experiment_name", "names"}, {"zr_us_stmp", "warm"}, {"zr_user_id", "uid"},
+                      {"zr_usid", "sid"}}));
+}
+
+// Runs steps 1 to 4 in the worker's order.
+class Precedence : public testing::Test {
+ protected:
+  void Compose(const CustomParams& custom, const SystemParamTable& table, const ParamCallbacks& callbacks) {
+    event.paramCallbackOwner = &host;
+    event.AddCustomParams(custom);
+    event.AddSystemParams(table);
+    event.AddCallbackParams(callbacks);
+    StateStrings state;
+    state.userId = u"the-user";
+    event.AddStateParams(state);
+  }
+
+  FakeHostInfo host;
+  EventComposer event;
+};
+
+TEST_F(Precedence, StateStringsBeatACallbackOfTheSameName) {
+  host.answers[0] = {u"zr_user_id", u"from-callback"};
+  Compose({}, {}, {{u"a", &IHostInfo::GetKp}});
+  EXPECT_EQ(event.eventParams["zr_user_id"], "the-user");
+}
+
+TEST_F(Precedence, CallbackBeatsSystemValueBeatsGlobalParameter) {
+  host.answers[0] = {u"y", u"from-callback"};
+  Compose({{u"y", u"global"}, {u"os", u"global"}, {u"zr_usid", u"global"}, {u"kept", u"global"}},
+          {{u"a", providers::Os}}, {{u"a", &IHostInfo::GetKp}});
+  EXPECT_EQ(event.eventParams["y"], "from-callback");
+  EXPECT_EQ(event.eventParams["os"], "linux");
+  EXPECT_EQ(event.eventParams["zr_usid"], "");
+  EXPECT_EQ(event.eventParams["kept"], "global");
+}
+
+}  // namespace
