@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@ struct EscapeCase {
   std::string value;
   std::string json;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.what; }
 
 class CompactJsonEscapes : public testing::TestWithParam<EscapeCase> {};
 
@@ -89,6 +92,8 @@ struct Utf8Case {
   std::string in;
   std::string out;
 };
+
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.what; }
 
 class ValidUtf8Cases : public testing::TestWithParam<Utf8Case> {};
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "compose/event_composer.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ struct CatalogueCase {
   ParamMap keys;  // everything but "udf_kv"
   std::optional<std::string> udf;
 };
+
+void PrintTo(const CatalogueCase& c, std::ostream* os) {
+  *os << (c.name ? '"' + platform::Utf16ToUtf8(*c.name) + '"' : std::string("absent name"));
+}
 
 const ParamMap kOtherName = {{"zr_eid", "e"}, {"zr_pgid", "p"}};
 
@@ -122,6 +128,8 @@ struct ClickCase {
   std::string pgid;
   std::string pgstp;
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.what; }
 
 class ClickRule : public testing::TestWithParam<ClickCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -13,6 +14,8 @@ struct ParseCase {
   std::u16string text;
   ParamMap pairs;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 
 class ParseParamStringCases : public testing::TestWithParam<ParseCase> {};
 
