@@ -1,0 +1,136 @@
+// The worker pool: one thread taking tasks from a binary heap. A task that
+// throws is dropped and the worker goes on; waitIdle watches "queue empty
+// and nothing running" under the queue lock, so it cannot miss the moment
+// the last task ends, nor take a task just taken off the queue for done.
+#include "core/thread_pool.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/thread_id.h"
+
+namespace {
+constexpr int32_t kTaskPriority = 2;
+}
+
+ThreadPool::~ThreadPool() {
+  if (isRunning()) stop();
+}
+
+void ThreadPool::start() {
+  std::fputs("start...\n", stdout);
+  std::fflush(stdout);
+  {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    running = true;
+  }
+  try {
+    threads.reserve(threads.size() + 1);
+    threads.emplace_back(&ThreadPool::take, this);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    running = false;
+    throw;
+  }
+}
+
+bool ThreadPool::isRunning() {
+  std::lock_guard<std::mutex> lock(queueMutex);
+  return running;
+}
+
+void ThreadPool::addTask(Fn fn) {
+  std::lock_guard<std::mutex> lock(queueMutex);
+  pushTask(Task{kTaskPriority, std::move(fn)});
+  taskAvailable.notify_one();
+}
+
+void ThreadPool::take() {
+  std::printf("ThreadPool::take() tid=%ld start\n", platform::CurrentThreadId());
+  std::fflush(stdout);
+  for (;;) {
+    Fn fn;
+    {
+      std::unique_lock<std::mutex> lock(queueMutex);
+      taskAvailable.wait(lock, [this] { return !tasks.empty() || !running; });
+      if (!running) return;
+      fn = popTask().fn;
+      taskRunning = true;
+    }
+    runOne(fn);
+    std::lock_guard<std::mutex> lock(queueMutex);
+    taskRunning = false;
+    if (tasks.empty()) idleChanged.notify_all();
+  }
+}
+
+// Runs and destroys one task under runMutex. An error ends only this task.
+void ThreadPool::runOne(Fn& fn) {
+  std::lock_guard<std::mutex> hold(runMutex);
+  try {
+    fn();
+  } catch (...) {
+  }
+  fn = Fn();
+}
+
+void ThreadPool::waitIdle(uint32_t limitMs) {
+  {
+    std::lock_guard<std::mutex> run(runMutex);
+    std::lock_guard<std::mutex> queue(queueMutex);
+    if (tasks.empty() && !taskRunning) return;
+  }
+  std::unique_lock<std::mutex> lock(queueMutex);
+  idleChanged.wait_for(lock, std::chrono::milliseconds(limitMs),
+                       [this] { return tasks.empty() && !taskRunning; });
+}
+
+void ThreadPool::stop() {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    running = false;
+    taskAvailable.notify_all();
+  }
+  for (std::thread& thread : threads) thread.join();
+  threads.clear();
+}
+
+void ThreadPool::pushTask(Task task) {
+  tasks.emplace_back();
+  siftUp(tasks.size() - 1, std::move(task));
+}
+
+// Moves `task` up from `hole` while its parent has a greater priority.
+void ThreadPool::siftUp(size_t hole, Task task) {
+  while (hole > 0) {
+    const size_t parent = (hole - 1) / 2;
+    if (tasks[parent].priority <= task.priority) break;
+    tasks[hole] = std::move(tasks[parent]);
+    hole = parent;
+  }
+  tasks[hole] = std::move(task);
+}
+
+// Takes the top out. The hole sinks to the child with the smaller priority
+// (the right one on a tie) while it has two, then to a lone left child; the
+// former last element fills it and moves up.
+ThreadPool::Task ThreadPool::popTask() {
+  Task top = std::move(tasks.front());
+  Task last = std::move(tasks.back());
+  tasks.pop_back();
+  const size_t size = tasks.size();
+  if (size == 0) return top;
+  size_t hole = 0;
+  while (2 * hole + 2 < size) {
+    size_t child = 2 * hole + 2;
+    if (tasks[child].priority > tasks[child - 1].priority) --child;
+    tasks[hole] = std::move(tasks[child]);
+    hole = child;
+  }
+  if (2 * hole + 2 == size) {
+    tasks[hole] = std::move(tasks[2 * hole + 1]);
+    hole = 2 * hole + 1;
+  }
+  siftUp(hole, std::move(last));
+  return top;
+}

@@ -1,0 +1,84 @@
+// The reporter's single worker thread and its priority queue of tasks.
+// The UI thread starts it, adds tasks and may wait, with a limit, until the
+// queue has drained; tasks run one at a time on the worker.
+#ifndef TALLYHAWK_CORE_THREAD_POOL_H
+#define TALLYHAWK_CORE_THREAD_POOL_H
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class ThreadPool {
+ public:
+  // A move-only callable without arguments or result.
+  class Fn {
+   public:
+    Fn() = default;
+    template <class F>
+      requires(!std::is_same_v<std::decay_t<F>, Fn>)
+    Fn(F f) : impl_(std::make_unique<Impl<F>>(std::move(f))) {}
+    void operator()() { impl_->Run(); }
+    explicit operator bool() const { return impl_ != nullptr; }
+
+   private:
+    struct Base {
+      virtual ~Base() = default;
+      virtual void Run() = 0;
+    };
+    template <class F>
+    struct Impl : Base {
+      explicit Impl(F fn) : f(std::move(fn)) {}
+      void Run() override { f(); }
+      F f;
+    };
+    std::unique_ptr<Base> impl_;
+  };
+
+  ThreadPool() = default;
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+  // Stops the worker if it runs; tasks still queued are destroyed unrun.
+  ~ThreadPool();
+
+  // UI thread, while isRunning() is false. Throws the system's error when
+  // the thread cannot be made; the pool is then not running, so the next
+  // post tries again.
+  void start();
+  bool isRunning();
+  // Queues `fn` with priority 2 and wakes the worker. Any thread.
+  void addTask(Fn fn);
+  // Waits for a running task to finish, then at most `limitMs` until the
+  // queue is empty and no task runs. Returns nothing either way.
+  void waitIdle(uint32_t limitMs);
+  // Ends the worker after its current task and joins it. Not from a task.
+  void stop();
+
+ private:
+  struct Task {
+    int32_t priority;
+    Fn fn;
+  };
+
+  void take();
+  void runOne(Fn& fn);
+  // Heap operations on `tasks`; the caller holds queueMutex.
+  void pushTask(Task task);
+  Task popTask();
+  void siftUp(size_t hole, Task task);
+
+  std::vector<std::thread> threads;  // UI thread only
+  std::vector<Task> tasks;           // binary heap, smallest priority on top; queueMutex
+  std::mutex queueMutex;
+  std::mutex runMutex;  // held by the worker while a task runs
+  std::condition_variable taskAvailable;
+  std::condition_variable idleChanged;  // signalled when the worker goes idle
+  bool running = false;                 // queueMutex
+  bool taskRunning = false;             // queueMutex: a task was taken and has not ended
+};
+
+#endif

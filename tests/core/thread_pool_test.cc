@@ -1,0 +1,214 @@
+// The worker pool: heap order of equal priorities, the idle wait, tasks
+// queued before the start, throwing tasks, and destruction with work left.
+#include "core/thread_pool.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ::testing::ElementsAreArray;
+
+// A limit that a test never reaches unless the wait misses its wake-up.
+constexpr uint32_t kNeverMs = 60000;
+constexpr auto kFarBelowNever = std::chrono::seconds(20);
+
+// Records the order in which tasks ran; tasks write from the worker.
+class Journal {
+ public:
+  void Add(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ids_.push_back(id);
+  }
+  std::vector<int> Ids() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ids_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> ids_;
+};
+
+// Occupies the worker until Release, so that later tasks wait together.
+class Gate {
+ public:
+  ThreadPool::Fn Task() {
+    return [this] {
+      entered_.set_value();
+      released_.get_future().wait();
+    };
+  }
+  void WaitEntered() { entered_.get_future().wait(); }
+  void Release() { released_.set_value(); }
+
+ private:
+  std::promise<void> entered_;
+  std::promise<void> released_;
+};
+
+template <class Body>
+std::chrono::steady_clock::duration Elapsed(Body body) {
+  const auto begin = std::chrono::steady_clock::now();
+  body();
+  return std::chrono::steady_clock::now() - begin;
+}
+
+struct HeapOrderCase {
+  int queued;
+  std::vector<int> order;
+};
+
+class ThreadPoolHeapOrder : public ::testing::TestWithParam<HeapOrderCase> {};
+
+TEST_P(ThreadPoolHeapOrder, EqualPrioritiesLeaveTheHeapInItsOwnOrder) {
+  ThreadPool pool;
+  Journal journal;
+  Gate gate;
+  pool.start();
+  pool.addTask(gate.Task());
+  gate.WaitEntered();
+  for (int id = 1; id <= GetParam().queued; ++id) pool.addTask([&journal, id] { journal.Add(id); });
+  gate.Release();
+  pool.waitIdle(kNeverMs);
+  EXPECT_THAT(journal.Ids(), ElementsAreArray(GetParam().order));
+}
+
+INSTANTIATE_TEST_SUITE_P(Queued, ThreadPoolHeapOrder,
+                         ::testing::Values(HeapOrderCase{1, {1}}, HeapOrderCase{2, {1, 2}},
+                                           HeapOrderCase{3, {1, 2, 3}},
+                                           HeapOrderCase{4, {1, 3, 2, 4}},
+                                           HeapOrderCase{5, {1, 3, 5, 2, 4}},
+                                           HeapOrderCase{7, {1, 3, 6, 7, 5, 2, 4}}));
+
+TEST(ThreadPoolWaitIdle, EmptyQueueReturnsAtOnce) {
+  ThreadPool pool;
+  pool.start();
+  EXPECT_LT(Elapsed([&] { pool.waitIdle(kNeverMs); }), kFarBelowNever);
+  ThreadPool idle;
+  EXPECT_LT(Elapsed([&] { idle.waitIdle(kNeverMs); }), kFarBelowNever);
+}
+
+TEST(ThreadPoolWaitIdle, ZeroLimitWithWorkQueuedReturnsAtOnce) {
+  ThreadPool pool;
+  bool ran = false;
+  pool.addTask([&ran] { ran = true; });
+  pool.waitIdle(0);
+  EXPECT_FALSE(ran);
+}
+
+TEST(ThreadPoolWaitIdle, ReturnsWhenTheLastTaskEnds) {
+  ThreadPool pool;
+  Journal journal;
+  Gate gate;
+  pool.start();
+  pool.addTask(gate.Task());
+  gate.WaitEntered();
+  for (int id = 1; id <= 3; ++id) pool.addTask([&journal, id] { journal.Add(id); });
+  std::vector<int> seenAtReturn;
+  std::thread waiter([&] {
+    pool.waitIdle(kNeverMs);
+    seenAtReturn = journal.Ids();
+  });
+  gate.Release();
+  const auto elapsed = Elapsed([&] { waiter.join(); });
+  EXPECT_EQ(seenAtReturn.size(), 3u);
+  EXPECT_LT(elapsed, kFarBelowNever);
+}
+
+// The last task may end at any point of the wait's first look at the queue;
+// every interleaving must still end the wait when the queue drains.
+TEST(ThreadPoolWaitIdle, NeverMissesTheEndOfAShortTask) {
+  ThreadPool pool;
+  pool.start();
+  const auto elapsed = Elapsed([&] {
+    for (int round = 0; round < 300; ++round) {
+      int done = 0;
+      pool.addTask([&done] { done = 1; });
+      pool.waitIdle(kNeverMs);
+      ASSERT_EQ(done, 1) << "round " << round;
+    }
+  });
+  EXPECT_LT(elapsed, kFarBelowNever);
+}
+
+TEST(ThreadPool, TaskQueuedBeforeStartRunsAfterIt) {
+  ThreadPool pool;
+  bool ran = false;
+  pool.addTask([&ran] { ran = true; });
+  EXPECT_FALSE(pool.isRunning());
+  pool.start();
+  EXPECT_TRUE(pool.isRunning());
+  pool.waitIdle(kNeverMs);
+  EXPECT_TRUE(ran);
+}
+
+TEST(ThreadPool, ThrowingTaskIsDroppedAndTheWorkerGoesOn) {
+  ThreadPool pool;
+  Journal journal;
+  pool.start();
+  pool.addTask([&journal] {
+    journal.Add(1);
+    throw std::runtime_error("composition failed");
+  });
+  pool.addTask([&journal] { journal.Add(2); });
+  pool.waitIdle(kNeverMs);
+  pool.addTask([&journal] { journal.Add(3); });
+  pool.waitIdle(kNeverMs);
+  EXPECT_THAT(journal.Ids(), ElementsAreArray({1, 2, 3}));
+}
+
+TEST(ThreadPool, AcceptsMoveOnlyTasksAndDestroysThemAfterRunning) {
+  ThreadPool pool;
+  auto owned = std::make_shared<int>(7);
+  std::weak_ptr<int> watch = owned;
+  int seen = 0;
+  pool.addTask([value = std::make_unique<std::shared_ptr<int>>(std::move(owned)), &seen]() mutable {
+    seen = **value;
+  });
+  pool.start();
+  pool.waitIdle(kNeverMs);
+  EXPECT_EQ(seen, 7);
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST(ThreadPool, DestructionDropsQueuedTasksUnrun) {
+  auto owned = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = owned;
+  bool ran = false;
+  {
+    ThreadPool pool;
+    pool.addTask([owned = std::move(owned), &ran] { ran = true; });
+  }
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST(ThreadPool, StopEndsTheWorkerAndDestructionAfterStopIsSafe) {
+  ThreadPool pool;
+  pool.start();
+  pool.stop();
+  EXPECT_FALSE(pool.isRunning());
+}
+
+TEST(ThreadPool, WritesItsTwoLinesToStandardOutput) {
+  testing::internal::CaptureStdout();
+  {
+    ThreadPool pool;
+    pool.start();
+    pool.addTask([] {});
+    pool.waitIdle(kNeverMs);
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, ::testing::MatchesRegex("start\\.\\.\\.\nThreadPool::take\\(\\) tid=[0-9]+ start\n"));
+}
+
+}  // namespace
