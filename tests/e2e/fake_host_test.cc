@@ -1,0 +1,221 @@
+// The substitute host's own behaviour: reference counts stay balanced, the
+// tree enumerates through sibling links, SetParam builds the parameter
+// string, and the framework holds exactly the sink it was given.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/fake_element.h"
+#include "host/fake_framework.h"
+#include "host/fake_iterable.h"
+#include "host/fake_providers.h"
+#include "host/recording_channel.h"
+#include "host/text.h"
+
+namespace fakehost {
+namespace {
+
+std::vector<std::string> ChildNames(IHostElement* parent) {
+  std::vector<std::string> names;
+  IHostElement* child = nullptr;
+  parent->GetFirstChild(&child);
+  while (child) {
+    BSTR name = nullptr;
+    child->GetName(&name);
+    names.push_back(BstrToUtf8(name));
+    SysFreeString(name);
+    IHostElement* next = nullptr;
+    child->GetNextSibling(&next);
+    child->Release();
+    child = next;
+  }
+  return names;
+}
+
+TEST(FakeElementTest, EnumeratesChildrenAndBalancesReferences) {
+  auto window = FakeElement::Make("main");
+  FakeElement& a = window->AddChild("a", {0, 0, 10, 10});
+  window->AddChild("b", {0, 0, 10, 10});
+  window->AddChild("c", {0, 0, 10, 10});
+  EXPECT_EQ(ChildNames(window.get()), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(a.RefCount(), 1u);
+  EXPECT_EQ(window->RefCount(), 1u);
+  EXPECT_EQ(a.Calls("GetNextSibling"), 1);
+
+  ASSERT_TRUE(window->RemoveChild(window->Children()[1]));
+  EXPECT_EQ(ChildNames(window.get()), (std::vector<std::string>{"a", "c"}));
+  EXPECT_FALSE(window->RemoveChild(window.get()));
+}
+
+TEST(FakeElementTest, RemovedChildHasNoSiblings) {
+  auto window = FakeElement::Make("main");
+  auto loose = FakeElement::Make("loose");
+  window->AppendChild(loose);
+  window->AddChild("after", {});
+  EXPECT_EQ(loose->RefCount(), 2u);
+  window->RemoveChild(loose.get());
+  EXPECT_EQ(loose->RefCount(), 1u);
+  IHostElement* next = reinterpret_cast<IHostElement*>(1);
+  loose->GetNextSibling(&next);
+  EXPECT_EQ(next, nullptr);
+  EXPECT_EQ(loose->Parent(), nullptr);
+}
+
+TEST(FakeElementTest, QueryInterfaceHonoursRefusal) {
+  auto element = FakeElement::Make("e");
+  void* out = nullptr;
+  ASSERT_EQ(element->QueryInterface(IID_IHostElement, &out), S_OK);
+  EXPECT_EQ(out, static_cast<IHostElement*>(element.get()));
+  static_cast<IHostElement*>(out)->Release();
+  element->RefuseHostElement(true);
+  EXPECT_EQ(element->QueryInterface(IID_IHostElement, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(element->QueryInterface(IID_IUnknown, &out), S_OK);
+  static_cast<IUnknown*>(out)->Release();
+  EXPECT_EQ(element->QueryInterface(IID_IDispatch, &out), E_NOINTERFACE);
+  EXPECT_EQ(element->RefCount(), 1u);
+}
+
+TEST(FakeElementTest, FailingGettersLeaveOutParametersAlone) {
+  auto element = FakeElement::Make("e");
+  element->WithRect({1, 2, 3, 4}).WithPageId("p").FailGetters(true);
+  RECT rect{9, 9, 9, 9};
+  EXPECT_EQ(element->GetRect(&rect), E_FAIL);
+  EXPECT_EQ(rect.left, 9);
+  BSTR id = nullptr;
+  EXPECT_EQ(element->GetPageId(&id), E_FAIL);
+  EXPECT_EQ(id, nullptr);
+  EXPECT_EQ(element->Calls("GetRect"), 1);
+}
+
+TEST(FakeElementTest, AbsentAndEmptyIdsDiffer) {
+  auto element = FakeElement::Make("e");
+  BSTR id = reinterpret_cast<BSTR>(1);
+  element->GetElementId(&id);
+  EXPECT_EQ(id, nullptr);
+  element->WithElementId("");
+  element->GetElementId(&id);
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(SysStringLen(id), 0u);
+  SysFreeString(id);
+}
+
+TEST(FakeElementTest, SetParamJoinsPairsAndClearEmpties) {
+  auto element = FakeElement::Make("e");
+  const char16_t* key = u"vid";
+  const char16_t* value = u"clip7";
+  element->SetParam(reinterpret_cast<LONG_PTR>(key), reinterpret_cast<LONG_PTR>(value));
+  element->SetParam(reinterpret_cast<LONG_PTR>(u"pos"), 0);
+  EXPECT_EQ(element->Params(), "vid=clip7&pos=");
+  element->ClearParams();
+  EXPECT_EQ(element->Params(), "");
+  element->SetPageStep(4);
+  EXPECT_EQ(element->PageStep(), 4);
+}
+
+TEST(TextTest, RoundTripsAndReplacesBadBytes) {
+  EXPECT_EQ(ToUtf8(ToUtf16(std::string_view("h\xC3\xA9 \xF0\x9F\x8E\xAC"))),
+            "h\xC3\xA9 \xF0\x9F\x8E\xAC");
+  EXPECT_EQ(ToUtf16(std::string_view("a\xFF")), u"a\uFFFD");
+  EXPECT_EQ(ToUtf8(std::u16string_view(u"\xD800x")), "\xEF\xBF\xBDx");
+}
+
+// A sink that counts the events it receives.
+class CountingSink final : public IJWZRReportEvt {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (riid == IID_IUnknown || riid == IID_IJWZRReportEvt) {
+      AddRef();
+      *out = static_cast<IJWZRReportEvt*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(uint32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                   uint32_t*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE OnZRReport(LONG kind, IUnknown* object, LONG, LONG) override {
+    lastKind = kind;
+    lastObject = object;
+    return S_OK;
+  }
+  ULONG refs = 1;
+  LONG lastKind = 0;
+  IUnknown* lastObject = nullptr;
+};
+
+TEST(FakeFrameworkTest, HoldsTheSinkWhileSubscribed) {
+  auto framework = FakeFramework::Make();
+  CountingSink sink;
+  auto element = FakeElement::Make("e");
+  EXPECT_EQ(framework->Fire(7, element.get()), E_FAIL);
+  ASSERT_EQ(framework->SubscribeEvents(IID_IJWZRReportEvt, IID_IJWZRReportEvt, 0, &sink), S_OK);
+  EXPECT_EQ(sink.refs, 2u);
+  EXPECT_EQ(framework->Fire(7, element.get()), S_OK);
+  EXPECT_EQ(sink.lastKind, 7);
+  EXPECT_EQ(sink.lastObject, element.get());
+  EXPECT_EQ(framework->UnsubscribeEvents(IID_IJWZRReportEvt, IID_IJWZRReportEvt), S_OK);
+  EXPECT_EQ(sink.refs, 1u);
+  EXPECT_EQ(framework->UnsubscribeEvents(IID_IJWZRReportEvt, IID_IJWZRReportEvt), S_FALSE);
+}
+
+TEST(RecordingChannelTest, CopiesPairsInDeliveryOrderWithoutReleasing) {
+  FakeIterable params({{"b", "2"}, {"a", "1"}});
+  RecordingChannel channel;
+  channel.SetStamp([] { return int64_t{42}; });
+  ScopedBstr name("zr_pgin");
+  channel.Report(name.get(), &params, 3);
+  const auto events = channel.TakeNew();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "zr_pgin");
+  EXPECT_EQ(events[0].params, params.pairs());
+  EXPECT_EQ(events[0].flag, 3);
+  EXPECT_EQ(events[0].stamp, 42);
+  EXPECT_EQ(events[0].Get("a"), "1");
+  EXPECT_FALSE(events[0].Has("c"));
+  EXPECT_EQ(params.Releases(), 0);
+  EXPECT_EQ(params.LiveIterators(), 0);
+  EXPECT_TRUE(channel.TakeNew().empty());
+}
+
+TEST(FakeHostInfoTest, FillsOnlyWhatIsSet) {
+  FakeHostInfo info;
+  const auto getter = FakeHostInfo::GetterByName("GetChannelId");
+  ASSERT_TRUE(getter);
+  EXPECT_FALSE(FakeHostInfo::GetterByName("GetNothing"));
+  ASSERT_TRUE(info.Set(*getter, "channel_id", std::nullopt));
+  BSTR name = nullptr;
+  BSTR value = nullptr;
+  (info.**getter)(&name, &value);
+  EXPECT_EQ(BstrToUtf8(name), "channel_id");
+  EXPECT_EQ(value, nullptr);
+  SysFreeString(name);
+  EXPECT_EQ(info.Calls(*getter), 1);
+  EXPECT_EQ(info.Calls(&IHostInfo::GetKp), 0);
+}
+
+TEST(FakeStringProviderTest, AbsentGivesNullAndEmptyGivesEmpty) {
+  FakeStringProvider provider;
+  BSTR value = reinterpret_cast<BSTR>(1);
+  provider.GetValue(&value);
+  EXPECT_EQ(value, nullptr);
+  provider.Set("");
+  provider.GetValue(&value);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(SysStringLen(value), 0u);
+  SysFreeString(value);
+  EXPECT_EQ(provider.Calls(), 2);
+}
+
+}  // namespace
+}  // namespace fakehost
