@@ -1,0 +1,46 @@
+// The worker-side body of one posted event: pause if it is a launch event,
+// compose its parameters from the task's copies, deliver it, free it. It
+// reads nothing but the task, so later changes on the UI thread never reach
+// an event already posted.
+#include "core/report_task.h"
+
+#include <utility>
+
+#include "compose/event_composer.h"
+#include "core/delivery.h"
+#include "platform/clock.h"
+
+namespace {
+
+StateStrings StateOf(const ReportTask& task) {
+  return StateStrings{task.userId,         task.experimentIds,  task.businessId,
+                      task.experimentNames, task.coldStartStamp, task.warmStartStamp,
+                      task.sessionId};
+}
+
+void ComposeFrom(ReportTask& task, EventComposer& composer) {
+  composer.AddCustomParams(task.customParams);
+  composer.AddSystemParams();
+  composer.AddCallbackParams(task.paramCallbacks);
+  composer.AddStateParams(StateOf(task));
+  composer.AddSequenceParams(task.eventName);
+  composer.subject = std::move(task.info);
+  composer.clickPage = std::move(task.clickPage);
+  composer.refPage = std::move(task.refPage);
+  composer.creationPage = std::move(task.creationPage);
+  composer.creationElement = std::move(task.creationElement);
+  composer.lastClickElement = std::move(task.lastClickElement);
+}
+
+}  // namespace
+
+void RunReportTask(std::unique_ptr<ReportTask> task) {
+  if (!task) return;
+  if (task->delayed) platform::GetClock().SleepMs(task->delayMs);
+  EventComposer composer;
+  composer.reportChannel = task->channel;
+  composer.paramCallbackOwner = task->paramCallbackOwner;
+  composer.settingsFileNameProvider = task->settingsFileNameProvider;
+  ComposeFrom(*task, composer);
+  DeliverEvent(composer);
+}

@@ -1,0 +1,133 @@
+// Substitutes shared by the pipeline tests: a host channel that records what
+// it is given, a settings-name provider, a profile that counts its reads and
+// an inspection transport that captures its sends.
+#ifndef TALLYHAWK_TESTS_CORE_PIPELINE_FAKES_H
+#define TALLYHAWK_TESTS_CORE_PIPELINE_FAKES_H
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/bstr.h"
+#include "platform/inspection_transport.h"
+#include "platform/profile.h"
+#include "tallyhawk/host.h"
+
+namespace pipeline_testing {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// Every pair of an iterable, in its iteration order.
+inline Pairs ReadAll(IIterable* params) {
+  Pairs pairs;
+  IIterator* it = params->Begin();
+  IIterator* end = params->End();
+  for (; it->NotEqual(end); it->Next()) pairs.emplace_back(it->Key(), it->Value());
+  it->Release();
+  end->Release();
+  return pairs;
+}
+
+struct Report {
+  std::optional<std::u16string> name;
+  Pairs pairs;
+  LONG flag = 0;
+};
+
+// Records each Report; `reader` replaces the plain read to play a hostile host.
+class RecordingChannel : public IReportChannel {
+ public:
+  HRESULT STDMETHODCALLTYPE Report(BSTR eventName, IIterable* params, LONG flag) override {
+    pipeline_testing::Report report{platform::FromBstr(eventName), {}, flag};
+    report.pairs = reader ? reader(params) : ReadAll(params);
+    std::lock_guard<std::mutex> lock(mutex_);
+    reports_.push_back(std::move(report));
+    return S_OK;
+  }
+  std::vector<pipeline_testing::Report> Reports() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reports_;
+  }
+
+  std::function<Pairs(IIterable*)> reader;
+
+ private:
+  std::mutex mutex_;
+  std::vector<pipeline_testing::Report> reports_;
+};
+
+class NameProvider : public IStringProvider {
+ public:
+  explicit NameProvider(std::u16string name) : name_(std::move(name)) {}
+  HRESULT STDMETHODCALLTYPE GetValue(BSTR* value) override {
+    *value = platform::ToBstr(name_);
+    return S_OK;
+  }
+
+ private:
+  std::u16string name_;
+};
+
+// Answers every integer read with `intValue` and counts the reads.
+class CountingProfile : public platform::Profile {
+ public:
+  int32_t GetInt(const std::u16string& path, const std::u16string& section,
+                 const std::u16string& key, int32_t defaultValue) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (section == u"zr_jw_spy_tool" && key == u"switch") ++switchReads_;
+    lastPath_ = path;
+    return intValue.value_or(defaultValue);
+  }
+  std::u16string GetString(const std::u16string&, const std::u16string&, const std::u16string&,
+                           const std::u16string& defaultValue, size_t) override {
+    return defaultValue;
+  }
+  bool WriteStrings(const std::u16string&, const std::vector<Entry>&) override { return true; }
+
+  int SwitchReads() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return switchReads_;
+  }
+
+  std::optional<int32_t> intValue;
+
+ private:
+  std::mutex mutex_;
+  int switchReads_ = 0;
+  std::u16string lastPath_;
+};
+
+struct Send {
+  std::u16string windowClass;
+  std::u16string windowTitle;
+  uint32_t dataTag = 0;
+  std::string message;
+};
+
+class CapturingTransport : public platform::InspectionTransport {
+ public:
+  platform::InspectionSendResult Send(std::u16string_view windowClass,
+                                      std::u16string_view windowTitle, uint32_t dataTag,
+                                      std::string_view message) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sends_.push_back({std::u16string(windowClass), std::u16string(windowTitle), dataTag,
+                      std::string(message)});
+    return platform::InspectionSendResult::kSent;
+  }
+  std::vector<pipeline_testing::Send> Sends() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sends_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<pipeline_testing::Send> sends_;
+};
+
+}  // namespace pipeline_testing
+
+#endif
