@@ -18,9 +18,10 @@ function(tallyhawk_layer name)
 endfunction()
 
 # A test executable from every *_test.cc of a folder, registered with CTest.
-# LABELS "threaded" also runs it in the ThreadSanitizer build.
+# LABELS "threaded" also runs it in the ThreadSanitizer build; ENV adds
+# NAME=value pairs to the test's environment.
 function(tallyhawk_tests name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;LABELS;ENV" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cc)
@@ -34,5 +35,5 @@ function(tallyhawk_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
-                       ENVIRONMENT "TALLYHAWK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       ENVIRONMENT "TALLYHAWK_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
 endfunction()
