@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "compose/element_info.h"
 #include "tallyhawk/host.h"
 #include "tracking/app_lifecycle.h"
 #include "tracking/event_poster.h"
+#include "tracking/exposure.h"
+#include "tracking/page_lookup.h"
 #include "tracking/visible_tree.h"
 
 // The five records copied into every posted event, and the last entered page.
@@ -39,9 +40,6 @@ class RescanTimer {
   ~RescanTimer() = default;
 };
 
-// H5 pages by page id; a later entry with the same page id replaces the node.
-using H5PageMap = std::map<std::u16string, std::shared_ptr<VisibleTreeNode>>;
-
 class PageTracker {
  public:
   PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle);
@@ -61,25 +59,37 @@ class PageTracker {
   const H5PageMap& h5Pages() const { return h5Pages_; }
 
   void SetDefaultClickPolicy(int32_t policy) { defaultClickPolicy_ = policy; }
-  void SetDefaultExposurePolicy(int32_t policy) { defaultExposurePolicy_ = policy; }
-  void SetDefaultExposureEndPolicy(int32_t policy) { defaultExposureEndPolicy_ = policy; }
+  void SetDefaultExposurePolicy(int32_t policy) { exposures_.SetDefaultPolicy(policy); }
+  void SetDefaultExposureEndPolicy(int32_t policy) { exposures_.SetDefaultEndPolicy(policy); }
 
  private:
+  // Click policy 1 reports no click; every other value reports each one.
+  static constexpr int32_t kClickNever = 1;
+
+  void OnElementChanged(IUnknown* object);
+  void OnElementClicked(IUnknown* object);
+  void OnWindowRegistered(IUnknown* object);
+  void OnWindowClosed(IUnknown* object);
+  void OnQuietPeriodEvent();
+  void ReportPageOuts(const VisibleNodeList& pagesGone);
+  void ReportPageIns(const VisibleNodeList& pagesNew);
+  void UpdateRecordsAfterClick(const ElementInfo& clicked);
+
   EventPoster& poster_;
   RescanTimer& timer_;
   AppLifecycle& appLifecycle_;
+  ExposureReporter exposures_;
   ContextRecords records_;
   VisibleSet visibleSet_;
   H5PageMap h5Pages_;
-  std::map<std::u16string, int64_t> pageInTimes_;
-  std::map<std::u16string, int64_t> exposureStartTimes_;
-  std::set<std::u16string> reportedExposures_;
+  std::map<std::u16string, int64_t> pageInTimes_;  // page unique id to its "zr_pgin" time
   int32_t pageStepCounter_ = 0;
   uintptr_t rescanTimerId_ = 0;
   uint32_t quietIntervalMs_ = 1500;
   int32_t defaultClickPolicy_ = 2;
-  int32_t defaultExposurePolicy_ = 2;
-  int32_t defaultExposureEndPolicy_ = 1;
+  // Set while a scan runs; a scan asked for from a host callback inside it
+  // is skipped.
+  bool scanning_ = false;
 };
 
 #endif

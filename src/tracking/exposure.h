@@ -1,0 +1,48 @@
+// Exposure starts and ends ("zr_imp", "zr_imp_end") from the elements that
+// entered or left the visible set, under each element's policies or the
+// reporter's defaults. UI thread only.
+#ifndef TALLYHAWK_TRACKING_EXPOSURE_H
+#define TALLYHAWK_TRACKING_EXPOSURE_H
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "tracking/event_poster.h"
+#include "tracking/visible_tree.h"
+
+// The key of one exposure: the object's identity as signed decimal, "_",
+// and its unique id.
+std::u16string ExposureKey(uintptr_t identity, const std::u16string& uniqueId);
+
+class ExposureReporter {
+ public:
+  // Exposure policy 1 reports nothing, 2 once per key for the reporter's
+  // lifetime, anything else every time; end policy 1 reports nothing.
+  static constexpr int32_t kNever = 1;
+  static constexpr int32_t kOnce = 2;
+
+  explicit ExposureReporter(EventPoster& poster) : poster_(poster) {}
+
+  // Posts "zr_imp" for each node of `elementsNew` that its policy allows,
+  // with the page found in `newSet` attached to the node's info.
+  void ReportExposures(const VisibleNodeList& elementsNew, const VisibleSet& newSet);
+  // Posts "zr_imp_end" for each node of `elementsGone` that its end policy
+  // allows, with the time since its start (0 when none was recorded).
+  void ReportExposureEnds(const VisibleNodeList& elementsGone, const VisibleSet& oldSet);
+
+  void SetDefaultPolicy(int32_t policy) { defaultPolicy_ = policy; }
+  void SetDefaultEndPolicy(int32_t policy) { defaultEndPolicy_ = policy; }
+
+ private:
+  void AttachPage(VisibleTreeNode& node, const VisibleSet& set) const;
+
+  EventPoster& poster_;
+  std::map<std::u16string, int64_t> startTimes_;  // key to the time of its "zr_imp"
+  std::set<std::u16string> reported_;             // keys ever reported; never shrinks
+  int32_t defaultPolicy_ = kOnce;
+  int32_t defaultEndPolicy_ = kNever;
+};
+
+#endif

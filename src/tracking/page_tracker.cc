@@ -1,0 +1,101 @@
+// Scans and what they report about pages, and clicks with the page context
+// records they update. UI thread only; see page_tracker.h.
+#include "tracking/page_tracker.h"
+
+#include <utility>
+
+#include "platform/clock.h"
+#include "tracking/element_snapshot.h"
+#include "tracking/event_codes.h"
+
+namespace {
+
+// Clears a flag when the scope ends, also by an exception.
+class ScopedFlag {
+ public:
+  explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+  ~ScopedFlag() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+PageTracker::PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle)
+    : poster_(poster), timer_(timer), appLifecycle_(appLifecycle), exposures_(poster) {}
+
+// Page exits, page entries, exposure starts, exposure ends, each in
+// ascending identity. The sets are the scan's own copies, so a host callback
+// that clears or replaces visibleSet meanwhile cannot pull them away; a
+// failure part way leaves visibleSet as it was.
+void PageTracker::Rescan() {
+  if (scanning_) return;
+  const ScopedFlag scanning(scanning_);
+  VisibleSet newSet;
+  VisibleTreeHelper::CollectVisible(*VisibleTreeHelper::BuildTree(), newSet);
+  const VisibleSet oldSet = visibleSet_;
+  const VisibleSetDiff diff = DiffVisibleSets(oldSet, newSet);
+  ReportPageOuts(diff.pagesGone);
+  ReportPageIns(diff.pagesNew);
+  exposures_.ReportExposures(diff.elementsNew, newSet);
+  exposures_.ReportExposureEnds(diff.elementsGone, oldSet);
+  visibleSet_ = std::move(newSet);
+}
+
+void PageTracker::ClearVisibleSet() { visibleSet_.clear(); }
+
+void PageTracker::ReportPageOuts(const VisibleNodeList& pagesGone) {
+  for (const auto& node : pagesGone) {
+    const auto entered = pageInTimes_.find(node->info.uniqueId);
+    if (entered == pageInTimes_.end()) continue;
+    node->info.pageStayMs = platform::GetClock().NowMs() - entered->second;
+    pageInTimes_.erase(entered);
+    poster_.PostEvent(EventCodeName(kPageOut), node->info);
+  }
+}
+
+void PageTracker::ReportPageIns(const VisibleNodeList& pagesNew) {
+  for (const auto& node : pagesNew) {
+    // The counter wraps instead of overflowing after 2^31 entries.
+    pageStepCounter_ = static_cast<int32_t>(static_cast<uint32_t>(pageStepCounter_) + 1u);
+    node->info.pageStep = pageStepCounter_;
+    if (node->element) node->element->SetPageStep(pageStepCounter_);
+    pageInTimes_[node->info.uniqueId] = platform::GetClock().NowMs();
+    if (records_.clickPage.pageId.empty()) records_.refPage = records_.lastEnteredPage;
+    if (IsH5Page(node->info)) h5Pages_[node->info.pageId] = node;
+    records_.lastEnteredPage = node->info;
+    poster_.PostEvent(EventCodeName(kPageIn), node->info);
+  }
+}
+
+void PageTracker::OnElementClicked(IUnknown* object) {
+  const HostElementRef element = QueryHostElement(object);
+  ElementInfo clicked = MakeElementInfo(element.get());
+  ArmRescanTimer();
+  if (clicked.elementId.empty()) return;
+  const int32_t policy = clicked.clickPolicy >= 1 ? clicked.clickPolicy : defaultClickPolicy_;
+  if (policy == kClickNever) return;
+  if (const std::shared_ptr<VisibleTreeNode> page = FindPageNode(clicked, visibleSet_)) {
+    clicked.pageId = page->info.pageId;
+    clicked.pageStep = page->info.pageStep;
+    records_.clickPage = page->info;
+  }
+  poster_.PostEvent(EventCodeName(kClick), clicked);
+  UpdateRecordsAfterClick(clicked);
+}
+
+// A click on an element of the click page makes that page the referring
+// page; on a page-creating element it also records the creation context.
+void PageTracker::UpdateRecordsAfterClick(const ElementInfo& clicked) {
+  const ElementInfo& page = records_.clickPage;
+  if (page.pageId.empty() || !PageIdMatches(clicked, page.pageId)) return;
+  if (page.skipAsCreator == 0 && clicked.createsPage != 0) {
+    records_.creationElement = clicked;
+    records_.creationPage = page;
+  }
+  records_.lastClickElement = clicked;
+  records_.refPage = page;
+}

@@ -1,0 +1,111 @@
+// Building the visible tree of one scan from the report window manager's
+// windows. Hidden objects are dropped with their subtrees while the tree is
+// built; the walk keeps its own stack so tree depth costs no call depth.
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "tallyhawk/tallyhawk.h"
+#include "tracking/element_snapshot.h"
+#include "tracking/visible_tree.h"
+
+namespace VisibleTreeHelper {
+namespace {
+
+// The state of one build: which objects were met (an object met again ends
+// the child list it reappears in) and how many were enumerated. Objects
+// that were met but dropped stay referenced until the build ends, so their
+// addresses cannot be reused by a new object during it.
+class TreeBuilder {
+ public:
+  std::shared_ptr<VisibleTreeNode> Build(HostElementRef element) {
+    if (!element.get() || !Enumerate(element.get())) return nullptr;
+    if (!IsShown(element.get())) {
+      dropped_.push_back(std::move(element));
+      return nullptr;
+    }
+    std::shared_ptr<VisibleTreeNode> top = MakeNode(std::move(element), lastIdentity_);
+    std::vector<std::shared_ptr<VisibleTreeNode>> stack{top};
+    while (!stack.empty()) {
+      std::shared_ptr<VisibleTreeNode> node = std::move(stack.back());
+      stack.pop_back();
+      AddShownChildren(node);
+      stack.insert(stack.end(), node->children.rbegin(), node->children.rend());
+    }
+    return top;
+  }
+
+  bool Exhausted() const { return enumerated_ >= kMaxObjectsPerScan; }
+
+ private:
+  // Counts the object and records its identity; false when the object was
+  // met before or the scan's budget is spent.
+  bool Enumerate(IHostElement* element) {
+    if (Exhausted()) return false;
+    ++enumerated_;
+    lastIdentity_ = HostIdentity(element);
+    return seen_.insert(lastIdentity_).second;
+  }
+
+  std::shared_ptr<VisibleTreeNode> MakeNode(HostElementRef element, uintptr_t identity) {
+    auto node = std::make_shared<VisibleTreeNode>();
+    node->element = element.release();
+    node->identity = identity;
+    node->info = MakeElementInfo(node->element, identity);
+    return node;
+  }
+
+  // Lists the children in host order first, then keeps the shown ones.
+  void AddShownChildren(const std::shared_ptr<VisibleTreeNode>& parent) {
+    std::vector<std::pair<HostElementRef, uintptr_t>> listed;
+    HostElementRef child = ReadFirstChild(parent->element);
+    while (child.get() && Enumerate(child.get())) {
+      HostElementRef next = ReadNextSibling(child.get());
+      listed.emplace_back(std::move(child), lastIdentity_);
+      child = std::move(next);
+    }
+    for (auto& [element, identity] : listed) {
+      if (!IsShown(element.get())) {
+        dropped_.push_back(std::move(element));
+        continue;
+      }
+      std::shared_ptr<VisibleTreeNode> node = MakeNode(std::move(element), identity);
+      node->parent = parent;
+      parent->children.push_back(std::move(node));
+    }
+  }
+
+  std::unordered_set<uintptr_t> seen_;
+  std::vector<HostElementRef> dropped_;
+  size_t enumerated_ = 0;
+  uintptr_t lastIdentity_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<VisibleTreeNode> BuildNode(IHostElement* element) {
+  if (element) element->AddRef();
+  return TreeBuilder().Build(HostElementRef(element));
+}
+
+std::shared_ptr<VisibleTreeNode> BuildTree() { return BuildTree(Ko_GetReportWindowMgr()); }
+
+std::shared_ptr<VisibleTreeNode> BuildTree(IReportWindowMgr* manager) {
+  auto root = std::make_shared<VisibleTreeNode>();
+  root->info.name = u"root";
+  TreeBuilder builder;
+  for (LONG index = 0; manager && !builder.Exhausted(); ++index) {
+    IHostElement* window = nullptr;
+    if (manager->GetWindowAt(index, &window) != S_OK || !window) break;
+    std::shared_ptr<VisibleTreeNode> subtree = builder.Build(HostElementRef(window));
+    if (!subtree) continue;
+    subtree->parent = root;
+    root->children.push_back(std::move(subtree));
+  }
+  MarkIdentified(*root);
+  PruneHidden(*root);
+  return root;
+}
+
+}  // namespace VisibleTreeHelper

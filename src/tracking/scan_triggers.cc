@@ -1,0 +1,97 @@
+// What starts a scan: host framework events arm the one-second rescan timer
+// or, for kind 10 after a quiet period, scan at once; the timer's expiry
+// runs the scan and ends the timer. Also where windows are registered and
+// removed. UI thread only.
+#include <atomic>
+
+#include "platform/clock.h"
+#include "tallyhawk/tallyhawk.h"
+#include "tracking/element_snapshot.h"
+#include "tracking/page_tracker.h"
+#include "tracking/page_tracker_testing.h"
+
+namespace {
+
+// The process's page tracking values: one per loaded module, shared by
+// every reporter. Atomic only so that a stray second thread is no race.
+struct ProcessState {
+  std::atomic<uint32_t> lastKind10Tick{0};  // tick count of the previous kind 10 event
+};
+
+ProcessState& State() {
+  static ProcessState state;
+  return state;
+}
+
+enum HostEventKind : LONG {
+  kWindowShown = 1,
+  kWindowHidden = 2,
+  kElementChanged = 5,
+  kElementChangedOther = 6,
+  kElementClicked = 7,
+  kWindowRegistered = 8,
+  kWindowClosed = 9,
+  kQuietPeriodEvent = 10,
+};
+
+}  // namespace
+
+namespace page_tracker {
+
+void ResetProcessStateForTesting() { State().lastKind10Tick = 0; }
+
+}  // namespace page_tracker
+
+HRESULT PageTracker::OnHostEvent(LONG kind, IUnknown* object) {
+  switch (kind) {
+    case kWindowShown: appLifecycle_.OnWindowShown(object); break;
+    case kWindowHidden: appLifecycle_.OnWindowHidden(object); break;
+    case kElementChanged:
+    case kElementChangedOther: OnElementChanged(object); break;
+    case kElementClicked: OnElementClicked(object); break;
+    case kWindowRegistered: OnWindowRegistered(object); break;
+    case kWindowClosed: OnWindowClosed(object); break;
+    case kQuietPeriodEvent: OnQuietPeriodEvent(); break;
+    default: break;
+  }
+  return S_OK;
+}
+
+void PageTracker::ArmRescanTimer() {
+  if (rescanTimerId_ == 0) rescanTimerId_ = timer_.Start();
+}
+
+bool PageTracker::OnTimer(uintptr_t id) {
+  if (id == 0 || id != rescanTimerId_) return false;
+  Rescan();
+  timer_.Stop(id);
+  rescanTimerId_ = 0;
+  return true;
+}
+
+void PageTracker::OnElementChanged(IUnknown* object) {
+  const HostElementRef element = QueryHostElement(object);
+  if (!ReadElementId(element.get()).empty()) ArmRescanTimer();
+}
+
+// An object without IHostElement is not registered: a null entry would end
+// every later tree build at its index and hide the windows after it.
+void PageTracker::OnWindowRegistered(IUnknown* object) {
+  const HostElementRef element = QueryHostElement(object);
+  IReportWindowMgr* manager = Ko_GetReportWindowMgr();
+  if (element.get() && manager) manager->AddWindow(element.get());
+}
+
+void PageTracker::OnWindowClosed(IUnknown* object) {
+  const HostElementRef element = QueryHostElement(object);
+  if (IReportWindowMgr* manager = Ko_GetReportWindowMgr()) manager->RemoveWindow(element.get());
+  ArmRescanTimer();
+}
+
+// The tick is recorded before the scan, so that a kind 10 event arriving
+// from inside the scan counts as following this one.
+void PageTracker::OnQuietPeriodEvent() {
+  const uint32_t now = platform::GetClock().TickCount();
+  const uint32_t previous = State().lastKind10Tick.exchange(now);
+  if (static_cast<uint32_t>(now - previous) > quietIntervalMs_) Rescan();
+}
