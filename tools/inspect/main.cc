@@ -1,0 +1,106 @@
+// tallyhawk-inspect: shows the inspection copy of every event the module
+// delivers, live. Listens where the module sends (see
+// include/tallyhawk/inspection.h) until Ctrl-C or SIGTERM, then removes its
+// socket.
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "inspect_message.h"
+#include "platform/inspection_listener.h"
+#include "platform/text.h"
+#include "tallyhawk/inspection.h"
+
+namespace {
+
+constexpr int kExitAlreadyListening = 1;
+constexpr int kExitFailed = 2;
+constexpr int kExitUsage = 64;
+
+platform::InspectionListener* activeListener = nullptr;
+
+void OnStopSignal(int) {
+  if (activeListener) activeListener->Interrupt();
+}
+
+void InstallStopHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+int Usage(std::FILE* to, int code) {
+  std::fputs(
+      "usage: tallyhawk-inspect [--json]\n"
+      "Prints each event the reporter delivers while its inspection switch is on:\n"
+      "the event name, then one \"key = value\" line per parameter; with --json,\n"
+      "one {\"event\", \"params\", \"raw\"} object per line.\n",
+      to);
+  return code;
+}
+
+int ReportOpenFailure(platform::InspectionListener::OpenResult result,
+                      const platform::InspectionListener& listener) {
+  using Result = platform::InspectionListener::OpenResult;
+  if (result == Result::kAlreadyListening) {
+    std::fprintf(stderr, "tallyhawk-inspect: another inspector is already listening on %s\n",
+                 listener.Location().c_str());
+    return kExitAlreadyListening;
+  }
+  if (result == Result::kNoPlace) {
+    std::fputs(
+        "tallyhawk-inspect: no private runtime directory (XDG_RUNTIME_DIR must be a 0700 "
+        "directory of this user, and the socket path must fit a socket address)\n",
+        stderr);
+  } else {
+    std::fprintf(stderr, "tallyhawk-inspect: cannot listen on %s: %s\n",
+                 listener.Location().c_str(), std::strerror(errno));
+  }
+  return kExitFailed;
+}
+
+// Prints until interrupted; false if standard output went away.
+bool PrintEvents(platform::InspectionListener& listener, bool json) {
+  std::string text;
+  while (listener.Receive(&text)) {
+    const inspect::Event event = inspect::ParseMessage(text);
+    const std::string out = json ? inspect::FormatJson(event, text) : inspect::FormatText(event);
+    if (std::fputs(out.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--json") {
+      json = true;
+    } else if (arg == "--help" || arg == "-h") {
+      return Usage(stdout, 0);
+    } else {
+      return Usage(stderr, kExitUsage);
+    }
+  }
+  platform::InspectionListener listener;
+  const auto result =
+      listener.Open(platform::Utf8ToUtf16(tallyhawk::inspection::kWindowClass),
+                    platform::Utf8ToUtf16(tallyhawk::inspection::kWindowTitle));
+  if (result != platform::InspectionListener::OpenResult::kListening)
+    return ReportOpenFailure(result, listener);
+  activeListener = &listener;
+  InstallStopHandlers();
+  std::fprintf(stderr, "tallyhawk-inspect: listening on %s\n", listener.Location().c_str());
+  const bool printed = PrintEvents(listener, json);
+  activeListener = nullptr;
+  listener.Close();
+  return printed ? 0 : kExitFailed;
+}
