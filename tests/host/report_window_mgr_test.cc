@@ -1,0 +1,237 @@
+// The report window manager: registration by COM identity, lookups and
+// their status codes, and balanced references to every host object.
+#include "host/report_window_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include "host/fake_window.h"
+#include "tallyhawk/tallyhawk.h"
+
+namespace {
+
+using hosttest::FakeWindow;
+
+// {11111111-2222-3333-4444-555555555555}
+constexpr IID kOtherIid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+
+// Each test gets a fresh manager; TearDown releases it and checks that it
+// gave back every reference it took on the windows.
+class ReportWindowMgrTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(mgr->Release(), 0u);
+    for (FakeWindow* window : {&a, &b, &c}) EXPECT_EQ(window->ExtraRefs(), 0u);
+  }
+
+  LONG Count() {
+    LONG count = -1;
+    EXPECT_EQ(mgr->GetWindowCount(&count), S_OK);
+    return count;
+  }
+
+  FakeWindow a{5};
+  FakeWindow b{7};
+  FakeWindow c{5};
+  CReportWindowMgr* mgr = new CReportWindowMgr();
+};
+
+TEST_F(ReportWindowMgrTest, QueryInterfaceAnswersBothIdsWithOnePointerAndOneReferenceEach) {
+  void* asMgr = nullptr;
+  void* asUnknown = nullptr;
+  ASSERT_EQ(mgr->QueryInterface(IID_IReportWindowMgr, &asMgr), S_OK);
+  ASSERT_EQ(mgr->QueryInterface(IID_IUnknown, &asUnknown), S_OK);
+  EXPECT_EQ(asMgr, asUnknown);
+  EXPECT_EQ(asMgr, static_cast<IReportWindowMgr*>(mgr));
+  EXPECT_EQ(mgr->AddRef(), 4u);  // 1 at creation + 2 queries + this one
+  EXPECT_EQ(mgr->Release(), 3u);
+  mgr->Release();
+  mgr->Release();
+}
+
+TEST_F(ReportWindowMgrTest, QueryInterfaceRefusesOtherIdsAndNullOut) {
+  void* out = &a;
+  EXPECT_EQ(mgr->QueryInterface(kOtherIid, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(mgr->QueryInterface(IID_IHostElement, &out), E_NOINTERFACE);
+  EXPECT_EQ(mgr->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(mgr->AddRef(), 2u);
+  mgr->Release();
+}
+
+TEST_F(ReportWindowMgrTest, SameWindowTwiceOrThroughAnotherReferenceKeepsOneEntry) {
+  EXPECT_EQ(mgr->AddWindow(&a), S_OK);
+  EXPECT_EQ(mgr->AddWindow(&a), S_OK);
+  EXPECT_EQ(mgr->AddWindow(a.Alias()), S_OK);
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(a.ExtraRefs(), 1u);
+  // The alias names the same object, so it removes the entry too.
+  EXPECT_EQ(mgr->RemoveWindow(a.Alias()), S_OK);
+  EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(ReportWindowMgrTest, NullWindowIsOneEntryThatGetWindowAtReportsAsMissing) {
+  mgr->AddWindow(nullptr);
+  mgr->AddWindow(nullptr);
+  mgr->AddWindow(&a);
+  EXPECT_EQ(Count(), 2);
+  IHostElement* out = &b;
+  EXPECT_EQ(mgr->GetWindowAt(0, &out), S_FALSE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(mgr->RemoveWindow(nullptr), S_OK);
+  EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ReportWindowMgrTest, RemovingAfterAddingKeepsTheOthersInOrder) {
+  mgr->AddWindow(&a);
+  mgr->AddWindow(&b);
+  mgr->AddWindow(&c);
+  EXPECT_EQ(mgr->RemoveWindow(&a), S_OK);
+  EXPECT_EQ(Count(), 2);
+  IHostElement* out = nullptr;
+  ASSERT_EQ(mgr->GetWindowAt(0, &out), S_OK);
+  EXPECT_EQ(out, &b);
+  out->Release();
+  ASSERT_EQ(mgr->GetWindowAt(1, &out), S_OK);
+  EXPECT_EQ(out, &c);
+  out->Release();
+  EXPECT_EQ(a.ExtraRefs(), 0u);
+}
+
+TEST_F(ReportWindowMgrTest, RemovingAnUnknownWindowStillClearsItAsExtraWindow) {
+  mgr->AddWindow(&a);
+  mgr->SetExtraWindow(&b);
+  EXPECT_EQ(b.ExtraRefs(), 1u);
+  EXPECT_EQ(mgr->RemoveWindow(&b), S_FALSE);
+  EXPECT_EQ(b.ExtraRefs(), 0u);
+  EXPECT_EQ(mgr->RemoveWindow(&c), S_FALSE);
+  EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ReportWindowMgrTest, GetWindowAtOutOfRangeLeavesOutUnwritten) {
+  mgr->AddWindow(&a);
+  for (LONG index : {-1, 1, 1000}) {
+    IHostElement* out = &b;
+    EXPECT_EQ(mgr->GetWindowAt(index, &out), S_FALSE) << index;
+    EXPECT_EQ(out, &b) << index;
+  }
+  EXPECT_EQ(mgr->GetWindowAt(0, nullptr), E_POINTER);
+  EXPECT_EQ(mgr->GetWindowCount(nullptr), S_OK);
+  EXPECT_EQ(a.ExtraRefs(), 1u);
+}
+
+TEST_F(ReportWindowMgrTest, FindByIdReturnsTheLastMatchWithOneReference) {
+  mgr->AddWindow(&a);
+  mgr->AddWindow(&b);
+  mgr->AddWindow(&c);
+  IHostElement* out = nullptr;
+  ASSERT_EQ(mgr->FindById(5, &out), S_OK);
+  EXPECT_EQ(out, &c);
+  EXPECT_EQ(a.ExtraRefs(), 1u);  // only the registration
+  EXPECT_EQ(c.ExtraRefs(), 2u);  // registration + the caller's
+  out->Release();
+  ASSERT_EQ(mgr->FindById(7, &out), S_OK);
+  EXPECT_EQ(out, &b);
+  out->Release();
+}
+
+TEST_F(ReportWindowMgrTest, FindByIdWithoutMatchFailsAndLeavesOutUntouched) {
+  mgr->AddWindow(nullptr);
+  mgr->AddWindow(&b);
+  IHostElement* out = &a;
+  EXPECT_EQ(mgr->FindById(6, &out), E_FAIL);
+  EXPECT_EQ(out, &a);
+  EXPECT_EQ(mgr->FindById(7, nullptr), E_POINTER);
+}
+
+// A failing GetWindowId leaves the pre-set id 0, like every host getter.
+TEST_F(ReportWindowMgrTest, FindByIdReadsAFailingWindowIdAsZero) {
+  b.FailWindowId();
+  mgr->AddWindow(&b);
+  IHostElement* out = nullptr;
+  EXPECT_EQ(mgr->FindById(7, &out), E_FAIL);
+  ASSERT_EQ(mgr->FindById(0, &out), S_OK);
+  EXPECT_EQ(out, &b);
+  out->Release();
+}
+
+// An object without a usable identity can be compared with nothing: each
+// registration is a new entry and it can never be found for removal. Its
+// references still come back when the manager goes.
+TEST_F(ReportWindowMgrTest, WindowsWithoutIdentityAreNeverTheSameObject) {
+  a.RefuseIdentity();
+  b.AnswerNullIdentity();
+  mgr->AddWindow(&a);
+  mgr->AddWindow(&a);
+  mgr->AddWindow(&b);
+  mgr->AddWindow(&b);
+  EXPECT_EQ(Count(), 4);
+  EXPECT_EQ(mgr->RemoveWindow(&a), S_FALSE);
+  EXPECT_EQ(mgr->RemoveWindow(&b), S_FALSE);
+  mgr->AddWindow(&c);
+  EXPECT_EQ(mgr->RemoveWindow(&c), S_OK);
+}
+
+TEST_F(ReportWindowMgrTest, RemovedWindowHeldElsewhereStaysAlive) {
+  bool destroyed = false;
+  FakeWindow* held = FakeWindow::MakeHeap(&destroyed);
+  mgr->AddWindow(held);
+  IHostElement* out = nullptr;
+  ASSERT_EQ(mgr->GetWindowAt(0, &out), S_OK);
+  held->Release();  // the creator's reference
+  EXPECT_EQ(mgr->RemoveWindow(out), S_OK);
+  EXPECT_FALSE(destroyed);
+  LONG id = -1;
+  EXPECT_EQ(out->GetWindowId(&id), S_OK);
+  out->Release();
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(ReportWindowMgrTest, WindowThatRemovesItselfDuringFindByIdIsHandledSafely) {
+  bool destroyed = false;
+  FakeWindow* self = FakeWindow::MakeHeap(&destroyed);
+  self->SetWindowId(5);
+  mgr->AddWindow(&a);
+  mgr->AddWindow(self);
+  mgr->AddWindow(&b);
+  self->Release();  // the manager's reference is the last one
+  self->OnNextWindowId([&] { mgr->RemoveWindow(self); });
+  IHostElement* out = nullptr;
+  ASSERT_EQ(mgr->FindById(5, &out), S_OK);
+  EXPECT_EQ(out, self);  // kept alive by the caller's reference
+  EXPECT_FALSE(destroyed);
+  EXPECT_EQ(Count(), 2);
+  out->Release();
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(ReportWindowMgrTest, ExtraObjectsAreHeldOnceAndReplacedWithRelease) {
+  EXPECT_EQ(mgr->SetExtraObject(&a), S_OK);
+  EXPECT_EQ(mgr->SetExtraObject(&a), S_OK);
+  EXPECT_EQ(a.ExtraRefs(), 1u);
+  mgr->SetExtraObject(&b);
+  EXPECT_EQ(a.ExtraRefs(), 0u);
+  EXPECT_EQ(b.ExtraRefs(), 1u);
+  EXPECT_EQ(mgr->SetExtraWindow(&c), S_OK);
+  mgr->SetExtraWindow(&c);
+  EXPECT_EQ(c.ExtraRefs(), 1u);
+  mgr->SetExtraObject(nullptr);
+  EXPECT_EQ(b.ExtraRefs(), 0u);
+}
+
+TEST_F(ReportWindowMgrTest, ReleasingTheManagerReleasesEverythingItHolds) {
+  mgr->AddWindow(&a);
+  mgr->AddWindow(nullptr);
+  mgr->SetExtraObject(&b);
+  mgr->SetExtraWindow(&c);
+  EXPECT_EQ(a.ExtraRefs() + b.ExtraRefs() + c.ExtraRefs(), 3u);
+}
+
+TEST(ReportWindowMgrEntryTest, HandsOutOneManagerWithoutAddingReferences) {
+  IReportWindowMgr* first = Ko_GetReportWindowMgr();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Ko_GetReportWindowMgr(), first);
+  EXPECT_EQ(first->AddRef(), 2u);
+  EXPECT_EQ(first->Release(), 1u);
+}
+
+}  // namespace
