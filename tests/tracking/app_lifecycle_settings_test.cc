@@ -94,6 +94,19 @@ TEST(IntervalArithmetic, ThirtyTwoBitLimitAndSignedDifference) {
   }
 }
 
+TEST_F(AppLifecycleTest, SettingsAreReadAndWrittenInTheHostsSettingsFile) {
+  fakehost::FakeStringProvider baseName(std::string("cfg"));
+  providers_.settingsFileNameProvider = &baseName;
+  profile_.Set(u"ZrWndActive", u"IntervalMinute", u"1");
+  Show("main");
+  Hide("main");
+  clock_.Advance(61000);
+  Show("main");
+  EXPECT_EQ(profile_.reads["Flag"], 1);
+  EXPECT_EQ(profile_.reads["IntervalMinute"], 1);
+  EXPECT_EQ(profile_.paths, std::set<std::u16string>{u"/virtual/config/Corvena/ZrConfig/cfg.ini"});
+}
+
 TEST_F(AppLifecycleTest, FirstRunCheckWritesTheFlagOnce) {
   EXPECT_TRUE(app_lifecycle::CheckFirstRun(nullptr));
   EXPECT_EQ(profile_.Find(u"ZrInstall", u"Flag"), u"1");

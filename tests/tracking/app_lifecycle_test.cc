@@ -47,7 +47,9 @@ TEST_F(AppLifecycleTest, HideReportsAppOutWithStayTime) {
   Take();
   clock_.Advance(5 * kMinute);
   Hide("main");
-  ASSERT_EQ(Take(), (Names{"zr_appout"}));
+  ASSERT_EQ(poster_.Names(), (Names{"zr_appout"}));
+  EXPECT_EQ(poster_.events[0].info.windowName, u"main");
+  EXPECT_EQ(poster_.events[0].info.appStayMs, 5 * kMinute);
   EXPECT_EQ(rescans_, 2);
 }
 

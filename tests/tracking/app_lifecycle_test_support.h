@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "host/fake_element.h"
+#include "env/settings_path_testing.h"
 #include "host/fake_providers.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
@@ -69,6 +71,18 @@ class MemoryProfile : public platform::Profile {
   bool failWrites = false;
 };
 
+// A configuration folder that exists only here: every directory exists, so
+// finding the settings file creates nothing on disk.
+class FolderFiles : public platform::Files {
+ public:
+  std::u16string ConfigFolder() override { return u"/virtual/config"; }
+  bool IsDirectory(const std::u16string&) override { return true; }
+  bool CreateDirectory(const std::u16string&) override { return true; }
+  bool CanOpenForRead(const std::u16string&) override { return false; }
+  std::u16string ExecutablePath() override { return {}; }
+  std::u16string ModulePath() override { return {}; }
+};
+
 struct PostedEvent {
   std::string name;
   ElementInfo info;
@@ -95,7 +109,9 @@ class AppLifecycleTest : public ::testing::Test {
  protected:
   AppLifecycleTest() {
     app_lifecycle::ResetProcessStateForTesting();
+    ResetSettingsPathsForTesting();
     platform::SetClock(&clock_);
+    platform::SetFiles(&files_);
     platform::SetProfile(&profile_);
     providers_.mainWindowListProvider = &mainList_;
     providers_.excludedWindowListProvider = &excludedList_;
@@ -103,7 +119,9 @@ class AppLifecycleTest : public ::testing::Test {
   }
   ~AppLifecycleTest() override {
     platform::SetProfile(nullptr);
+    platform::SetFiles(nullptr);
     platform::SetClock(nullptr);
+    ResetSettingsPathsForTesting();
     app_lifecycle::ResetProcessStateForTesting();
   }
 
@@ -122,6 +140,7 @@ class AppLifecycleTest : public ::testing::Test {
   }
 
   platform::VirtualClock clock_;
+  FolderFiles files_;
   MemoryProfile profile_;
   fakehost::FakeStringProvider mainList_{std::string(";main;player;login;")};
   fakehost::FakeStringProvider excludedList_{std::string(";login;splash;")};
