@@ -1,0 +1,109 @@
+// Event printing for the simulator.
+#include "sim/output.h"
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+const std::map<std::string, std::vector<std::string>>& Catalogue() {
+  static const std::map<std::string, std::vector<std::string>> catalogue = {
+      {"zr_origin_vst", {}},
+      {"zr_vst", {}},
+      {"zr_act", {}},
+      {"zr_appin", {"zr_window_name"}},
+      {"zr_appout", {"zr_window_name", "zr_lvtm"}},
+      {"zr_pgin", {"zr_pgid", "zr_pgstp", "udf_kv"}},
+      {"zr_pgout", {"zr_pgid", "zr_pgstp", "zr_lvtm", "udf_kv"}},
+      {"zr_imp", {"zr_eid", "zr_pgid", "zr_pgstp", "udf_kv"}},
+      {"zr_imp_end", {"zr_eid", "zr_lvtm", "zr_pgid", "zr_pgstp", "udf_kv"}},
+      {"zr_clck", {"zr_eid", "zr_pgid", "zr_pgstp", "udf_kv"}},
+      {"zr_video_start",
+       {"zr_video_contentid", "zr_start_type", "zr_start_reason", "zr_content_type",
+        "zr_video_length", "zr_video_index", "udf_kv"}},
+      {"zr_video_end",
+       {"zr_video_contentid", "zr_start_type", "zr_start_reason", "zr_content_type",
+        "zr_video_length", "zr_video_index", "udf_kv", "zr_play_duration", "zr_end_reason"}},
+  };
+  return catalogue;
+}
+
+// "udf_kv" indented, or as it is when it is no JSON.
+std::string PrettyJson(const std::string& text) {
+  Json::CharReaderBuilder reader;
+  Json::Value value;
+  std::string errors;
+  std::istringstream in(text);
+  if (!Json::parseFromStream(reader, in, &value, &errors)) return text;
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "  ";
+  writer["emitUTF8"] = true;
+  return Json::writeString(writer, value);
+}
+
+std::string Indent(const std::string& text, const std::string& prefix) {
+  std::string out;
+  std::istringstream in(text);
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    if (!first) out += "\n" + prefix;
+    out += line;
+    first = false;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> OwnKeys(const std::string& eventName) {
+  auto it = Catalogue().find(eventName);
+  if (it != Catalogue().end()) return it->second;
+  return {"zr_eid", "zr_pgid"};
+}
+
+std::string FormatTime(int64_t ms) {
+  const bool negative = ms < 0;
+  const int64_t magnitude = negative ? -ms : ms;
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%02lld:%02lld.%03lld", negative ? "-" : "",
+                static_cast<long long>(magnitude / 60000),
+                static_cast<long long>(magnitude / 1000 % 60),
+                static_cast<long long>(magnitude % 1000));
+  return text;
+}
+
+std::string FormatTimeline(const fakehost::RecordedEvent& event, bool verbose) {
+  std::string line = FormatTime(event.stamp) + "  " + event.name;
+  if (!verbose) {
+    for (const auto& key : OwnKeys(event.name)) {
+      if (const auto value = event.Find(key)) line += "  " + key + "=" + *value;
+    }
+    return line + "\n";
+  }
+  line += "\n";
+  for (const auto& [key, value] : event.params) {
+    const std::string shown = key == "udf_kv" ? Indent(PrettyJson(value), "      ") : value;
+    line += "    " + key + " = " + shown + "\n";
+  }
+  return line;
+}
+
+std::string FormatJsonLine(const fakehost::RecordedEvent& event) {
+  std::string line = "{\"t\": " + std::to_string(event.stamp) +
+                     ", \"event\": " + Json::valueToQuotedString(event.name.c_str()) +
+                     ", \"params\": {";
+  bool first = true;
+  for (const auto& [key, value] : event.params) {
+    if (!first) line += ", ";
+    line += Json::valueToQuotedString(key.c_str()) + ": " + Json::valueToQuotedString(value.c_str());
+    first = false;
+  }
+  return line + "}}\n";
+}
+
+}  // namespace sim

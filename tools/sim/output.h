@@ -1,0 +1,29 @@
+// How the simulator prints delivered events: a readable timeline line per
+// event, or one JSON object per line.
+#ifndef TALLYHAWK_TOOLS_SIM_OUTPUT_H
+#define TALLYHAWK_TOOLS_SIM_OUTPUT_H
+
+#include <string>
+#include <vector>
+
+#include "host/recording_channel.h"
+
+namespace sim {
+
+// The keys an event carries of its own (beyond the common ones), in the
+// order the catalogue writes them.
+std::vector<std::string> OwnKeys(const std::string& eventName);
+
+// "mm:ss.mmm" of a virtual time in ms.
+std::string FormatTime(int64_t ms);
+
+// One line: time, name, own keys. With `verbose`, every key follows on its
+// own line and "udf_kv" is pretty-printed. Ends with a newline.
+std::string FormatTimeline(const fakehost::RecordedEvent& event, bool verbose);
+
+// {"t": <ms>, "event": <name>, "params": {<pairs in delivery order>}}
+std::string FormatJsonLine(const fakehost::RecordedEvent& event);
+
+}  // namespace sim
+
+#endif

@@ -1,0 +1,71 @@
+// Plays a validated scenario against the reporter on virtual time. After
+// every action that may post, the worker is drained before time moves or
+// the next action runs, so the delivered stream is the same on every run.
+// Everything runs on the calling thread, which is the host's UI thread.
+#ifndef TALLYHAWK_TOOLS_SIM_SESSION_H
+#define TALLYHAWK_TOOLS_SIM_SESSION_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/fake_framework.h"
+#include "host/fake_providers.h"
+#include "host/recording_channel.h"
+#include "platform/testing/virtual_clock.h"
+#include "sim/scenario.h"
+#include "sim/ui_model.h"
+#include "sim/visibility.h"
+
+namespace sim {
+
+class Session {
+ public:
+  using EventSink = std::function<void(const fakehost::RecordedEvent&)>;
+
+  // Installs `clock` as the process clock; it must outlive the process's
+  // use of the reporter (the reporter lives until the process ends).
+  explicit Session(platform::VirtualClock& clock);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Gets the reporter, registers the host's objects and attaches the
+  // framework. False when the reporter cannot be built.
+  bool Start(const std::string& settingsBaseName);
+  // Plays every action; each delivered event goes to `sink` as it arrives.
+  // Ends by detaching the framework and draining the worker.
+  void Play(const Scenario& scenario, const EventSink& sink);
+
+  // The objects of the last scan the reporter ran, classified.
+  const std::vector<NodeView>& LastScan() const { return lastScan_; }
+
+ private:
+  void Perform(const Action& action);
+  void PerformHostEvent(const Action& action, LONG kind);
+  void PerformSetup(const Action& action);
+  void Report(const Action& action);
+  void Wait(uint32_t ms);
+  // Waits for the worker, runs timers that became due meanwhile, hands new
+  // events to the sink and notes a scan if one ran.
+  void Settle();
+  void Drain();
+  int ScanCount() const;
+
+  platform::VirtualClock& clock_;
+  int64_t startMs_;
+  ITallyhawk* reporter_ = nullptr;  // never released
+  fakehost::ComPtr<fakehost::FakeFramework> framework_;
+  fakehost::RecordingChannel channel_;
+  fakehost::FakeStringProvider mainWindows_{std::string()};
+  fakehost::FakeStringProvider excludedWindows_{std::string()};
+  fakehost::FakeStringProvider settingsName_;
+  fakehost::FakeHostInfo hostInfo_;
+  UiModel ui_{nullptr};
+  const EventSink* sink_ = nullptr;
+  int scansSeen_ = 0;
+  std::vector<NodeView> lastScan_;
+};
+
+}  // namespace sim
+
+#endif
