@@ -1,0 +1,30 @@
+// Primary screen size and scaling, kept once computed.
+#include <cstdio>
+
+#include "env/system_info.h"
+#include "platform/system_info.h"
+
+namespace env {
+
+std::u16string GetScreenResolution() {
+  std::u16string& resolution = State().screenResolution;
+  if (resolution.empty()) {
+    platform::SystemInfo& info = platform::GetSystemInfo();
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%d * %d", static_cast<int>(info.GetScreenWidth()),
+                                     static_cast<int>(info.GetScreenHeight()));
+    resolution.assign(text, text + length);
+  }
+  return resolution;
+}
+
+int32_t GetDpiPercent() {
+  int32_t& percent = State().dpiPercent;
+  if (percent == 0) {
+    const int64_t dpi = platform::GetSystemInfo().GetLogicalDpiY();
+    percent = static_cast<int32_t>(dpi * 100 / 96);
+  }
+  return percent;
+}
+
+}  // namespace env

@@ -1,0 +1,50 @@
+// Every process-wide value of the device and environment subsystem in one
+// place: the collectors' caches, the providers' caches and the system
+// directory. Touched only on the worker thread, so there is no lock.
+#ifndef TALLYHAWK_ENV_SYSTEM_INFO_STATE_H
+#define TALLYHAWK_ENV_SYSTEM_INFO_STATE_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/system_info.h"
+
+namespace env {
+
+using OsVersionRecord = platform::OsVersion;
+using WifiPair = std::pair<std::u16string, std::u16string>;  // profile name, BSSID list
+
+// The values the table's providers keep once they are non-empty.
+struct ProviderCaches {
+  std::u16string appVersion;
+  std::u16string dpi;
+  std::u16string osVersion;
+  std::u16string resolution;
+  std::u16string wifiMac;
+  std::u16string wifiSsid;
+  std::u16string osBitness;
+  std::u16string osType;
+  std::u16string sdkVersion;
+};
+
+struct SystemInfoState {
+  OsVersionRecord osVersionRecord;
+  int32_t nativeBitness = 0;
+  std::u16string screenResolution;
+  int32_t dpiPercent = 0;
+  bool wlanLoadAttempted = false;
+  std::unique_ptr<platform::WirelessService> wlanLibrary;
+  std::u16string wifiProfileName;
+  std::u16string wifiBssidList;
+  WifiPair wifiInfo;
+  std::u16string systemDir;
+  ProviderCaches providers;
+};
+
+SystemInfoState& State();
+
+}  // namespace env
+
+#endif

@@ -1,0 +1,51 @@
+// The POSIX SystemInfo and the holder of the process's instance. Linux has
+// no separate kernel-number query, so both version questions are answered
+// from uname; the numbers describe a kernel of the POSIX platform family,
+// not an NT release. The system directory is that of the system's libraries.
+#include "platform/system_info.h"
+
+#include <atomic>
+
+#include "platform/posix/system_info_sources.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+class PosixSystemInfo : public SystemInfo {
+ public:
+  std::optional<OsVersion> GetOsVersion() override {
+    const std::optional<KernelVersionNumbers> numbers = posix::UnameVersionNumbers();
+    if (!numbers) return std::nullopt;
+    return OsVersion{numbers->major, numbers->minor, numbers->build, kPlatformIdPosix,
+                     kProductTypeWorkstation};
+  }
+  std::optional<KernelVersionNumbers> GetKernelVersionNumbers() override {
+    return posix::UnameVersionNumbers();
+  }
+  std::optional<uint16_t> GetNativeArchitecture() override { return posix::UnameArchitecture(); }
+  int32_t GetScreenWidth() override { return posix::ReadDisplayScreen().width; }
+  int32_t GetScreenHeight() override { return posix::ReadDisplayScreen().height; }
+  int32_t GetLogicalDpiY() override { return posix::ReadDisplayScreen().dpiY; }
+  std::u16string GetSystemDirectory() override { return u"/usr/lib"; }
+  std::optional<FileVersionWords> GetFileVersion(const std::u16string& path) override {
+    return posix::ReadElfFileVersion(Utf16ToUtf8(path));
+  }
+  std::unique_ptr<WirelessService> LoadWirelessService() override {
+    return posix::LoadNetworkManagerWireless();
+  }
+};
+
+std::atomic<SystemInfo*> installedInfo{nullptr};
+
+}  // namespace
+
+SystemInfo& GetSystemInfo() {
+  static PosixSystemInfo posixInfo;
+  SystemInfo* info = installedInfo.load(std::memory_order_acquire);
+  return info ? *info : posixInfo;
+}
+
+void SetSystemInfo(SystemInfo* info) { installedInfo.store(info, std::memory_order_release); }
+
+}  // namespace platform

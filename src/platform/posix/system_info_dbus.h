@@ -1,0 +1,82 @@
+// The few libdbus-1 calls the wireless source makes, bound at run time, and
+// a private system-bus connection that reads properties through them.
+#ifndef TALLYHAWK_PLATFORM_POSIX_SYSTEM_INFO_DBUS_H
+#define TALLYHAWK_PLATFORM_POSIX_SYSTEM_INFO_DBUS_H
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::posix::dbus {
+
+struct Connection;
+struct Message;
+struct Error {
+  const char* name;
+  const char* message;
+  unsigned int flags;
+  void* padding;
+};
+// Larger than libdbus's own iterator, whose contents only libdbus touches.
+struct Iter {
+  alignas(void*) unsigned char storage[128];
+};
+
+struct Api {
+  void (*errorInit)(Error*);
+  void (*errorFree)(Error*);
+  Connection* (*busGetPrivate)(int, Error*);
+  void (*setExitOnDisconnect)(Connection*, uint32_t);
+  void (*connectionClose)(Connection*);
+  void (*connectionUnref)(Connection*);
+  Message* (*newMethodCall)(const char*, const char*, const char*, const char*);
+  uint32_t (*appendArgs)(Message*, int, ...);
+  Message* (*sendWithReplyAndBlock)(Connection*, Message*, int, Error*);
+  void (*messageUnref)(Message*);
+  uint32_t (*iterInit)(Message*, Iter*);
+  int (*iterArgType)(Iter*);
+  void (*iterRecurse)(Iter*, Iter*);
+  uint32_t (*iterNext)(Iter*);
+  void (*iterGetBasic)(Iter*, void*);
+};
+
+// libdbus-1, loaded once and kept; null when it or a function is missing.
+const Api* LoadApi();
+
+// A private connection to the system bus ($DBUS_SYSTEM_BUS_ADDRESS is
+// honoured); closed on destruction. A lost bus never ends the process.
+class SystemBus {
+ public:
+  static std::unique_ptr<SystemBus> Connect(const Api& api);
+  ~SystemBus();
+  SystemBus(const SystemBus&) = delete;
+  SystemBus& operator=(const SystemBus&) = delete;
+
+  // Properties of `path`, each nullopt when the call fails or the value has
+  // another type.
+  std::optional<std::string> GetString(const char* path, const char* iface, const char* name);
+  std::optional<std::string> GetPath(const char* path, const char* iface, const char* name);
+  std::optional<uint32_t> GetUint32(const char* path, const char* iface, const char* name);
+  std::optional<uint8_t> GetByte(const char* path, const char* iface, const char* name);
+  std::optional<std::string> GetBytes(const char* path, const char* iface, const char* name);
+  std::optional<std::vector<std::string>> GetPaths(const char* path, const char* iface,
+                                                   const char* name);
+  // A method without arguments that returns an array of object paths.
+  std::optional<std::vector<std::string>> CallForPaths(const char* path, const char* iface,
+                                                       const char* method);
+
+ private:
+  SystemBus(const Api& api, Connection* connection) : api_(api), connection_(connection) {}
+  class Reply;
+  Reply Call(Message* request);
+  Reply GetProperty(const char* path, const char* iface, const char* name);
+
+  const Api& api_;
+  Connection* connection_;
+};
+
+}  // namespace platform::posix::dbus
+
+#endif

@@ -1,0 +1,179 @@
+// The ELF version note reader: every class, byte order and placement, the
+// package metadata note, and malformed images that must give no version.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "env/elf_image.h"
+#include "platform/posix/system_info_elf.h"
+#include "platform/posix/system_info_sources.h"
+
+namespace {
+
+using elf_image::Build;
+using elf_image::Spec;
+using platform::FileVersionWords;
+using platform::elf::ReadVersionNote;
+
+std::string Text(const std::optional<FileVersionWords>& v) {
+  if (!v) return "none";
+  std::ostringstream out;
+  out << (v->mostSignificant >> 16) << '.' << (v->mostSignificant & 0xFFFF) << '.'
+      << (v->leastSignificant >> 16) << '.' << (v->leastSignificant & 0xFFFF);
+  return out.str();
+}
+
+struct Placement {
+  const char* name;
+  bool is64, bigEndian, inSection, inSegment;
+  uint32_t align;
+};
+
+class ElfPlacementTest : public ::testing::TestWithParam<Placement> {};
+
+TEST_P(ElfPlacementTest, FindsVersionNoteAmongOtherNotes) {
+  const Placement& p = GetParam();
+  Spec spec{p.is64, p.bigEndian, p.inSection, p.inSegment, p.align, {}};
+  spec.notes = {{"GNU", 3, std::string(20, 'x')},
+                elf_image::VersionNote(0x00020005, 0x00750003, p.bigEndian)};
+  EXPECT_EQ(Text(ReadVersionNote(Build(spec))), "2.5.117.3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllLayouts, ElfPlacementTest,
+    ::testing::Values(Placement{"Elf64LeSection", true, false, true, false, 4},
+                      Placement{"Elf64BeSection", true, true, true, false, 4},
+                      Placement{"Elf32LeSection", false, false, true, false, 4},
+                      Placement{"Elf32BeSection", false, true, true, false, 4},
+                      Placement{"Elf64LeSegment", true, false, false, true, 4},
+                      Placement{"Elf32BeSegment", false, true, false, true, 4},
+                      Placement{"Elf64Aligned8", true, false, false, true, 8},
+                      Placement{"Elf64Both", true, false, true, true, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ElfVersionNote, VersionNoteWinsOverPackageNote) {
+  Spec spec;
+  spec.notes = {elf_image::PackageNote(R"({"type":"deb","version":"9.9"})"),
+                elf_image::VersionNote(0x00010000, 0x00000001)};
+  EXPECT_EQ(Text(ReadVersionNote(Build(spec))), "1.0.0.1");
+}
+
+TEST(ElfVersionNote, PackageNoteVersionText) {
+  struct Row {
+    const char* json;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {R"({"type":"rpm","name":"x","version":"2.5.117.3"})", "2.5.117.3"},
+      {R"({"version":"249.11-0ubuntu3"})", "249.11.0.0"},
+      {R"({"version":"7"})", "7.0.0.0"},
+      {R"({"version":"1.2.3.4.5"})", "1.2.3.4"},
+      {R"({"version":"70000.1"})", "none"},
+      {R"({"version":"beta"})", "none"},
+      {R"({"version":12})", "none"},
+      {R"({"name":"x"})", "none"},
+      {R"(["version","1.2"])", "none"},
+      {R"({"version":"1.2")", "none"},
+  };
+  for (const Row& row : rows) {
+    Spec spec;
+    spec.notes = {elf_image::PackageNote(row.json)};
+    EXPECT_EQ(Text(ReadVersionNote(Build(spec))), row.expected) << row.json;
+  }
+}
+
+TEST(ElfVersionNote, NotesOfOtherOwnersOrShapesAreIgnored) {
+  const elf_image::Note rows[] = {
+      {"Tallyhawkx", 1, std::string(8, '\1')},  // other owner
+      {"Tallyhaw", 1, std::string(8, '\1')},    // prefix of the owner
+      {"Tallyhawk", 2, std::string(8, '\1')},   // other type
+      {"Tallyhawk", 1, std::string(4, '\1')},   // short description
+      {"FDO", 1, R"({"version":"1.2"})"},       // package text under another type
+  };
+  for (const auto& note : rows) {
+    Spec spec;
+    spec.notes = {note};
+    EXPECT_EQ(Text(ReadVersionNote(Build(spec))), "none") << note.owner << " " << note.type;
+  }
+}
+
+TEST(ElfVersionNote, MalformedImagesGiveNoVersion) {
+  Spec spec;
+  spec.notes = {elf_image::VersionNote(0x00010002, 0x00030004)};
+  elf_image::Layout layout;
+  const std::string good = Build(spec, &layout);
+  ASSERT_EQ(Text(ReadVersionNote(good)), "1.2.3.4");
+
+  struct Corruption {
+    const char* name;
+    size_t offset;
+    uint64_t value;
+    size_t width;
+  };
+  const size_t section = layout.sectionHeadersOffset + 64;
+  const Corruption rows[] = {
+      {"bad magic", 1, 'X', 1},
+      {"unknown class", 4, 3, 1},
+      {"unknown byte order", 5, 0, 1},
+      {"section table past the end", 40, 1u << 30, 8},
+      {"section entry too small", 58, 16, 2},
+      {"note offset past the end", section + 24, 1ull << 40, 8},
+      {"note size past the end", section + 32, 1ull << 33, 8},
+      {"huge name size", layout.notesOffset, 0xFFFFFFF0, 4},
+      {"huge desc size", layout.notesOffset + 4, 0xFFFFFFF0, 4},
+  };
+  for (const Corruption& row : rows) {
+    std::string image = good;
+    elf_image::Put(image, row.offset, row.value, row.width, false);
+    EXPECT_EQ(Text(ReadVersionNote(image)), "none") << row.name;
+  }
+  for (size_t length = 0; length < layout.programHeadersOffset; length += 7)
+    EXPECT_EQ(Text(ReadVersionNote(good.substr(0, length))), "none") << "cut at " << length;
+}
+
+// A bounded random mutation run over valid images, on top of the libFuzzer
+// harness in tests/env/fuzz: any crash or out-of-bounds read fails it.
+TEST(ElfVersionNote, SurvivesRandomMutations) {
+  std::mt19937 random(12345);
+  std::vector<std::string> seeds;
+  for (bool is64 : {false, true})
+    for (bool big : {false, true}) {
+      Spec spec{is64, big, true, true, 4, {}};
+      spec.notes = {elf_image::PackageNote(R"({"version":"1.2"})"),
+                    elf_image::VersionNote(1, 2, big)};
+      seeds.push_back(Build(spec));
+    }
+  for (int i = 0; i < 20000; ++i) {
+    std::string image = seeds[random() % seeds.size()];
+    const int flips = 1 + static_cast<int>(random() % 8);
+    for (int f = 0; f < flips; ++f) image[random() % image.size()] = static_cast<char>(random());
+    if (random() % 4 == 0) image.resize(random() % image.size());
+    (void)ReadVersionNote(image);
+  }
+}
+
+TEST(ElfVersionNote, ParseVersionTextRows) {
+  EXPECT_EQ(Text(platform::elf::ParseVersionText("1.0.0.1")), "1.0.0.1");
+  EXPECT_EQ(Text(platform::elf::ParseVersionText("65535.0")), "65535.0.0.0");
+  EXPECT_EQ(Text(platform::elf::ParseVersionText("65536")), "none");
+  EXPECT_EQ(Text(platform::elf::ParseVersionText("")), "none");
+  EXPECT_EQ(Text(platform::elf::ParseVersionText(".1")), "none");
+  EXPECT_EQ(Text(platform::elf::ParseVersionText("3..4")), "3.0.0.0");
+}
+
+TEST(ElfFileVersion, ReadsFilesFromDisk) {
+  Spec spec;
+  spec.notes = {elf_image::VersionNote(0x00040003, 0x00020001)};
+  const std::string path = ::testing::TempDir() + "/elf_version_note_test.so";
+  std::ofstream(path, std::ios::binary) << Build(spec);
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "4.3.2.1");
+  std::remove(path.c_str());
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "none");
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion("/")), "none");
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion("/proc/self/status")), "none");
+}
+
+}  // namespace

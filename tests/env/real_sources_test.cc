@@ -1,0 +1,169 @@
+// The Linux sources on real components: the module's version note read back
+// from its own file, an X server for the screen values and a NetworkManager
+// stand-in on a private bus for the wireless values. The components are
+// required: a missing one fails these tests.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "env/child_process.h"
+#include "env/settings_path.h"
+#include "env/system_info_testing.h"
+#include "env/system_params.h"
+#include "platform/bstr.h"
+#include "platform/text.h"
+
+namespace {
+
+using env_test::ChildProcess;
+
+std::string Value(const char* key) {
+  platform::BstrHolder name, value;
+  systemParamTable().at(platform::Utf8ToUtf16(key))(name.Out(), value.Out());
+  return platform::Utf16ToUtf8(value.ValueOrEmpty());
+}
+
+// Restores one environment variable on destruction.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class RealSourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { env::ResetSystemInfoStateForTesting(); }
+  void TearDown() override { env::ResetSystemInfoStateForTesting(); }
+};
+
+std::string ProjectVersion() {
+  const char* dir = std::getenv("TALLYHAWK_SOURCE_DIR");
+  const std::string root = dir ? dir : std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/"));
+  std::ifstream lists(root + "/CMakeLists.txt");
+  std::stringstream text;
+  text << lists.rdbuf();
+  std::smatch match;
+  const std::string content = text.str();
+  if (!std::regex_search(content, match, std::regex(R"(project\(tallyhawk VERSION ([0-9.]+))")))
+    return "not found";
+  std::string version = match[1];
+  while (std::count(version.begin(), version.end(), '.') < 3) version += ".0";
+  return version;
+}
+
+TEST_F(RealSourcesTest, SdkVersionIsTheProjectVersionFromTheModulesNote) {
+  ASSERT_FALSE(GetModulePath(ModuleKind::Reporter).empty());
+  EXPECT_EQ(Value("zr_sdkversion"), ProjectVersion());
+  EXPECT_EQ(Value("app_vr"), ProjectVersion()) << "the test executable holds the module's code";
+}
+
+TEST_F(RealSourcesTest, OsValuesComeFromUname) {
+  EXPECT_TRUE(std::regex_match(Value("os_vrsn"), std::regex(R"(\d+\.\d+\.\d+)"))) << Value("os_vrsn");
+  EXPECT_EQ(Value("zr_os_type"), "1") << "not an NT release";
+  EXPECT_EQ(Value("zr_os_bit"), sizeof(void*) == 8 ? "2" : "1");
+}
+
+// An X server on a display number it picks itself (-displayfd).
+class XServer {
+ public:
+  XServer()
+      : process_({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-dpi",
+                  "120", "-nolisten", "tcp", "-noreset"}) {
+    if (auto line = process_.ReadLine(20000)) display_ = ":" + *line;
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  ChildProcess process_;
+  std::string display_;
+};
+
+TEST_F(RealSourcesTest, ScreenValuesFromAnXServer) {
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  ScopedEnv display("DISPLAY", server.display().c_str());
+  EXPECT_EQ(Value("resolution"), "1920 * 1080");
+  EXPECT_EQ(Value("dpi"), "125");
+
+  env::ResetSystemInfoStateForTesting();
+  ChildProcess xrdb({"/usr/bin/sh", "-c", "echo 'Xft.dpi: 144' | /usr/bin/xrdb -merge"});
+  ASSERT_EQ(xrdb.Wait(20000), 0);
+  EXPECT_EQ(Value("dpi"), "150") << "the Xft.dpi resource comes first";
+}
+
+TEST_F(RealSourcesTest, ScreenValuesWithoutADisplayAreZero) {
+  ScopedEnv display("DISPLAY", nullptr);
+  EXPECT_EQ(Value("resolution"), "0 * 0");
+  EXPECT_EQ(Value("dpi"), "0");
+}
+
+// A private bus daemon standing in for the system bus.
+class PrivateBus {
+ public:
+  PrivateBus()
+      : process_({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                  "--print-address=1"}) {
+    if (auto line = process_.ReadLine(20000)) address_ = *line;
+  }
+  const std::string& address() const { return address_; }
+
+ private:
+  ChildProcess process_;
+  std::string address_;
+};
+
+// Waits for the stand-in's name, then builds one wireless device that sees
+// two access points of the connected network and one of another network.
+constexpr char kSetUpNetworkManager[] = R"(
+import dbus, sys, time
+bus = dbus.bus.BusConnection(sys.argv[1])
+deadline = time.time() + 20
+while not bus.name_has_owner('org.freedesktop.NetworkManager'):
+    if time.time() > deadline:
+        sys.exit(2)
+    time.sleep(0.05)
+nm = dbus.Interface(bus.get_object('org.freedesktop.NetworkManager',
+                                   '/org/freedesktop/NetworkManager'), 'org.freedesktop.DBus.Mock')
+dev = nm.AddWiFiDevice('wifi0', 'wlan0', 100)
+weak = nm.AddAccessPoint(dev, 'weak', 'Corvena Lab', '00:1A:2B:3C:4D:5E', 2, 2437, 54000, 40, 0)
+nm.AddAccessPoint(dev, 'strong', 'Corvena Lab', 'A0:B1:C2:D3:E4:F5', 2, 5180, 54000, 90, 0)
+nm.AddAccessPoint(dev, 'other', 'Neighbour', '11:22:33:44:55:66', 2, 2412, 54000, 99, 0)
+conn = nm.AddWiFiConnection(dev, 'lab', 'Corvena Lab', '')
+nm.AddActiveConnection([dev], conn, weak, 'lab_active', 2)
+print('ready')
+)";
+
+TEST_F(RealSourcesTest, WirelessValuesFromANetworkManagerStandIn) {
+  PrivateBus bus;
+  ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+  const std::string busEnv = "DBUS_SYSTEM_BUS_ADDRESS=" + bus.address();
+  ChildProcess manager({"/usr/bin/python3", "-m", "dbusmock", "--template", "networkmanager"},
+                       {busEnv});
+  ChildProcess setUp({"/usr/bin/python3", "-c", kSetUpNetworkManager, bus.address()});
+  ASSERT_EQ(setUp.ReadLine(30000), "ready") << "the NetworkManager stand-in did not come up";
+  ASSERT_EQ(setUp.Wait(20000), 0);
+
+  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus.address().c_str());
+  EXPECT_EQ(Value("wifi_ssid"), "Corvena Lab");
+  EXPECT_EQ(Value("wifi_mac"), "a0:b1:c2:d3:e4:f5;00:1a:2b:3c:4d:5e");
+}
+
+TEST_F(RealSourcesTest, WirelessValuesWithoutABusAreEmpty) {
+  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tallyhawk-bus");
+  EXPECT_EQ(Value("wifi_ssid"), "");
+  EXPECT_EQ(Value("wifi_mac"), "");
+}
+
+}  // namespace
