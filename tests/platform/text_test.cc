@@ -1,0 +1,80 @@
+// UTF-16 <-> UTF-8: every invalid sequence becomes U+FFFD, valid text
+// crosses unchanged, embedded NULs included.
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+using namespace std::string_literals;
+
+struct Utf8Case {
+  const char* name;
+  std::string input;
+  std::u16string expected;
+};
+
+class Utf8ToUtf16Test : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8ToUtf16Test, Decodes) { EXPECT_EQ(Utf8ToUtf16(GetParam().input), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8ToUtf16Test,
+    testing::Values(
+        Utf8Case{"Ascii", "abc", u"abc"}, Utf8Case{"TwoByte", "\xC3\xA9", u"\u00E9"},
+        Utf8Case{"ThreeByte", "\xE2\x82\xAC", u"\u20AC"},
+        Utf8Case{"FourByteToPair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+        Utf8Case{"EmbeddedNul", "a\0b"s, u"a\0b"s},
+        Utf8Case{"StrayContinuation", "a\x80z", u"a\xFFFDz"},
+        Utf8Case{"InvalidLeadBytes", "\xFE\xFF\xF5", u"\xFFFD\xFFFD\xFFFD"},
+        Utf8Case{"OverlongTwoByte", "\xC0\xAF", u"\xFFFD\xFFFD"},
+        Utf8Case{"OverlongThreeByte", "\xE0\x80\xAF", u"\xFFFD\xFFFD\xFFFD"},
+        Utf8Case{"OverlongFourByte", "\xF0\x8F\xBF\xBF", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        Utf8Case{"EncodedSurrogate", "\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},
+        Utf8Case{"AboveMaximum", "\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        Utf8Case{"LargestValid", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+        Utf8Case{"TruncatedAtEnd", "a\xE2\x82", u"a\xFFFD"},
+        Utf8Case{"TruncatedBeforeAscii", "\xF0\x9F\x98z", u"\xFFFDz"},
+        Utf8Case{"TruncatedBeforeLead", "\xE2\xC3\xA9", u"\xFFFD\u00E9"}),
+    [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+
+struct Utf16Case {
+  const char* name;
+  std::u16string input;
+  std::string expected;
+};
+
+class Utf16ToUtf8Test : public testing::TestWithParam<Utf16Case> {};
+
+TEST_P(Utf16ToUtf8Test, Encodes) { EXPECT_EQ(Utf16ToUtf8(GetParam().input), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf16ToUtf8Test,
+    testing::Values(Utf16Case{"Ascii", u"abc", "abc"}, Utf16Case{"Bmp", u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
+                    Utf16Case{"Pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+                    Utf16Case{"EmbeddedNul", u"a\0b"s, "a\0b"s},
+                    Utf16Case{"LoneHighAtEnd", u"a\xD800", "a\xEF\xBF\xBD"},
+                    Utf16Case{"LoneLow", u"\xDC00z", "\xEF\xBF\xBDz"},
+                    Utf16Case{"HighBeforeHigh", u"\xD800\xD83D\xDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+                    Utf16Case{"Reversed", u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"}),
+    [](const testing::TestParamInfo<Utf16Case>& info) { return std::string(info.param.name); });
+
+TEST(TextRoundTrip, ValidTextSurvivesBothWays) {
+  const std::u16string text = u"a\u00E9\u20AC\xD83D\xDE00\0z"s;
+  EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
+  const std::string utf8 = Utf16ToUtf8(text);
+  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(utf8)), utf8);
+}
+
+TEST(TextRoundTrip, EveryInvalidInputConvertsToValidText) {
+  // Whatever bytes come in, what comes out converts back unchanged.
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  bytes += "\xE2\x82\xF0\x9F";
+  const std::u16string decoded = Utf8ToUtf16(bytes);
+  EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(decoded)), decoded);
+}
+
+}  // namespace
+}  // namespace platform
