@@ -1,0 +1,99 @@
+// The settings cache's reads, stores and flush. The profile is used only
+// with `lock` released; a read that raced with a store keeps the store. An
+// entry the INI text cannot hold (an empty section, a line break, ...) is
+// left out of the flush, so it cannot cost the file its other keys.
+#include "host/settings_cache.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/decimal_text.h"
+#include "platform/ini_document.h"
+#include "platform/profile.h"
+
+namespace {
+
+// GetPrivateProfileStringW's buffer of 259 units less its NUL.
+constexpr size_t kMaxValueUnits = 258;
+
+std::u16string DecimalText(int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// The value as a NUL-terminated buffer of kMaxValueUnits units holds it.
+std::u16string CutValue(std::u16string value) {
+  value.resize(std::min({value.size(), value.find(u'\0'), kMaxValueUnits}));
+  return value;
+}
+
+}  // namespace
+
+const std::u16string* CSettingsCache::Find(const std::u16string& file,
+                                           const std::u16string& section,
+                                           const std::u16string& key) const {
+  const auto fileAt = files.find(file);
+  if (fileAt == files.end()) return nullptr;
+  const auto sectionAt = fileAt->second.find(section);
+  if (sectionAt == fileAt->second.end()) return nullptr;
+  const auto keyAt = sectionAt->second.find(key);
+  return keyAt == sectionAt->second.end() ? nullptr : &keyAt->second;
+}
+
+std::u16string CSettingsCache::Adopt(const std::u16string& file, const std::u16string& section,
+                                     const std::u16string& key, std::u16string value) {
+  std::lock_guard guard(lock);
+  return files[file][section].try_emplace(key, std::move(value)).first->second;
+}
+
+int32_t CSettingsCache::GetInt(const std::u16string& file, const std::u16string& section,
+                               const std::u16string& key) {
+  {
+    std::lock_guard guard(lock);
+    if (const std::u16string* cached = Find(file, section, key))
+      return Tallyhawk::ParseLeadingInt(*cached);
+  }
+  const int32_t stored = file.empty() ? 0 : platform::GetProfile().GetInt(file, section, key, 0);
+  return Tallyhawk::ParseLeadingInt(Adopt(file, section, key, DecimalText(stored)));
+}
+
+std::u16string CSettingsCache::GetString(const std::u16string& file,
+                                         const std::u16string& section,
+                                         const std::u16string& key,
+                                         const std::u16string& defaultValue) {
+  {
+    std::lock_guard guard(lock);
+    if (const std::u16string* cached = Find(file, section, key)) return *cached;
+  }
+  std::u16string stored =
+      file.empty() ? defaultValue
+                   : platform::GetProfile().GetString(file, section, key, defaultValue,
+                                                      kMaxValueUnits);
+  return Adopt(file, section, key, CutValue(std::move(stored)));
+}
+
+void CSettingsCache::SetValue(const std::u16string& file, const std::u16string& section,
+                              const std::u16string& key, const std::u16string& value) {
+  std::lock_guard guard(lock);
+  files[file][section].insert_or_assign(key, value);
+}
+
+void CSettingsCache::Flush() {
+  std::lock_guard flushGuard(flushLock);
+  std::vector<std::pair<std::u16string, std::vector<platform::Profile::Entry>>> batches;
+  {
+    std::lock_guard guard(lock);
+    for (const auto& [file, sections] : files) {
+      if (file.empty()) continue;
+      std::vector<platform::Profile::Entry> entries;
+      for (const auto& [section, keys] : sections)
+        for (const auto& [key, value] : keys)
+          if (platform::ini::Document::CanHold(section, key, value))
+            entries.push_back({section, key, value});
+      if (!entries.empty()) batches.emplace_back(file, std::move(entries));
+    }
+  }
+  for (const auto& [file, entries] : batches) platform::GetProfile().WriteStrings(file, entries);
+}

@@ -1,0 +1,65 @@
+// The process-wide, in-memory copy of the (file, section, key) values that
+// the sequence numbering reads and stores, so an event costs three map
+// lookups instead of a file access. A value is read from its file once, on
+// first use; stores change memory only; Flush writes every cached value back.
+//
+// Thread: the worker reads and stores, the host's UI thread flushes. `lock`
+// guards `files`; it is never held while the profile (the disk) is used, so
+// composing an event never waits for a disk write. An empty file path names
+// no file: its values live in memory only.
+#ifndef TALLYHAWK_HOST_SETTINGS_CACHE_H
+#define TALLYHAWK_HOST_SETTINGS_CACHE_H
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+class CSettingsCache {
+ public:
+  // The one instance, created on first use and never destroyed.
+  static CSettingsCache& GetInstance();
+
+  // The cached value read as a leading decimal integer; on first use the
+  // file's integer (0 when missing), then cached as its "%d" text.
+  int32_t GetInt(const std::u16string& file, const std::u16string& section,
+                 const std::u16string& key);
+  // The cached value; on first use the file's value, or `defaultValue` when
+  // missing, cut to 258 code units and at an embedded NUL, then cached.
+  std::u16string GetString(const std::u16string& file, const std::u16string& section,
+                           const std::u16string& key, const std::u16string& defaultValue);
+  // Stores `value` in memory, replacing a cached value.
+  void SetValue(const std::u16string& file, const std::u16string& section,
+                const std::u16string& key, const std::u16string& value);
+  // Writes every cached value of every named file, each file as one atomic
+  // replacement; values the INI format cannot hold stay in memory only.
+  // Write failures are ignored and leave the cache unchanged.
+  void Flush();
+
+  CSettingsCache(const CSettingsCache&) = delete;
+  CSettingsCache& operator=(const CSettingsCache&) = delete;
+
+ private:
+  // All three levels order by UTF-16 code units (case-sensitive).
+  using Keys = std::map<std::u16string, std::u16string>;
+  using Sections = std::map<std::u16string, Keys>;
+  using Files = std::map<std::u16string, Sections>;
+
+  CSettingsCache() = default;
+  ~CSettingsCache() = default;
+
+  // The cached value, or null; `lock` must be held.
+  const std::u16string* Find(const std::u16string& file, const std::u16string& section,
+                             const std::u16string& key) const;
+  // Caches `value` unless a value arrived meanwhile; returns the cached one.
+  std::u16string Adopt(const std::u16string& file, const std::u16string& section,
+                       const std::u16string& key, std::u16string value);
+
+  friend void ResetSettingsCacheForTesting();
+
+  std::mutex lock;
+  std::mutex flushLock;  // serialises flushes, so files are written in snapshot order
+  Files files;           // guarded by lock
+};
+
+#endif

@@ -1,0 +1,275 @@
+// The settings cache against real INI files in a private folder and against
+// a profile that records (and can fail) what the cache asks of it.
+#include "host/settings_cache.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "host/settings_cache_testing.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Profile;
+
+// Forwards to the file-backed profile, counting reads and recording every
+// write batch; with `failWrites` a write touches nothing and reports false.
+class RecordingProfile : public Profile {
+ public:
+  explicit RecordingProfile(Profile& disk) : disk_(disk) {}
+
+  int32_t GetInt(const std::u16string& path, const std::u16string& section,
+                 const std::u16string& key, int32_t defaultValue) override {
+    ++reads;
+    return disk_.GetInt(path, section, key, defaultValue);
+  }
+  std::u16string GetString(const std::u16string& path, const std::u16string& section,
+                           const std::u16string& key, const std::u16string& defaultValue,
+                           size_t maxUnits) override {
+    ++reads;
+    return disk_.GetString(path, section, key, defaultValue, maxUnits);
+  }
+  bool WriteStrings(const std::u16string& path, const std::vector<Entry>& entries) override {
+    batches.push_back({path, entries});
+    return !failWrites && disk_.WriteStrings(path, entries);
+  }
+
+  struct Batch {
+    std::u16string path;
+    std::vector<Entry> entries;
+  };
+  std::atomic<int> reads{0};
+  std::vector<Batch> batches;
+  bool failWrites = false;
+
+ private:
+  Profile& disk_;
+};
+
+class SettingsCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "settings_cache_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    file = Path("cfg.ini");
+    ResetSettingsCacheForTesting();
+    platform::SetProfile(&recorder);
+  }
+  void TearDown() override {
+    platform::SetProfile(nullptr);
+    ResetSettingsCacheForTesting();
+    fs::remove_all(dir);
+  }
+
+  std::u16string Path(const std::string& name) const {
+    return platform::Utf8ToUtf16((dir / name).string());
+  }
+  void WriteFile(const std::u16string& path, const std::string& bytes) {
+    std::ofstream(platform::Utf16ToUtf8(path), std::ios::binary) << bytes;
+  }
+  std::string ReadFile(const std::u16string& path) {
+    std::ifstream in(platform::Utf16ToUtf8(path), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The file's value, read past the cache.
+  std::u16string OnDisk(const std::u16string& path, const std::u16string& section,
+                        const std::u16string& key) {
+    return disk.GetString(path, section, key, u"<missing>", 1000);
+  }
+
+  CSettingsCache& cache = CSettingsCache::GetInstance();
+  Profile& disk = platform::GetProfile();
+  RecordingProfile recorder{disk};
+  fs::path dir;
+  std::u16string file;
+};
+
+TEST_F(SettingsCacheTest, GetInstanceIsOneObject) {
+  EXPECT_EQ(&CSettingsCache::GetInstance(), &cache);
+}
+
+TEST_F(SettingsCacheTest, MissingIntIsZeroAndTheFlushWritesIt) {
+  EXPECT_EQ(cache.GetInt(file, u"zr_pgin", u"count"), 0);
+  EXPECT_EQ(OnDisk(file, u"zr_pgin", u"count"), u"<missing>");
+  cache.Flush();
+  EXPECT_EQ(OnDisk(file, u"zr_pgin", u"count"), u"0");
+}
+
+TEST_F(SettingsCacheTest, MissingStringCachesItsDefault) {
+  EXPECT_EQ(cache.GetString(file, u"seq_time", u"timestamp", u"dflt"), u"dflt");
+  EXPECT_EQ(cache.GetString(file, u"seq_time", u"timestamp", u"other"), u"dflt");
+  cache.Flush();
+  EXPECT_EQ(OnDisk(file, u"seq_time", u"timestamp"), u"dflt");
+}
+
+TEST_F(SettingsCacheTest, LongStringIsCutTo258Units) {
+  WriteFile(file, "[s]\nk=" + std::string(300, 'x') + "\n");
+  EXPECT_EQ(cache.GetString(file, u"s", u"k", u""), std::u16string(258, u'x'));
+  EXPECT_EQ(cache.GetString(Path("none.ini"), u"s", u"k", std::u16string(300, u'y')),
+            std::u16string(258, u'y'));
+}
+
+TEST_F(SettingsCacheTest, StoredValueIsReadBackWithoutTheFile) {
+  WriteFile(file, "[zr_clck]\ncount=3\n");
+  cache.SetValue(file, u"zr_clck", u"count", u"7");
+  EXPECT_EQ(cache.GetInt(file, u"zr_clck", u"count"), 7);
+  EXPECT_EQ(recorder.reads, 0);
+  EXPECT_EQ(OnDisk(file, u"zr_clck", u"count"), u"3");
+  cache.Flush();
+  EXPECT_EQ(OnDisk(file, u"zr_clck", u"count"), u"7");
+}
+
+TEST_F(SettingsCacheTest, CachedTextParsesAsLeadingDecimal) {
+  struct Case {
+    std::u16string text;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {u"42", 42},           {u"  \t\n42x", 42},    {u"+5", 5},
+      {u"-17", -17},         {u"abc", 0},           {u"", 0},
+      {u"- 3", 0},           {u"12 34", 12},        {u"0x1F", 0},
+      {u"99999999999", 2147483647}, {u"-99999999999", -2147483647 - 1},
+      {u"-2147483648", -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    cache.SetValue(file, u"s", u"k", c.text);
+    EXPECT_EQ(cache.GetInt(file, u"s", u"k"), c.expected) << platform::Utf16ToUtf8(c.text);
+  }
+}
+
+TEST_F(SettingsCacheTest, ValueReadOnceIgnoresLaterFileChangesAndOverwritesThem) {
+  WriteFile(file, "[zr_imp]\ncount=10\n");
+  EXPECT_EQ(cache.GetInt(file, u"zr_imp", u"count"), 10);
+  WriteFile(file, "[zr_imp]\ncount=99\n");
+  EXPECT_EQ(cache.GetInt(file, u"zr_imp", u"count"), 10);
+  EXPECT_EQ(recorder.reads, 1);
+  cache.Flush();
+  EXPECT_EQ(OnDisk(file, u"zr_imp", u"count"), u"10");
+}
+
+TEST_F(SettingsCacheTest, FlushWritesEachFileOnceWithAllKeysInOrder) {
+  const std::u16string other = Path("other.ini");
+  cache.SetValue(file, u"b", u"count", u"2");
+  cache.SetValue(other, u"x", u"k", u"9");
+  cache.SetValue(file, u"a", u"count", u"1");
+  cache.SetValue(file, u"a", u"Count", u"3");  // case differs: its own entry
+  cache.Flush();
+  ASSERT_EQ(recorder.batches.size(), 2u);
+  const auto& first = recorder.batches[0].path == file ? recorder.batches[0] : recorder.batches[1];
+  ASSERT_EQ(first.entries.size(), 3u);
+  EXPECT_EQ(first.entries[0].key, u"Count");
+  EXPECT_EQ(first.entries[1].key, u"count");
+  EXPECT_EQ(first.entries[2].section, u"b");
+  // The INI file holds one key for both spellings; the last write wins.
+  EXPECT_EQ(OnDisk(file, u"a", u"count"), u"1");
+  EXPECT_EQ(OnDisk(other, u"x", u"k"), u"9");
+}
+
+TEST_F(SettingsCacheTest, EmptyCacheFlushWritesNothing) {
+  cache.Flush();
+  EXPECT_TRUE(recorder.batches.empty());
+}
+
+TEST_F(SettingsCacheTest, EmptyPathLivesInMemoryOnly) {
+  EXPECT_EQ(cache.GetInt(u"", u"zr_pgin", u"count"), 0);
+  EXPECT_EQ(cache.GetString(u"", u"seq_time", u"timestamp", u"t"), u"t");
+  cache.SetValue(u"", u"zr_pgin", u"count", u"5");
+  cache.Flush();
+  EXPECT_EQ(recorder.reads, 0);
+  EXPECT_TRUE(recorder.batches.empty());
+  EXPECT_EQ(cache.GetInt(u"", u"zr_pgin", u"count"), 5);
+}
+
+// Entries the INI text cannot hold stay in memory and cost the file nothing.
+TEST_F(SettingsCacheTest, UnwritableEntriesDoNotBlockTheOthers) {
+  cache.SetValue(file, u"", u"count", u"3");
+  cache.SetValue(file, u"a]b", u"count", u"4");
+  cache.SetValue(file, u"s", u"k", u"two\nlines");
+  cache.SetValue(file, u"zr_pgin", u"count", u"5");
+  cache.Flush();
+  EXPECT_EQ(OnDisk(file, u"zr_pgin", u"count"), u"5");
+  EXPECT_EQ(OnDisk(file, u"s", u"k"), u"<missing>");
+  EXPECT_EQ(cache.GetInt(file, u"", u"count"), 3);
+  EXPECT_EQ(ReadFile(file), "[zr_pgin]\ncount=5\n");
+}
+
+TEST_F(SettingsCacheTest, FullDiskLosesNothingInMemoryAndLeavesTheFileWhole) {
+  WriteFile(file, "[zr_pgin]\ncount=4\n");
+  recorder.failWrites = true;
+  for (int i = 0; i < 3; ++i) {
+    const int32_t count = cache.GetInt(file, u"zr_pgin", u"count");
+    cache.SetValue(file, u"zr_pgin", u"count", platform::Utf8ToUtf16(std::to_string(count + 1)));
+    cache.Flush();
+  }
+  EXPECT_EQ(cache.GetInt(file, u"zr_pgin", u"count"), 7);
+  EXPECT_EQ(ReadFile(file), "[zr_pgin]\ncount=4\n");
+  recorder.failWrites = false;
+  cache.Flush();
+  EXPECT_EQ(OnDisk(file, u"zr_pgin", u"count"), u"7");
+}
+
+// A folder component that is a regular file: the write really fails (even
+// for root), and the flush still writes the other file.
+TEST_F(SettingsCacheTest, UnwritableLocationIsSkippedAndOtherFilesAreWritten) {
+  WriteFile(Path("plain"), "not a folder");
+  const std::u16string blocked = Path("plain/cfg.ini");
+  cache.SetValue(blocked, u"zr_pgin", u"count", u"8");
+  cache.SetValue(file, u"zr_pgin", u"count", u"9");
+  cache.Flush();
+  EXPECT_EQ(cache.GetInt(blocked, u"zr_pgin", u"count"), 8);
+  EXPECT_EQ(OnDisk(file, u"zr_pgin", u"count"), u"9");
+  EXPECT_EQ(ReadFile(Path("plain")), "not a folder");
+}
+
+TEST_F(SettingsCacheTest, CorruptFileReadsWhatItCanAndIsRepairedByTheFlush) {
+  using namespace std::string_literals;
+  const std::string junk = "\x00\xff\xfe\x01garbage\n[broken\n=novalue\n"s;
+  WriteFile(file, junk + "[zr_pgin]\ncount=41\n\x80\x81\x82\n[zr_imp\ncount=x\n");
+  EXPECT_EQ(cache.GetInt(file, u"zr_pgin", u"count"), 41);
+  EXPECT_EQ(cache.GetInt(file, u"zr_clck", u"count"), 0);
+  EXPECT_EQ(cache.GetString(file, u"seq_time", u"timestamp", u""), u"");
+  cache.SetValue(file, u"zr_pgin", u"count", u"42");
+  cache.SetValue(file, u"seq_time", u"timestamp", u"1767225600000");
+  cache.Flush();
+  ResetSettingsCacheForTesting();
+  EXPECT_EQ(cache.GetInt(file, u"zr_pgin", u"count"), 42);
+  EXPECT_EQ(cache.GetInt(file, u"zr_clck", u"count"), 0);
+  EXPECT_EQ(cache.GetString(file, u"seq_time", u"timestamp", u""), u"1767225600000");
+}
+
+// The worker's read-increment-store against a UI thread that keeps
+// flushing: no count may be lost in memory or on disk.
+TEST_F(SettingsCacheTest, CountingWhileAnotherThreadFlushesLosesNothing) {
+  constexpr int kEvents = 2000;
+  std::atomic<bool> done{false};
+  std::thread flusher([&] {
+    for (int i = 0; i < kEvents && !done.load(); ++i) {
+      cache.Flush();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (int i = 0; i < kEvents; ++i) {
+    const int32_t count = cache.GetInt(file, u"zr_pgin", u"count");
+    cache.SetValue(file, u"zr_pgin", u"count", platform::Utf8ToUtf16(std::to_string(count + 1)));
+  }
+  done = true;
+  flusher.join();
+  EXPECT_EQ(cache.GetInt(file, u"zr_pgin", u"count"), kEvents);
+  cache.Flush();
+  EXPECT_EQ(OnDisk(file, u"zr_pgin", u"count"), u"2000");
+}
+
+}  // namespace
