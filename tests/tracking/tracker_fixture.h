@@ -1,0 +1,141 @@
+// What the page tracking tests share: a poster that records every event, a
+// rescan timer driven by hand, virtual time, and windows registered with the
+// process's report window manager for one test only.
+#ifndef TALLYHAWK_TESTS_TRACKING_TRACKER_FIXTURE_H
+#define TALLYHAWK_TESTS_TRACKING_TRACKER_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/fake_element.h"
+#include "platform/clock.h"
+#include "platform/testing/virtual_clock.h"
+#include "platform/text.h"
+#include "tallyhawk/tallyhawk.h"
+#include "tracking/app_lifecycle.h"
+#include "tracking/event_poster.h"
+#include "tracking/host_providers.h"
+#include "tracking/page_tracker.h"
+#include "tracking/page_tracker_testing.h"
+
+namespace trackingtest {
+
+using fakehost::ComPtr;
+using fakehost::FakeElement;
+
+inline std::string U8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
+
+struct PostedEvent {
+  std::string name;
+  ElementInfo info;
+};
+
+class RecordingPoster : public EventPoster {
+ public:
+  void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) override {
+    events.push_back({eventName ? U8(*eventName) : std::string("<absent>"), info});
+  }
+  // "name:id" per event, the id being the element id, else the page id.
+  std::vector<std::string> Summary() const {
+    std::vector<std::string> lines;
+    for (const auto& event : events)
+      lines.push_back(event.name + ":" +
+                      U8(event.info.elementId.empty() ? event.info.pageId : event.info.elementId));
+    return lines;
+  }
+  std::vector<std::string> TakeSummary() {
+    std::vector<std::string> lines = Summary();
+    events.clear();
+    return lines;
+  }
+
+  std::vector<PostedEvent> events;
+};
+
+class ManualRescanTimer : public RescanTimer {
+ public:
+  uintptr_t Start() override {
+    ++starts;
+    if (refuse) return 0;
+    running = nextId++;
+    return running;
+  }
+  void Stop(uintptr_t id) override {
+    stopped.push_back(id);
+    if (id == running) running = 0;
+  }
+
+  int starts = 0;
+  bool refuse = false;
+  uintptr_t running = 0;
+  uintptr_t nextId = 41;
+  std::vector<uintptr_t> stopped;
+};
+
+// Registers windows with the process's manager and removes them again at
+// the end of the test, so every test starts with no window.
+class RegisteredWindows {
+ public:
+  ~RegisteredWindows() {
+    for (const auto& window : windows_) Ko_GetReportWindowMgr()->RemoveWindow(window.get());
+  }
+  FakeElement& Add(const std::string& name, RECT rect) {
+    ComPtr<FakeElement> window = FakeElement::Make(name);
+    window->WithRect(rect);
+    Ko_GetReportWindowMgr()->AddWindow(window.get());
+    windows_.push_back(window);
+    return *window;
+  }
+
+ private:
+  std::vector<ComPtr<FakeElement>> windows_;
+};
+
+inline bool NoWindowRegistered() {
+  IHostElement* window = nullptr;
+  return Ko_GetReportWindowMgr()->GetWindowAt(0, &window) != S_OK;
+}
+
+inline FakeElement& AddPage(FakeElement& parent, const std::string& pageId, RECT rect) {
+  return parent.AddChild(pageId, rect).WithPageId(pageId);
+}
+
+inline FakeElement& AddElement(FakeElement& parent, const std::string& elementId, RECT rect,
+                               const std::string& pageId = "") {
+  FakeElement& element = parent.AddChild(elementId, rect).WithElementId(elementId);
+  if (!pageId.empty()) element.WithParams("pgid=" + pageId);
+  return element;
+}
+
+class TrackerTest : public ::testing::Test {
+ protected:
+  static constexpr RECT kScreen{0, 0, 1000, 1000};
+
+  void SetUp() override {
+    ASSERT_TRUE(NoWindowRegistered());
+    platform::SetClock(&clock);
+    page_tracker::ResetProcessStateForTesting();
+  }
+  void TearDown() override { platform::SetClock(nullptr); }
+
+  // Runs the pending rescan timer one second on, as its expiry would.
+  bool FireRescanTimer() {
+    clock.Advance(1000);
+    return tracker.OnTimer(timer.running);
+  }
+  HRESULT Event(LONG kind, IHostElement* object) { return tracker.OnHostEvent(kind, object); }
+
+  platform::VirtualClock clock;
+  RecordingPoster poster;
+  ManualRescanTimer timer;
+  HostProviders providers;
+  AppLifecycle lifecycle{poster, providers, [this] { tracker.ArmRescanTimer(); }};
+  PageTracker tracker{poster, timer, lifecycle};
+  RegisteredWindows windows;
+};
+
+}  // namespace trackingtest
+
+#endif
