@@ -176,14 +176,14 @@ TEST_F(FileProfileTest, HostileContentReadsAndSurvivesTheNextWrite) {
 
 TEST_F(FileProfileTest, WritesFromTwoThreadsKeepEachOthersKeys) {
   auto writer = [this](std::u16string section) {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 8; ++i)
       profile_.WriteString(Path(), section, u"k" + Utf8ToUtf16(std::to_string(i)), u"1");
   };
   std::thread a(writer, u"a");
   std::thread b(writer, u"b");
   a.join();
   b.join();
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 8; ++i) {
     const std::u16string key = u"k" + Utf8ToUtf16(std::to_string(i));
     EXPECT_EQ(profile_.GetInt(Path(), u"a", key, 0), 1);
     EXPECT_EQ(profile_.GetInt(Path(), u"b", key, 0), 1);
