@@ -1,0 +1,82 @@
+// Construction, timers, host events and posting of the reporter.
+#include "core/tallyhawk.h"
+
+#include <memory>
+
+#include "core/com_guard.h"
+#include "core/launch_events.h"
+#include "core/report_task.h"
+#include "host/settings_cache.h"
+
+CTallyhawk::CTallyhawk()
+    : reportEvtSink(CJWZRReportEvtPtr<CTallyhawk>::Create(this)),
+      appLifecycle(*this, providers, [this] { tracker.ArmRescanTimer(); }),
+      tracker(*this, *this, appLifecycle) {
+  reportEvtSink.Bind(&CTallyhawk::OnHostEvent);
+  if (settingsFlushTimerId == 0)
+    settingsFlushTimerId = timers.Set(kSettingsFlushPeriodMs, this, &CTallyhawk::OnTimer);
+}
+
+CTallyhawk::~CTallyhawk() { timers.KillAll(); }
+
+HRESULT CTallyhawk::OnHostEvent(LONG kind, IUnknown* object, LONG, LONG) {
+  return core::GuardedCall([&] { return tracker.OnHostEvent(kind, object); });
+}
+
+void CTallyhawk::OnTimer(UINT_PTR id, UINT_PTR) {
+  core::GuardedCall([&] {
+    if (!tracker.OnTimer(id) && id == settingsFlushTimerId) FlushSettings();
+    return S_OK;
+  });
+}
+
+void CTallyhawk::FlushSettings() noexcept {
+  core::GuardedCall([] {
+    CSettingsCache::GetInstance().Flush();
+    return S_OK;
+  });
+}
+
+uintptr_t CTallyhawk::Start() { return timers.Set(1000, this, &CTallyhawk::OnTimer); }
+
+void CTallyhawk::Stop(uintptr_t id) { timers.Kill(id); }
+
+void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) {
+  if (!pool.isRunning()) pool.start();
+  auto task = std::make_unique<ReportTask>();
+  task->channel = reportChannel;
+  task->settingsFileNameProvider = providers.settingsFileNameProvider;
+  task->paramCallbackOwner = paramCallbackOwner;
+  task->customParams = customParams;
+  task->paramCallbacks = paramCallbacks;
+  task->eventName = eventName;
+  task->info = info;
+  const ContextRecords& records = tracker.records();
+  task->clickPage = records.clickPage;
+  task->refPage = records.refPage;
+  task->creationPage = records.creationPage;
+  task->creationElement = records.creationElement;
+  task->lastClickElement = records.lastClickElement;
+  task->delayed = IsLaunchEvent(eventName);
+  {
+    std::lock_guard<std::mutex> guard(stringsLock);
+    task->userId = userId;
+  }
+  {
+    std::lock_guard<std::mutex> guard(stringsLock);
+    task->experimentIds = experimentIds;
+  }
+  {
+    std::lock_guard<std::mutex> guard(stringsLock);
+    task->businessId = businessId;
+  }
+  {
+    std::lock_guard<std::mutex> guard(stringsLock);
+    task->experimentNames = experimentNames;
+  }
+  task->coldStartStamp = appLifecycle.coldStartStamp();
+  task->warmStartStamp = appLifecycle.warmStartStamp();
+  task->sessionId = appLifecycle.sessionId();
+  if (task->delayed) task->delayMs = NextLaunchDelayMs();
+  pool.addTask([t = std::move(task)]() mutable { RunReportTask(std::move(t)); });
+}

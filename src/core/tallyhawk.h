@@ -1,0 +1,110 @@
+// The reporter: the one object behind ITallyhawk. It owns the host's
+// registrations, the global parameters, the tracking state, the timers, the
+// worker pool and the framework event sink. Everything except the strings
+// under stringsLock is used on the host's UI thread only.
+#ifndef TALLYHAWK_CORE_TALLYHAWK_H
+#define TALLYHAWK_CORE_TALLYHAWK_H
+
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "compose/host_maps.h"
+#include "core/thread_pool.h"
+#include "host/report_evt_sink.h"
+#include "tallyhawk/tallyhawk.h"
+#include "tracking/app_lifecycle.h"
+#include "tracking/event_poster.h"
+#include "tracking/host_providers.h"
+#include "tracking/page_tracker.h"
+#include "tracking/timer.h"
+
+class CTallyhawk final : public ITallyhawk, private EventPoster, private RescanTimer {
+ public:
+  static constexpr uint32_t kSettingsFlushPeriodMs = 600000;
+
+  // Builds the reporter on the calling thread, which then owns its timers.
+  // Throws when a part cannot be made; nothing is left running then.
+  CTallyhawk();
+  CTallyhawk(const CTallyhawk&) = delete;
+  CTallyhawk& operator=(const CTallyhawk&) = delete;
+  ~CTallyhawk();
+
+  HRESULT STDMETHODCALLTYPE SetCustomParam(BSTR name, BSTR value) override;
+  HRESULT STDMETHODCALLTYPE RegisterParamCallback(BSTR key, ParamCallback callback) override;
+  HRESULT STDMETHODCALLTYPE ClearCustomParams() override;
+  HRESULT STDMETHODCALLTYPE SetElementParam(IHostElement* object, LONG_PTR first,
+                                            LONG_PTR second) override;
+  HRESULT STDMETHODCALLTYPE SetElementAttributeA(IHostElement* object, LONG_PTR value) override;
+  HRESULT STDMETHODCALLTYPE ClearElementParams(IHostElement* object) override;
+  HRESULT STDMETHODCALLTYPE SetPageId(IHostElement* object, BSTR pageId) override;
+  HRESULT STDMETHODCALLTYPE SetPageParam(IHostElement* object, LONG_PTR first,
+                                         LONG_PTR second) override;
+  HRESULT STDMETHODCALLTYPE SetPageAttributeA(IHostElement* object, LONG_PTR value) override;
+  HRESULT STDMETHODCALLTYPE ClearPageParams(IHostElement* object) override;
+  HRESULT STDMETHODCALLTYPE SetElementId(IHostElement* object, BSTR elementId) override;
+  HRESULT STDMETHODCALLTYPE SetClickPolicy(IHostElement* object, LONG policy) override;
+  HRESULT STDMETHODCALLTYPE SetExposurePolicy(IHostElement* object, LONG policy) override;
+  HRESULT STDMETHODCALLTYPE SetExposureEndPolicy(IHostElement* object, LONG policy) override;
+  HRESULT STDMETHODCALLTYPE SetAttributeB(IHostElement* object, LONG_PTR value) override;
+  HRESULT STDMETHODCALLTYPE AttachHostFramework(IHostFramework* framework) override;
+  HRESULT STDMETHODCALLTYPE DetachHostFramework(IHostFramework* framework) override;
+  HRESULT STDMETHODCALLTYPE SetReportChannel(IReportChannel* channel) override;
+  HRESULT STDMETHODCALLTYPE SetReservedObject(IUnknown* object) override;
+  HRESULT STDMETHODCALLTYPE SetExcludedWindowListProvider(IStringProvider* provider) override;
+  HRESULT STDMETHODCALLTYPE SetMainWindowListProvider(IStringProvider* provider) override;
+  HRESULT STDMETHODCALLTYPE SetSettingsFileNameProvider(IStringProvider* provider) override;
+  HRESULT STDMETHODCALLTYPE SetParamCallbackOwner(IHostInfo* owner) override;
+  HRESULT STDMETHODCALLTYPE ReportElementEvent(BSTR eventName, IIterable* params) override;
+  HRESULT STDMETHODCALLTYPE SetDefaultClickPolicy(LONG policy) override;
+  HRESULT STDMETHODCALLTYPE SetDefaultExposurePolicy(LONG policy) override;
+  HRESULT STDMETHODCALLTYPE SetDefaultExposureEndPolicy(LONG policy) override;
+  HRESULT STDMETHODCALLTYPE SetUniqueId(IHostElement* object, BSTR uniqueId) override;
+  HRESULT STDMETHODCALLTYPE SetUserId(BSTR userId) override;
+  HRESULT STDMETHODCALLTYPE AddExperimentId(BSTR experimentId) override;
+  HRESULT STDMETHODCALLTYPE SetBusinessId(BSTR businessId) override;
+  HRESULT STDMETHODCALLTYPE AddExperimentName(BSTR experimentName) override;
+  HRESULT STDMETHODCALLTYPE SetCreatesPage(IHostElement* object, LONG flag) override;
+  HRESULT STDMETHODCALLTYPE SetSkipAsCreator(IHostElement* object, LONG flag) override;
+  HRESULT STDMETHODCALLTYPE RescanNow() override;
+  HRESULT STDMETHODCALLTYPE WaitForDelivery(uint32_t limitMs) override;
+
+  // The sink's callback: host framework events, on the UI thread.
+  HRESULT OnHostEvent(LONG kind, IUnknown* object, LONG detail1, LONG detail2);
+  // The one timer callback: the rescan and the settings flush.
+  void OnTimer(UINT_PTR id, UINT_PTR value);
+
+  UINT_PTR settingsFlushTimerIdForTesting() const { return settingsFlushTimerId; }
+
+ private:
+  // Snapshots the event and everything its composition needs into a task
+  // and queues it on the worker.
+  void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) override;
+  uintptr_t Start() override;
+  void Stop(uintptr_t id) override;
+  void FlushSettings() noexcept;
+
+  CJWZRReportEvtPtr<CTallyhawk> reportEvtSink;
+  IReportChannel* reportChannel = nullptr;
+  IHostInfo* paramCallbackOwner = nullptr;
+  IUnknown* reservedHostObject = nullptr;
+  HostProviders providers;
+  Helpers::Timer timers;
+  ThreadPool pool;
+  CustomParams customParams;
+  ParamCallbacks paramCallbacks;
+  std::mutex stringsLock;
+  // Guarded by stringsLock.
+  std::set<std::u16string> experimentIdSet;
+  std::set<std::u16string> experimentNameSet;
+  std::optional<std::u16string> userId;
+  std::u16string experimentIds;
+  std::optional<std::u16string> businessId;
+  std::u16string experimentNames;
+  AppLifecycle appLifecycle;
+  PageTracker tracker;
+  UINT_PTR settingsFlushTimerId = 0;
+};
+
+#endif

@@ -1,0 +1,221 @@
+// The ITallyhawk operations: registrations, global parameters, forwarding
+// to host objects, policies, identifiers, rescan and the wait for delivery.
+#include "core/com_guard.h"
+#include "core/tallyhawk.h"
+#include "host/settings_cache.h"
+#include "platform/bstr.h"
+
+namespace {
+
+// Appends `value` to the "#"-joined list once, in the order of first addition.
+void AddToList(std::set<std::u16string>& set, std::u16string& list, BSTR value) {
+  std::u16string text = platform::FromBstrOrEmpty(value);
+  if (set.count(text)) return;
+  // Build the new list first so that running out of memory changes nothing.
+  std::u16string extended = list.empty() ? text : list + u"#" + text;
+  set.insert(std::move(text));
+  list = std::move(extended);
+}
+
+}  // namespace
+
+HRESULT CTallyhawk::SetCustomParam(BSTR name, BSTR value) {
+  return core::GuardedCall([&] {
+    if (!name) return S_OK;
+    std::u16string key = platform::FromBstrOrEmpty(name);
+    if (!value) {
+      customParams.erase(key);
+    } else if (!key.empty()) {
+      customParams.insert_or_assign(std::move(key), platform::FromBstrOrEmpty(value));
+    }
+    return S_OK;
+  });
+}
+
+HRESULT CTallyhawk::RegisterParamCallback(BSTR key, ParamCallback callback) {
+  return core::GuardedCall([&] {
+    std::u16string text = platform::FromBstrOrEmpty(key);
+    if (!text.empty()) paramCallbacks.insert_or_assign(std::move(text), callback);
+    return S_OK;
+  });
+}
+
+HRESULT CTallyhawk::ClearCustomParams() {
+  customParams.clear();
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetElementParam(IHostElement* object, LONG_PTR first, LONG_PTR second) {
+  if (object) object->SetParam(first, second);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetElementAttributeA(IHostElement* object, LONG_PTR value) {
+  if (object) object->SetAttributeA(value);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::ClearElementParams(IHostElement* object) {
+  if (object) object->ClearParams();
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetPageId(IHostElement* object, BSTR pageId) {
+  if (object) object->SetPageId(pageId);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetPageParam(IHostElement* object, LONG_PTR first, LONG_PTR second) {
+  return SetElementParam(object, first, second);
+}
+
+HRESULT CTallyhawk::SetPageAttributeA(IHostElement* object, LONG_PTR value) {
+  return SetElementAttributeA(object, value);
+}
+
+HRESULT CTallyhawk::ClearPageParams(IHostElement* object) { return ClearElementParams(object); }
+
+HRESULT CTallyhawk::SetElementId(IHostElement* object, BSTR elementId) {
+  if (object) object->SetElementId(elementId);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetClickPolicy(IHostElement* object, LONG policy) {
+  if (object) object->SetClickPolicy(policy);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetExposurePolicy(IHostElement* object, LONG policy) {
+  if (object) object->SetExposurePolicy(policy);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetExposureEndPolicy(IHostElement* object, LONG policy) {
+  if (object) object->SetExposureEndPolicy(policy);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetAttributeB(IHostElement* object, LONG_PTR value) {
+  if (object) object->SetAttributeB(value);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::AttachHostFramework(IHostFramework* framework) {
+  if (!framework) return E_FAIL;
+  return framework->SubscribeEvents(IID_IJWZRReportEvt, IID_IJWZRReportEvt, 0, reportEvtSink.Get());
+}
+
+HRESULT CTallyhawk::DetachHostFramework(IHostFramework* framework) {
+  FlushSettings();
+  tracker.ClearVisibleSet();
+  if (!framework) return E_FAIL;
+  return framework->UnsubscribeEvents(IID_IJWZRReportEvt, IID_IJWZRReportEvt);
+}
+
+HRESULT CTallyhawk::SetReportChannel(IReportChannel* channel) {
+  reportChannel = channel;
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetReservedObject(IUnknown* object) {
+  reservedHostObject = object;
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetExcludedWindowListProvider(IStringProvider* provider) {
+  providers.excludedWindowListProvider = provider;
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetMainWindowListProvider(IStringProvider* provider) {
+  providers.mainWindowListProvider = provider;
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetSettingsFileNameProvider(IStringProvider* provider) {
+  providers.settingsFileNameProvider = provider;
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetParamCallbackOwner(IHostInfo* owner) {
+  paramCallbackOwner = owner;
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetDefaultClickPolicy(LONG policy) {
+  tracker.SetDefaultClickPolicy(policy);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetDefaultExposurePolicy(LONG policy) {
+  tracker.SetDefaultExposurePolicy(policy);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetDefaultExposureEndPolicy(LONG policy) {
+  tracker.SetDefaultExposureEndPolicy(policy);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetUniqueId(IHostElement* object, BSTR uniqueId) {
+  if (object) object->SetUniqueId(uniqueId);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetUserId(BSTR value) {
+  return core::GuardedCall([&] {
+    std::optional<std::u16string> copy = platform::FromBstr(value);
+    std::lock_guard<std::mutex> guard(stringsLock);
+    userId = std::move(copy);
+    return S_OK;
+  });
+}
+
+HRESULT CTallyhawk::AddExperimentId(BSTR experimentId) {
+  return core::GuardedCall([&] {
+    std::lock_guard<std::mutex> guard(stringsLock);
+    AddToList(experimentIdSet, experimentIds, experimentId);
+    return S_OK;
+  });
+}
+
+HRESULT CTallyhawk::SetBusinessId(BSTR value) {
+  return core::GuardedCall([&] {
+    std::optional<std::u16string> copy = platform::FromBstr(value);
+    std::lock_guard<std::mutex> guard(stringsLock);
+    businessId = std::move(copy);
+    return S_OK;
+  });
+}
+
+HRESULT CTallyhawk::AddExperimentName(BSTR experimentName) {
+  return core::GuardedCall([&] {
+    std::lock_guard<std::mutex> guard(stringsLock);
+    AddToList(experimentNameSet, experimentNames, experimentName);
+    return S_OK;
+  });
+}
+
+HRESULT CTallyhawk::SetCreatesPage(IHostElement* object, LONG flag) {
+  if (object) object->SetCreatesPage(flag);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::SetSkipAsCreator(IHostElement* object, LONG flag) {
+  if (object) object->SetSkipAsCreator(flag);
+  return S_OK;
+}
+
+HRESULT CTallyhawk::RescanNow() {
+  return core::GuardedCall([&] {
+    tracker.Rescan();
+    return S_OK;
+  });
+}
+
+HRESULT CTallyhawk::WaitForDelivery(uint32_t limitMs) {
+  return core::GuardedCall([&] {
+    pool.waitIdle(limitMs);
+    return S_OK;
+  });
+}

@@ -1,0 +1,140 @@
+// Element and video events reported by the host: which pairs become fields,
+// own parameters or trigger context, and how the page context records move.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/reporter_fixture.h"
+#include "host/fake_element.h"
+
+namespace {
+
+using fakehost::FakeElement;
+using fakehost::RecordedEvent;
+
+// The referring page object of p1 before any click.
+#define kRefP1 R"({"is_h5_page":"1","pg_stp":"1","pgid":"p1"})"
+
+class ElementEventTest : public ReporterTest {
+ protected:
+  // A window with two visible pages entered by two scans: the H5 page "p1"
+  // (step 1), then "p2" (step 2), which makes p1 the referring page.
+  void EnterPages() {
+    window_ = FakeElement::Make("main");
+    window_->WithRect({0, 0, 1000, 1000});
+    window_->AddChild("h5", {0, 0, 500, 500});
+    window_->Children()[0]->WithPageId("p1").WithParams("is_h5_page=1");
+    Ko_GetReportWindowMgr()->AddWindow(window_.get());
+    reporter_->RescanNow();
+    window_->AddChild("page2", {500, 0, 1000, 500});
+    window_->Children()[1]->WithPageId("p2");
+    reporter_->RescanNow();
+    Drain();
+  }
+
+  ~ElementEventTest() override {
+    if (window_) Ko_GetReportWindowMgr()->RemoveWindow(window_.get());
+  }
+
+  fakehost::ComPtr<FakeElement> window_;
+};
+
+TEST_F(ElementEventTest, VideoFieldsLeaveOnlyOtherPairsInTheParamMap) {
+  RecordedEvent event = ReportOne(u"zr_video_start", {{"zr_video_contentid", "clip7"},
+                                                      {"zr_start_type", "1"},
+                                                      {"quality", "hd"}});
+  EXPECT_EQ("clip7", event.Get("zr_video_contentid"));
+  EXPECT_EQ("1", event.Get("zr_start_type"));
+  EXPECT_EQ(R"({"cur_pg":"","quality":"hd"})", event.Get("udf_kv"));
+}
+
+TEST_F(ElementEventTest, FieldKeysMatchExactlyAndFirstOwnPairWins) {
+  RecordedEvent event =
+      ReportOne(u"zr_clck", {{"ZR_EID", "upper"}, {"zr_eid", "e9"}, {"k", "1"}, {"k", "2"}});
+  EXPECT_EQ("e9", event.Get("zr_eid"));
+  EXPECT_EQ(R"({"ZR_EID":"upper","cur_pg":"","eid":"e9","k":"1"})", event.Get("udf_kv"));
+}
+
+TEST_F(ElementEventTest, TriggerSourceMovesContextBeforeThePost) {
+  EnterPages();
+  RecordedEvent event = ReportOne(u"zr_video_start", {{"trigger_source", "tile"},
+                                                      {"elem_id", "e1"},
+                                                      {"elem_page_id", "p1"},
+                                                      {"pgid", "p2"}});
+  // clickPage is p2 (named by the own "pgid"); refPage and creationPage are
+  // the H5 page p1, with e1 as the clicked element.
+  EXPECT_EQ(
+      R"({"cur_pg":{"cre_pg":{"is_h5_page":"1","last_clck_ele":{"eid":"e1","pgid":"p1"},"pg_stp":"1","pgid":"p1"},)"
+      R"("pg_stp":"2","pgid":"p2","ref_pg":{"is_h5_page":"1","last_clck_ele":{"eid":"e1","pgid":"p1"},)"
+      R"("pg_stp":"1","pgid":"p1"}},"pgid":"p2","trigger_source":"tile"})",
+      event.Get("udf_kv"));
+}
+
+TEST_F(ElementEventTest, TriggerSourceWithoutElementIdChangesOnlyTheParamMaps) {
+  EnterPages();
+  Report(u"zr_video_start", {{"trigger_source", "x"}, {"elem_cid", "c1"}, {"pgid", "p2"}});
+  RecordedEvent event = Drain().back();
+  EXPECT_EQ(R"({"cur_pg":{"pg_stp":"2","pgid":"p2","ref_pg":)" kRefP1 R"(},"pgid":"p2","trigger_source":"x"})",
+            event.Get("udf_kv"));
+}
+
+TEST_F(ElementEventTest, TriggerPlayOnAClickUpdatesOnlyLaterEvents) {
+  EnterPages();
+  RecordedEvent click =
+      ReportOne(u"zr_clck", {{"trigger_play", "1"}, {"eid", "e2"}, {"pgid", "p2"}});
+  EXPECT_EQ(R"({"cur_pg":{"pg_stp":"2","pgid":"p2","ref_pg":)" kRefP1
+            R"(},"eid":"e2","pgid":"p2","trigger_play":"1"})",
+            click.Get("udf_kv"));
+  EXPECT_EQ("", click.Get("zr_eid"));
+  RecordedEvent later = ReportOne(u"zr_video_end", {{"pgid", "p2"}});
+  EXPECT_EQ(
+      R"({"cur_pg":{"cre_pg":{"last_clck_ele":{"eid":"e2","pgid":"p2","trigger_play":"1"},"pg_stp":"2","pgid":"p2"},)"
+      R"("pg_stp":"2","pgid":"p2","ref_pg":{"last_clck_ele":{"eid":"e2","pgid":"p2","trigger_play":"1"},)"
+      R"("pg_stp":"2","pgid":"p2"}},"pgid":"p2"})",
+      later.Get("udf_kv"));
+}
+
+TEST_F(ElementEventTest, TriggerPlayOnOtherNamesChangesNoRecord) {
+  EnterPages();
+  Report(u"zr_video_start", {{"trigger_play", "1"}, {"eid", "e2"}, {"pgid", "p2"}});
+  RecordedEvent later = ReportOne(u"zr_video_end", {{"pgid", "p2"}});
+  EXPECT_EQ(R"({"cur_pg":{"pg_stp":"2","pgid":"p2","ref_pg":)" kRefP1 R"(},"pgid":"p2"})",
+            later.Get("udf_kv"));
+}
+
+TEST_F(ElementEventTest, NoPageIdFallsBackToTheLastEnteredPage) {
+  EnterPages();
+  RecordedEvent event = ReportOne(u"zr_video_start", {{"q", "1"}});
+  EXPECT_EQ(R"({"cur_pg":{"pg_stp":"2","pgid":"p2","ref_pg":)" kRefP1 R"(},"q":"1"})",
+            event.Get("udf_kv"));
+}
+
+TEST_F(ElementEventTest, AbsentIterableGivesAnEmptyEvent) {
+  TestBstr name(u"zr_clck");
+  ASSERT_EQ(S_OK, reporter_->ReportElementEvent(name, nullptr));
+  ASSERT_EQ(S_OK, reporter_->ReportElementEvent(nullptr, nullptr));
+  std::vector<RecordedEvent> events = Drain();
+  ASSERT_EQ(2u, events.size());
+  EXPECT_EQ("", events[0].Get("zr_eid"));
+  EXPECT_EQ(R"({"cur_pg":"","eid":""})", events[0].Get("udf_kv"));
+  EXPECT_EQ("", events[1].name);
+  EXPECT_TRUE(events[1].Has("zr_pgid"));
+}
+
+TEST_F(ElementEventTest, HostTextThatIsNotUtf8IsRepairedNotLost) {
+  RecordedEvent event =
+      ReportOne(u"zr_video_start", {{"k\xff", "a\xc3"}, {"zr_video_contentid", "\xe4\xb8"}});
+  EXPECT_EQ("\xef\xbf\xbd", event.Get("zr_video_contentid"));
+  EXPECT_EQ(R"({"cur_pg":"","k\ufffd":"a\ufffd"})", event.Get("udf_kv"));
+}
+
+TEST_F(ElementEventTest, IteratorsAreReleasedAndTheIterableIsNot) {
+  fakehost::FakeIterable params({{"a", "1"}, {"b", "2"}});
+  TestBstr name(u"foo");
+  ASSERT_EQ(S_OK, reporter_->ReportElementEvent(name, &params));
+  EXPECT_EQ(0, params.LiveIterators());
+  EXPECT_EQ(0, params.Releases());
+}
+
+}  // namespace
