@@ -101,8 +101,8 @@ void SendToInspectionWindow(std::string_view eventNameUtf8, std::string_view tex
   std::string message;
   message.reserve(11 + eventNameUtf8.size() + text.size());
   message.append("eventcode=").append(eventNameUtf8).append("&").append(text);
-  platform::GetInspectionTransport().Send(windowClass, windowTitle,
-                                          tallyhawk::inspection::kDataTag, message);
+  platform::GetInspectionTransport().Send(windowClass, windowTitle, tallyhawk::inspection::kDataTag,
+                                          message);
 }
 
 void DeliverComposedEvent(IReportChannel* channel, const std::optional<std::u16string>& eventName,

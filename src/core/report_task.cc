@@ -13,7 +13,7 @@
 namespace {
 
 StateStrings StateOf(const ReportTask& task) {
-  return StateStrings{task.userId,         task.experimentIds,  task.businessId,
+  return StateStrings{task.userId,          task.experimentIds,  task.businessId,
                       task.experimentNames, task.coldStartStamp, task.warmStartStamp,
                       task.sessionId};
 }

@@ -3,13 +3,13 @@
 // inputs that try to break either path.
 #include "core/delivery.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "core/delivery_testing.h"
 #include "core/pipeline_fakes.h"
@@ -109,9 +109,8 @@ TEST_F(DeliveryTest, OnlyTheInspectionCopyEscapesValuesHoldingEqualsOrAmpersand)
   SwitchOn();
   const ParamMap params = {{"amp", "x&y"}, {"eq", "a=b c"}, {"k=&", "v"}, {"space", "a b"}};
   Deliver(u"zr_vst", params, &channel_);
-  EXPECT_THAT(channel_.Reports()[0].pairs,
-              ElementsAre(Pair("amp", "x&y"), Pair("eq", "a=b c"), Pair("k=&", "v"),
-                          Pair("space", "a b")));
+  EXPECT_THAT(channel_.Reports()[0].pairs, ElementsAre(Pair("amp", "x&y"), Pair("eq", "a=b c"),
+                                                       Pair("k=&", "v"), Pair("space", "a b")));
   ASSERT_EQ(transport_.Sends().size(), 1u);
   EXPECT_EQ(transport_.Sends()[0].message,
             "eventcode=zr_vst&amp=x%26y&eq=a%3Db%20c&k=&=v&space=a b&");
@@ -251,12 +250,8 @@ TEST(PercentEncode, KeepsUnreservedBytesAndEscapesEveryOther) {
     std::string in;
     std::string out;
   } cases[] = {
-      {"a=b c", "a%3Db%20c"},
-      {"AZaz09-_.!~*'()", "AZaz09-_.!~*'()"},
-      {"%&+/", "%25%26%2B%2F"},
-      {"\xC3\xA9", "%C3%A9"},
-      {std::string("\0\x7f", 2), "%00%7F"},
-      {"", ""},
+      {"a=b c", "a%3Db%20c"}, {"AZaz09-_.!~*'()", "AZaz09-_.!~*'()"}, {"%&+/", "%25%26%2B%2F"},
+      {"\xC3\xA9", "%C3%A9"}, {std::string("\0\x7f", 2), "%00%7F"},   {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(PercentEncode(c.in), c.out) << c.in;
 }

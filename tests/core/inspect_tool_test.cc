@@ -2,6 +2,8 @@
 // the module's inspection copies in a fresh runtime directory: its JSON
 // output, its clean exit, a second inspector and a stale socket.
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,9 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <json/json.h>
 
 #include "core/delivery.h"
 #include "tallyhawk/inspection.h"
@@ -207,8 +206,7 @@ TEST_F(InspectToolTest, SecondInspectorRefusesToStart) {
   ASSERT_TRUE(status);
   EXPECT_NE(*status, 0);
   second.WaitForError("\n");
-  EXPECT_NE(second.errorText().find("already listening"), std::string::npos)
-      << second.errorText();
+  EXPECT_NE(second.errorText().find("already listening"), std::string::npos) << second.errorText();
   EXPECT_TRUE(std::filesystem::exists(SocketPath()));
 
   SendToInspectionWindow("zr_act", "");

@@ -1,11 +1,11 @@
 // The launch-event rule: which names pause the worker and for how long.
 #include "core/launch_events.h"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/launch_events_testing.h"
 
@@ -22,10 +22,9 @@ TEST_F(LaunchEventsTest, OnlyTheStartEventsAndTheFirstAppInAreLaunchEvents) {
     std::optional<std::u16string> name;
     bool launch;
   } cases[] = {
-      {u"zr_origin_vst", true}, {u"zr_vst", true},    {u"zr_act", true},
-      {u"zr_pgin", false},      {std::nullopt, false}, {u"", false},
-      {u"zr_appin", true},      {u"zr_appin", false},  {u"zr_vst", true},
-      {u"zr_vst ", false},      {u"zr_appout", false},
+      {u"zr_origin_vst", true}, {u"zr_vst", true},   {u"zr_act", true},     {u"zr_pgin", false},
+      {std::nullopt, false},    {u"", false},        {u"zr_appin", true},   {u"zr_appin", false},
+      {u"zr_vst", true},        {u"zr_vst ", false}, {u"zr_appout", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsLaunchEvent(c.name), c.launch) << (c.name ? "named" : "absent");

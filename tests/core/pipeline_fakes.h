@@ -114,8 +114,8 @@ class CapturingTransport : public platform::InspectionTransport {
                                       std::u16string_view windowTitle, uint32_t dataTag,
                                       std::string_view message) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    sends_.push_back({std::u16string(windowClass), std::u16string(windowTitle), dataTag,
-                      std::string(message)});
+    sends_.push_back(
+        {std::u16string(windowClass), std::u16string(windowTitle), dataTag, std::string(message)});
     return platform::InspectionSendResult::kSent;
   }
   std::vector<pipeline_testing::Send> Sends() {

@@ -2,6 +2,9 @@
 // queued before the start, throwing tasks, and destruction with work left.
 #include "core/thread_pool.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -9,9 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -208,7 +208,8 @@ TEST(ThreadPool, WritesItsTwoLinesToStandardOutput) {
     pool.waitIdle(kNeverMs);
   }
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_THAT(out, ::testing::MatchesRegex("start\\.\\.\\.\nThreadPool::take\\(\\) tid=[0-9]+ start\n"));
+  EXPECT_THAT(out,
+              ::testing::MatchesRegex("start\\.\\.\\.\nThreadPool::take\\(\\) tid=[0-9]+ start\n"));
 }
 
 }  // namespace

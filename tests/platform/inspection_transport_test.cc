@@ -1,5 +1,8 @@
 // The POSIX inspection transport against a real listener in a fresh private
 // runtime directory: framing, naming, who may receive, and the send bound.
+#include "platform/inspection_transport.h"
+
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,10 +14,7 @@
 #include <optional>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "platform/inspection_listener.h"
-#include "platform/inspection_transport.h"
 #include "tallyhawk/inspection.h"
 
 namespace {

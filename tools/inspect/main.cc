@@ -91,9 +91,8 @@ int main(int argc, char** argv) {
     }
   }
   platform::InspectionListener listener;
-  const auto result =
-      listener.Open(platform::Utf8ToUtf16(tallyhawk::inspection::kWindowClass),
-                    platform::Utf8ToUtf16(tallyhawk::inspection::kWindowTitle));
+  const auto result = listener.Open(platform::Utf8ToUtf16(tallyhawk::inspection::kWindowClass),
+                                    platform::Utf8ToUtf16(tallyhawk::inspection::kWindowTitle));
   if (result != platform::InspectionListener::OpenResult::kListening)
     return ReportOpenFailure(result, listener);
   activeListener = &listener;

@@ -2,6 +2,8 @@
 // socket, sent without blocking. A full queue is waited on for at most the
 // send bound, then the message is dropped, so a stalled inspector never
 // holds the worker up.
+#include "platform/inspection_transport.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,7 +15,6 @@
 #include <limits>
 #include <string>
 
-#include "platform/inspection_transport.h"
 #include "platform/posix/inspection_socket.h"
 #include "tallyhawk/inspection.h"
 
@@ -73,7 +74,8 @@ class PosixInspectionTransport : public InspectionTransport {
         SteadyClock::now() + std::chrono::milliseconds(tallyhawk::inspection::kSendBoundMs);
     const auto address = posix::InspectionSocketAddress(windowClass, windowTitle, false);
     if (!address || !posix::IsOwnSocket(address->sun_path)) return InspectionSendResult::kNoWindow;
-    if (message.size() > std::numeric_limits<uint32_t>::max()) return InspectionSendResult::kDropped;
+    if (message.size() > std::numeric_limits<uint32_t>::max())
+      return InspectionSendResult::kDropped;
     SocketFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) return InspectionSendResult::kDropped;
     if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0)
