@@ -1,0 +1,53 @@
+// A file system of directories held in memory: a configuration folder that
+// can be missing, folders that refuse to be made, and chosen program paths.
+// mkdir's rule applies: a directory is made only under an existing parent.
+// It starts with "/" as its only directory and "/home/u/.config" as the
+// (not yet existing) configuration folder. Safe to use from several threads.
+#ifndef TALLYHAWK_PLATFORM_TESTING_FAKE_FILES_H
+#define TALLYHAWK_PLATFORM_TESTING_FAKE_FILES_H
+
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+
+class FakeFiles : public Files {
+ public:
+  std::u16string ConfigFolder() override;
+  bool IsDirectory(const std::u16string& path) override;
+  bool CreateDirectory(const std::u16string& path) override;
+  bool CanOpenForRead(const std::u16string& path) override;
+  std::u16string ExecutablePath() override;
+  std::u16string ModulePath() override;
+
+  // "" means there is no configuration folder.
+  void SetConfigFolder(std::u16string folder);
+  // Adds the directory and every parent it needs.
+  void AddDirectories(const std::u16string& path);
+  void AddReadableFile(const std::u16string& path);
+  // Making this one directory fails; with an empty path, making any fails.
+  void FailCreate(const std::u16string& path);
+  void SetExecutablePath(std::u16string path);
+  void SetModulePath(std::u16string path);
+  // Every directory made through CreateDirectory, in order.
+  std::vector<std::u16string> Created() const;
+
+ private:
+  bool ParentExists(const std::u16string& path) const;
+
+  mutable std::mutex lock_;
+  std::u16string configFolder_ = u"/home/u/.config";  // guarded by lock_
+  std::set<std::u16string> directories_{u"/"};         // guarded by lock_
+  std::set<std::u16string> files_;                     // guarded by lock_
+  std::set<std::u16string> failing_;                   // guarded by lock_
+  std::vector<std::u16string> created_;                // guarded by lock_
+  std::u16string executable_ = u"/usr/bin/host";       // guarded by lock_
+  std::u16string module_ = u"/usr/lib/libtallyhawk.so.1";  // guarded by lock_
+};
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,47 @@
+// The in-memory file system keeps mkdir's rules and fails on cue.
+#include "platform/testing/fake_files.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(FakeFiles, MakesDirectoriesOnlyUnderExistingParents) {
+  FakeFiles files;
+  EXPECT_TRUE(files.IsDirectory(u"/"));
+  EXPECT_FALSE(files.CreateDirectory(u"/a/b"));
+  EXPECT_TRUE(files.CreateDirectory(u"/a"));
+  EXPECT_FALSE(files.CreateDirectory(u"/a"));
+  EXPECT_TRUE(files.CreateDirectory(u"/a/b"));
+  EXPECT_FALSE(files.CreateDirectory(u"relative"));
+  EXPECT_EQ(files.Created(), (std::vector<std::u16string>{u"/a", u"/a/b"}));
+}
+
+TEST(FakeFiles, FailuresOnCue) {
+  FakeFiles files;
+  files.AddDirectories(u"/home/u/.config");
+  EXPECT_TRUE(files.IsDirectory(u"/home"));
+  EXPECT_TRUE(files.IsDirectory(u"/home/u/.config"));
+  files.FailCreate(u"/home/u/.config/x");
+  EXPECT_FALSE(files.CreateDirectory(u"/home/u/.config/x"));
+  EXPECT_TRUE(files.CreateDirectory(u"/home/u/.config/y"));
+  files.FailCreate(u"");
+  EXPECT_FALSE(files.CreateDirectory(u"/home/u/.config/z"));
+  files.SetConfigFolder(u"");
+  EXPECT_EQ(files.ConfigFolder(), u"");
+}
+
+TEST(FakeFiles, ChosenProgramPathsAndReadableFiles) {
+  FakeFiles files;
+  files.SetExecutablePath(u"/opt/host/bin/client");
+  files.SetModulePath(u"/opt/host/lib/libtallyhawk.so");
+  files.AddReadableFile(u"/opt/host/bin/client");
+  EXPECT_EQ(files.ExecutablePath(), u"/opt/host/bin/client");
+  EXPECT_EQ(files.ModulePath(), u"/opt/host/lib/libtallyhawk.so");
+  EXPECT_TRUE(files.CanOpenForRead(u"/opt/host/bin/client"));
+  EXPECT_FALSE(files.CanOpenForRead(u"/opt/host/lib/libtallyhawk.so"));
+  EXPECT_FALSE(files.CreateDirectory(u"/opt/host/bin/client"));
+}
+
+}  // namespace
+}  // namespace platform
