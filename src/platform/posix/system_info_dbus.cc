@@ -4,12 +4,13 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace platform::posix::dbus {
 namespace {
 
-constexpr int kBusSystem = 1;
+constexpr char kDefaultSystemBus[] = "unix:path=/var/run/dbus/system_bus_socket";
 constexpr int kTypeInvalid = 0;
 constexpr int kTypeString = 's';
 constexpr int kTypePath = 'o';
@@ -29,7 +30,8 @@ bool Bind(void* library, const char* name, F& out) {
 
 bool BindAll(void* l, Api& a) {
   return Bind(l, "dbus_error_init", a.errorInit) && Bind(l, "dbus_error_free", a.errorFree) &&
-         Bind(l, "dbus_bus_get_private", a.busGetPrivate) &&
+         Bind(l, "dbus_connection_open_private", a.openPrivate) &&
+         Bind(l, "dbus_bus_register", a.busRegister) &&
          Bind(l, "dbus_connection_set_exit_on_disconnect", a.setExitOnDisconnect) &&
          Bind(l, "dbus_connection_close", a.connectionClose) &&
          Bind(l, "dbus_connection_unref", a.connectionUnref) &&
@@ -107,13 +109,17 @@ class SystemBus::Reply {
 };
 
 std::unique_ptr<SystemBus> SystemBus::Connect(const Api& api) {
+  const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
   Error error;
   api.errorInit(&error);
-  Connection* connection = api.busGetPrivate(kBusSystem, &error);
+  Connection* connection = api.openPrivate(address ? address : kDefaultSystemBus, &error);
   api.errorFree(&error);
   if (!connection) return nullptr;
   api.setExitOnDisconnect(connection, 0);
-  return std::unique_ptr<SystemBus>(new SystemBus(api, connection));
+  std::unique_ptr<SystemBus> bus(new SystemBus(api, connection));
+  const bool registered = api.busRegister(connection, &error) != 0;
+  api.errorFree(&error);
+  return registered ? std::move(bus) : nullptr;
 }
 
 SystemBus::~SystemBus() {

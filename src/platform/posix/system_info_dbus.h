@@ -27,7 +27,8 @@ struct Iter {
 struct Api {
   void (*errorInit)(Error*);
   void (*errorFree)(Error*);
-  Connection* (*busGetPrivate)(int, Error*);
+  Connection* (*openPrivate)(const char*, Error*);
+  uint32_t (*busRegister)(Connection*, Error*);
   void (*setExitOnDisconnect)(Connection*, uint32_t);
   void (*connectionClose)(Connection*);
   void (*connectionUnref)(Connection*);
@@ -45,8 +46,9 @@ struct Api {
 // libdbus-1, loaded once and kept; null when it or a function is missing.
 const Api* LoadApi();
 
-// A private connection to the system bus ($DBUS_SYSTEM_BUS_ADDRESS is
-// honoured); closed on destruction. A lost bus never ends the process.
+// A private connection to the system bus, at $DBUS_SYSTEM_BUS_ADDRESS as
+// it is at each Connect (libdbus's own lookup would keep the first one);
+// closed on destruction. A lost bus never ends the process.
 class SystemBus {
  public:
   static std::unique_ptr<SystemBus> Connect(const Api& api);
