@@ -1,0 +1,211 @@
+// Sequence numbers and the numbering time stamp, composed against a real
+// settings file in a private configuration folder, on virtual time.
+#include "compose/sequence_params.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "compose/event_composer.h"
+#include "env/settings_path.h"
+#include "env/settings_path_testing.h"
+#include "host/settings_cache.h"
+#include "host/settings_cache_testing.h"
+#include "platform/testing/virtual_clock.h"
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The host's settings-file-name provider.
+class NameProvider : public IStringProvider {
+ public:
+  HRESULT STDMETHODCALLTYPE GetValue(BSTR* value) override {
+    *value = SysAllocString(u"cfg");
+    return S_OK;
+  }
+};
+
+struct Numbered {
+  std::string seqid;
+  std::string seqtime;
+};
+
+class SequenceParamsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "sequence_params_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    ASSERT_EQ(setenv("XDG_CONFIG_HOME", pattern.c_str(), 1), 0);
+    platform::SetClock(&clock);
+    ResetSettingsPathsForTesting();
+    ResetSettingsCacheForTesting();
+    file = dir / "Corvena" / "ZrConfig" / "cfg.ini";
+  }
+  void TearDown() override {
+    ResetSettingsCacheForTesting();
+    ResetSettingsPathsForTesting();
+    platform::SetClock(nullptr);
+    unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(dir);
+  }
+
+  Numbered Compose(const std::optional<std::u16string>& name, IStringProvider* provider) {
+    EventComposer composer;
+    composer.settingsFileNameProvider = provider;
+    composer.AddSequenceParams(name);
+    EXPECT_EQ(composer.eventName, name);
+    EXPECT_EQ(composer.eventParams.size(), 2u);
+    return {composer.eventParams["zr_seqid"], composer.eventParams["zr_seqtime"]};
+  }
+  std::string Seq(const char16_t* name) { return Compose(std::u16string(name), &provider).seqid; }
+
+  void WriteSettings(const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+  std::string ReadSettings() {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The cached count of a section, as the next event would see it.
+  int32_t Count(const char16_t* section) {
+    return CSettingsCache::GetInstance().GetInt(platform::Utf8ToUtf16(file.string()), section,
+                                                u"count");
+  }
+
+  platform::VirtualClock clock;
+  NameProvider provider;
+  fs::path dir;
+  fs::path file;
+};
+
+TEST_F(SequenceParamsTest, FreshFileNumbersFromOneUnderOneTimeStamp) {
+  const Numbered first = Compose(u"zr_pgin", &provider);
+  EXPECT_EQ(first.seqid, "1");
+  EXPECT_EQ(first.seqtime, "1767225600000");
+  clock.Advance(5000);
+  const Numbered second = Compose(u"zr_pgin", &provider);
+  EXPECT_EQ(second.seqid, "2");
+  EXPECT_EQ(second.seqtime, first.seqtime);
+}
+
+TEST_F(SequenceParamsTest, AppLevelEventsShareOneCounter) {
+  EXPECT_EQ(Seq(u"zr_vst"), "1");
+  EXPECT_EQ(Seq(u"zr_pgin"), "1");
+  EXPECT_EQ(Seq(u"zr_appin"), "2");
+  EXPECT_EQ(Seq(u"zr_act"), "3");
+  EXPECT_EQ(Seq(u"zr_origin_vst"), "4");
+  EXPECT_EQ(Seq(u"zr_appout"), "5");
+  EXPECT_EQ(Count(u"zr_app_group"), 5);
+  EXPECT_EQ(Count(u"zr_vst"), 0);
+}
+
+TEST_F(SequenceParamsTest, AppGroupMembershipIsExact) {
+  struct Case {
+    std::optional<std::u16string> name;
+    bool member;
+  };
+  const Case cases[] = {
+      {u"zr_origin_vst", true}, {u"zr_vst", true},  {u"zr_act", true},
+      {u"zr_appin", true},      {u"zr_appout", true}, {u"ZR_VST", false},
+      {u"zr_vst ", false},      {u"zr_pgin", false}, {u"", false},
+      {std::nullopt, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sequence_params::IsAppGroupEvent(c.name), c.member)
+        << (c.name ? platform::Utf16ToUtf8(*c.name) : "<absent>");
+}
+
+TEST_F(SequenceParamsTest, NameOutsideTheCatalogueHasItsOwnSection) {
+  EXPECT_EQ(Seq(u"foo"), "1");
+  EXPECT_EQ(Seq(u"foo"), "2");
+  EXPECT_EQ(Seq(u"zr_clck"), "1");
+  CSettingsCache::GetInstance().Flush();
+  EXPECT_NE(ReadSettings().find("[foo]\ncount=2\n"), std::string::npos) << ReadSettings();
+}
+
+TEST_F(SequenceParamsTest, PassingTheLimitResetsTheSixStandardSections) {
+  WriteSettings(
+      "[zr_imp]\ncount=299998\n[zr_app_group]\ncount=12\n[zr_pgin]\ncount=40\n"
+      "[zr_pgout]\ncount=39\n[zr_imp_end]\ncount=8\n[zr_clck]\ncount=7\n"
+      "[zr_video_start]\ncount=77\n[foo]\ncount=5\n");
+  EXPECT_EQ(Seq(u"zr_imp"), "299999");
+  EXPECT_EQ(Count(u"zr_pgin"), 40);
+  EXPECT_EQ(Seq(u"zr_imp"), "1");
+  for (const char16_t* section : {u"zr_app_group", u"zr_pgin", u"zr_pgout", u"zr_imp_end",
+                                  u"zr_clck"})
+    EXPECT_EQ(Count(section), 0) << platform::Utf16ToUtf8(section);
+  EXPECT_EQ(Count(u"zr_imp"), 1);
+  EXPECT_EQ(Seq(u"zr_video_start"), "78");
+  EXPECT_EQ(Seq(u"foo"), "6");
+}
+
+TEST_F(SequenceParamsTest, VideoEndAtTheLimitResetsAndStartsAtOne) {
+  WriteSettings("[zr_video_end]\ncount=299999\n[zr_video_start]\ncount=3\n[zr_pgin]\ncount=9\n");
+  EXPECT_EQ(Seq(u"zr_video_end"), "1");
+  EXPECT_EQ(Count(u"zr_pgin"), 0);
+  EXPECT_EQ(Count(u"zr_video_start"), 3);
+  EXPECT_EQ(Seq(u"zr_video_end"), "2");
+}
+
+TEST_F(SequenceParamsTest, NegativeOrOverlargeCountRestarts) {
+  WriteSettings("[zr_clck]\ncount=-5\n[zr_pgout]\ncount=2147483647\n");
+  EXPECT_EQ(Seq(u"zr_clck"), "1");
+  EXPECT_EQ(Seq(u"zr_pgout"), "1");
+}
+
+TEST_F(SequenceParamsTest, CountersWithoutTimeStampGetANewOne) {
+  WriteSettings("[zr_pgin]\ncount=40\n[zr_app_group]\ncount=12\n");
+  clock.SetNowMs(1800000000123);
+  const Numbered first = Compose(u"zr_pgin", &provider);
+  EXPECT_EQ(first.seqid, "41");
+  EXPECT_EQ(first.seqtime, "1800000000123");
+  EXPECT_EQ(Seq(u"zr_appin"), "13");
+  CSettingsCache::GetInstance().Flush();
+  EXPECT_NE(ReadSettings().find("[seq_time]\ntimestamp=1800000000123\n"), std::string::npos);
+}
+
+// A new process starts from what the last flush wrote, time stamp included.
+TEST_F(SequenceParamsTest, NumberingContinuesFromTheFlushedFile) {
+  Seq(u"zr_pgin");
+  const Numbered second = Compose(u"zr_pgin", &provider);
+  CSettingsCache::GetInstance().Flush();
+  Seq(u"zr_pgin");  // after the last flush: lost with the process
+  ResetSettingsCacheForTesting();
+  ResetSettingsPathsForTesting();
+  clock.Advance(60000);
+  const Numbered next = Compose(u"zr_pgin", &provider);
+  EXPECT_EQ(next.seqid, "3");
+  EXPECT_EQ(next.seqtime, second.seqtime);
+}
+
+TEST_F(SequenceParamsTest, WithoutASettingsFileNumbersLiveInMemory) {
+  EXPECT_EQ(Compose(u"zr_pgin", nullptr).seqid, "1");
+  const Numbered second = Compose(u"zr_pgin", nullptr);
+  EXPECT_EQ(second.seqid, "2");
+  EXPECT_EQ(second.seqtime, "1767225600000");
+  CSettingsCache::GetInstance().Flush();
+  EXPECT_FALSE(fs::exists(file));
+}
+
+// An absent or empty name counts under the empty section, which no INI file
+// can hold: it is numbered in memory and never written.
+TEST_F(SequenceParamsTest, AbsentNameCountsInMemoryOnly) {
+  EXPECT_EQ(Compose(std::nullopt, &provider).seqid, "1");
+  EXPECT_EQ(Compose(u"", &provider).seqid, "2");
+  EXPECT_EQ(Seq(u"zr_pgin"), "1");
+  CSettingsCache::GetInstance().Flush();
+  const std::string text = ReadSettings();
+  EXPECT_EQ(text.find("[]"), std::string::npos) << text;
+  EXPECT_NE(text.find("[zr_pgin]\ncount=1\n"), std::string::npos) << text;
+}
+
+}  // namespace
