@@ -75,7 +75,7 @@ void DrawLegend(std::ostringstream& out, long left, long top) {
     out << "<rect x=\"" << left << "\" y=\"" << y << "\" width=\"12\" height=\"12\" fill=\""
         << entry.colour << "\" stroke=\"#424242\"/>\n";
     out << "<text x=\"" << left + 18 << "\" y=\"" << y + 10
-        << "\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#000000\">" << entry.text
+        << "\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#000000\">" << Escape(entry.text)
         << "</text>\n";
     y += kLegendRow;
   }
@@ -111,7 +111,12 @@ std::string RenderSvg(const std::vector<NodeView>& views) {
       << "\" viewBox=\"" << x << " " << y << " " << width << " " << height << "\">\n"
       << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << width << "\" height=\"" << height
       << "\" fill=\"#ffffff\"/>\n";
-  for (const auto& view : views) DrawNode(out, view);
+  // Elements last, so an element stays in view even under the sibling
+  // that covers it.
+  for (const bool elements : {false, true}) {
+    for (const auto& view : views)
+      if (view.hasElementId == elements) DrawNode(out, view);
+  }
   DrawLegend(out, b.left, legendTop);
   out << "</svg>\n";
   return out.str();

@@ -13,7 +13,8 @@ namespace sim {
 // The fill colour ("#rrggbb") of an object in the picture.
 std::string FillColour(const NodeView& view);
 
-// The whole document; objects are drawn parents first.
+// The whole document: windows, pages and containers in tree order, then
+// the elements on top.
 std::string RenderSvg(const std::vector<NodeView>& views);
 
 }  // namespace sim

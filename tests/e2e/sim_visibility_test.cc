@@ -1,0 +1,109 @@
+// The simulator's picture of a scan: each row builds a small UI and checks
+// the verdict of one object and whether the verdict is its own or inherited.
+#include <gtest/gtest.h>
+
+#include "sim/visibility.h"
+#include "sim_test_support.h"
+
+namespace sim {
+namespace {
+
+// Each UI gets the window w unless it declares its own.
+struct Row {
+  const char* what;
+  const char* ui;
+  const char* target;
+  Verdict verdict;
+  bool own;
+};
+
+constexpr char kWindow[] = "window w rect=0,0,100,100\n";
+
+const Row kRows[] = {
+    {"inside its parent", "element e in=w eid=a rect=10,10,20,20", "e", Verdict::kCollected, true},
+    {"overlaps parent and grandparent separately",
+     "box p in=w rect=50,0,200,100\nelement e in=p eid=a rect=90,0,160,10", "e",
+     Verdict::kCollected, true},
+    {"outside its parent", "element e in=w eid=a rect=120,10,130,20", "e", Verdict::kOutside, true},
+    {"touching the edge only", "element e in=w eid=a rect=100,10,130,20", "e", Verdict::kOutside,
+     true},
+    {"zero height", "element e in=w eid=a rect=10,10,20,10", "e", Verdict::kOutside, true},
+    {"unmarked objects are never pruned", "box e in=w rect=120,10,130,20", "e",
+     Verdict::kCollected, true},
+    {"covered by a later sibling with a lower stack",
+     "element e in=w eid=a rect=10,10,20,20 stack=2\nbox c in=w rect=0,0,50,50 stack=1", "e",
+     Verdict::kCovered, true},
+    {"a later sibling with a higher stack does not cover",
+     "element e in=w eid=a rect=10,10,20,20 stack=1\nbox c in=w rect=0,0,50,50 stack=2", "e",
+     Verdict::kCollected, true},
+    {"an earlier sibling does not cover",
+     "box c in=w rect=0,0,50,50\nelement e in=w eid=a rect=10,10,20,20", "e",
+     Verdict::kCollected, true},
+    {"partial cover does not hide",
+     "element e in=w eid=a rect=10,10,20,20\nbox c in=w rect=15,0,50,50", "e",
+     Verdict::kCollected, true},
+    {"a hidden sibling does not cover",
+     "element e in=w eid=a rect=10,10,20,20\nbox c in=w rect=0,0,50,50 hidden=1", "e",
+     Verdict::kCollected, true},
+    {"hidden", "element e in=w eid=a rect=10,10,20,20 visible=0", "e", Verdict::kHidden, true},
+    {"inside a hidden parent",
+     "box p in=w rect=0,0,50,50 hidden=1\nelement e in=p eid=a rect=10,10,20,20", "e",
+     Verdict::kHidden, false},
+    {"a child of a covered object",
+     "box p in=w rect=10,10,20,20\nelement e in=p eid=a rect=10,10,20,20\n"
+     "box c in=w rect=0,0,50,50",
+     "e", Verdict::kCovered, false},
+    {"wholly left of x = 0",
+     "window v rect=-100,0,100,100\nbox p in=v rect=-60,0,50,50\n"
+     "element e in=p eid=a rect=-50,10,-10,20",
+     "e", Verdict::kOffLeft, true},
+};
+
+TEST(SimVisibilityTest, VerdictPerRule) {
+  for (const auto& row : kRows) {
+    UiModel model(nullptr);
+    const std::string ui = row.ui;
+    simtest::BuildUi(ui.rfind("window", 0) == 0 ? ui : kWindow + ui, &model);
+    const auto views = simtest::Classify(model);
+    const NodeView* view = simtest::FindView(views, row.target);
+    ASSERT_NE(view, nullptr) << row.what;
+    EXPECT_EQ(VerdictName(view->verdict), std::string(VerdictName(row.verdict))) << row.what;
+    EXPECT_EQ(view->ownVerdict, row.own) << row.what;
+  }
+}
+
+TEST(SimVisibilityTest, ZeroWidthWindowPrunesEverythingInside) {
+  UiModel model(nullptr);
+  simtest::BuildUi("window w rect=0,0,0,100\nelement e in=w eid=a rect=0,0,10,10", &model);
+  const auto views = simtest::Classify(model);
+  EXPECT_EQ(simtest::FindView(views, "w")->verdict, Verdict::kOutside);
+  EXPECT_EQ(simtest::FindView(views, "e")->verdict, Verdict::kOutside);
+  EXPECT_FALSE(simtest::FindView(views, "e")->ownVerdict);
+}
+
+TEST(SimVisibilityTest, HiddenIdsMarkNothing) {
+  // The parent's only id is hidden, so the parent is unmarked and kept even
+  // though it lies outside the window.
+  UiModel model(nullptr);
+  simtest::BuildUi(std::string(kWindow) +
+                       "box p in=w rect=200,0,300,50\nelement e in=p eid=a rect=200,0,210,10 "
+                       "hidden=1",
+                   &model);
+  EXPECT_EQ(simtest::FindView(simtest::Classify(model), "p")->verdict, Verdict::kCollected);
+}
+
+TEST(SimVisibilityTest, ScrollMovesDescendantsOnly) {
+  UiModel model(nullptr);
+  simtest::BuildUi(std::string(kWindow) +
+                       "box g in=w rect=0,0,100,100\nbox r in=g rect=0,150,100,200\n"
+                       "element e in=r eid=a rect=10,160,20,170",
+                   &model);
+  EXPECT_EQ(simtest::FindView(simtest::Classify(model), "e")->verdict, Verdict::kOutside);
+  model.Scroll("g", 0, -100);
+  EXPECT_EQ(model.Find("g")->Rect().top, 0);
+  EXPECT_EQ(model.Find("e")->Rect().top, 60);
+  EXPECT_EQ(simtest::FindView(simtest::Classify(model), "e")->verdict, Verdict::kCollected);
+}
+
+}  // namespace
+}  // namespace sim
