@@ -24,8 +24,11 @@ void ScriptedElement::Log(const char* getter) {
   if (onCall) onCall(getter);
 }
 
-HRESULT ScriptedElement::Link(const char* getter, ScriptedElement* target, IHostElement** out) {
+// The link is read after the hook, so a hook may change it.
+HRESULT ScriptedElement::Link(const char* getter, ScriptedElement* ScriptedElement::*link,
+                              IHostElement** out) {
   Log(getter);
+  ScriptedElement* target = this->*link;
   *out = target;
   if (target) target->AddRef();
   return S_OK;
@@ -45,10 +48,10 @@ HRESULT ScriptedElement::Long(const char* getter, LONG value, LONG* out) {
 
 HRESULT ScriptedElement::GetName(BSTR* name) { return Text("GetName", u"scripted", name); }
 HRESULT ScriptedElement::GetNextSibling(IHostElement** next) {
-  return Link("GetNextSibling", nextSibling, next);
+  return Link("GetNextSibling", &ScriptedElement::nextSibling, next);
 }
 HRESULT ScriptedElement::GetFirstChild(IHostElement** child) {
-  return Link("GetFirstChild", firstChild, child);
+  return Link("GetFirstChild", &ScriptedElement::firstChild, child);
 }
 HRESULT ScriptedElement::GetHidden(LONG* value) { return Long("GetHidden", hidden, value); }
 HRESULT ScriptedElement::GetVisible(LONG* value) { return Long("GetVisible", visible, value); }

@@ -73,7 +73,7 @@ class ScriptedElement final : public IHostElement {
 
  private:
   void Log(const char* getter);
-  HRESULT Link(const char* getter, ScriptedElement* target, IHostElement** out);
+  HRESULT Link(const char* getter, ScriptedElement* ScriptedElement::*link, IHostElement** out);
   HRESULT Text(const char* getter, const std::u16string& value, BSTR* out);
   HRESULT Long(const char* getter, LONG value, LONG* out);
 };

@@ -1,0 +1,120 @@
+// Finding an element's page by its "pgid" parameter: among visible objects
+// by their current page id, among entered H5 pages, and the two tests on
+// parameters.
+#include "tracking/page_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include "tracker_fixture.h"
+#include "tracking/element_snapshot.h"
+
+namespace trackingtest {
+namespace {
+
+ElementInfo WithParams(const char16_t* params) {
+  ElementInfo info;
+  info.params = params;
+  return info;
+}
+
+// A set entry for `element`, keyed by its identity, with a stale snapshot.
+void Enter(VisibleSet& set, FakeElement& element) {
+  auto node = std::make_shared<VisibleTreeNode>();
+  element.AddRef();
+  node->element = &element;
+  node->identity = HostIdentity(&element);
+  node->info.pageId = u"stale";
+  set[node->identity] = node;
+}
+
+class FindPageNodeTest : public ::testing::Test {
+ protected:
+  FindPageNodeTest() {
+    for (auto* page : {&a, &b, &c}) *page = FakeElement::Make("page");
+    a->WithPageId("p1");
+    b->WithPageId("p1");
+    c->WithPageId("p2");
+    for (auto* page : {&a, &b, &c}) Enter(set, **page);
+  }
+
+  ComPtr<FakeElement> a, b, c;
+  VisibleSet set;
+};
+
+TEST_F(FindPageNodeTest, LowerIdentityWinsAmongPagesWithTheNamedId) {
+  const auto found = FindPageNode(WithParams(u"x=1&pgid=p1"), set);
+  ASSERT_NE(found, nullptr);
+  const uintptr_t lower = std::min(HostIdentity(a.get()), HostIdentity(b.get()));
+  EXPECT_EQ(found->identity, lower);
+  EXPECT_EQ(found, set.at(lower));
+}
+
+TEST_F(FindPageNodeTest, ComparesTheHostsCurrentPageIdNotTheSnapshot) {
+  EXPECT_EQ(FindPageNode(WithParams(u"pgid=stale"), set), nullptr);
+  c->WithPageId("renamed");
+  const auto found = FindPageNode(WithParams(u"pgid=renamed"), set);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->element, c.get());
+}
+
+TEST_F(FindPageNodeTest, ReadsOnlyPageIdsWhileSearching) {
+  FindPageNode(WithParams(u"pgid=p2"), set);
+  for (auto* page : {&a, &b, &c}) {
+    EXPECT_EQ((*page)->Calls("GetElementId"), 0);
+    EXPECT_EQ((*page)->Calls("GetParams"), 0);
+  }
+}
+
+TEST_F(FindPageNodeTest, NoPageWithoutAUsablePgid) {
+  for (const char16_t* params : {u"", u"pgid=", u"page=p1", u"pgid=P1", u"pgid=p3"})
+    EXPECT_EQ(FindPageNode(WithParams(params), set), nullptr) << U8(params);
+}
+
+TEST_F(FindPageNodeTest, ParameterMapTakesThePlaceOfTheString) {
+  ElementInfo info = WithParams(u"pgid=p1");
+  info.paramMap = {{"pgid", "p2"}};
+  const auto found = FindPageNode(info, set);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->element, c.get());
+}
+
+TEST(FindH5PageNodeTest, LooksThePgidUpAmongEnteredPages) {
+  H5PageMap pages{{u"web", std::make_shared<VisibleTreeNode>()}};
+  EXPECT_EQ(FindH5PageNode(WithParams(u"pgid=web"), pages), pages.at(u"web"));
+  EXPECT_EQ(FindH5PageNode(WithParams(u"pgid=other"), pages), nullptr);
+  EXPECT_EQ(FindH5PageNode(WithParams(u""), pages), nullptr);
+}
+
+TEST(PageIdMatchesTest, ComparesThePgidExactly) {
+  struct Case {
+    const char16_t* params;
+    const char16_t* pageId;
+    bool matches;
+  };
+  const Case cases[] = {
+      {u"pgid=home", u"home", true},   {u"pgid=home", u"Home", false},
+      {u"pgid=", u"", false},          {u"a=1", u"home", false},
+      {u"", u"", false},               {u"pgid=home&pgid=next", u"next", true},
+      {u"pgid=\u4e2d", u"\u4e2d", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PageIdMatches(WithParams(c.params), c.pageId), c.matches) << U8(c.params);
+}
+
+TEST(IsH5PageTest, NeedsExactlyOneInTheParameterString) {
+  struct Case {
+    const char16_t* params;
+    bool h5;
+  };
+  const Case cases[] = {{u"is_h5_page=1", true},   {u"a=2&is_h5_page=1", true},
+                        {u"is_h5_page=10", false}, {u"is_h5_page= 1", false},
+                        {u"is_h5_page", false},    {u"", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsH5Page(WithParams(c.params)), c.h5) << U8(c.params);
+
+  ElementInfo mapOnly;
+  mapOnly.paramMap = {{"is_h5_page", "1"}};
+  EXPECT_FALSE(IsH5Page(mapOnly));
+}
+
+}  // namespace
+}  // namespace trackingtest
