@@ -1,0 +1,175 @@
+// The worker task: launch pauses on virtual time, composition from the
+// task's own copies only, and delivery of what it composed.
+#include "core/report_task.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/delivery_testing.h"
+#include "core/launch_events.h"
+#include "core/launch_events_testing.h"
+#include "core/pipeline_fakes.h"
+#include "core/thread_pool.h"
+#include "env/settings_path_testing.h"
+#include "env/system_info_testing.h"
+#include "platform/testing/fake_system_info.h"
+#include "platform/testing/virtual_clock.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+using namespace pipeline_testing;
+
+class ReportTaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLaunchEventsForTesting();
+    ResetInspectionSwitchForTesting();
+    ResetSettingsPathsForTesting();
+    env::ResetSystemInfoStateForTesting();
+    char pattern[] = "/tmp/thrXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    configDir_ = pattern;
+    if (const char* previous = std::getenv("XDG_CONFIG_HOME")) previousConfig_ = previous;
+    setenv("XDG_CONFIG_HOME", configDir_.c_str(), 1);
+    platform::SetClock(&clock_);
+    platform::SetSystemInfo(&systemInfo_);
+    platform::SetProfile(&profile_);
+    platform::SetInspectionTransport(&transport_);
+  }
+  void TearDown() override {
+    platform::SetInspectionTransport(nullptr);
+    platform::SetProfile(nullptr);
+    platform::SetSystemInfo(nullptr);
+    platform::SetClock(nullptr);
+    if (previousConfig_) {
+      setenv("XDG_CONFIG_HOME", previousConfig_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    ResetLaunchEventsForTesting();
+    ResetInspectionSwitchForTesting();
+    ResetSettingsPathsForTesting();
+    env::ResetSystemInfoStateForTesting();
+    std::filesystem::remove_all(configDir_);
+  }
+
+  // What posting does for the pipeline: the copy, the launch flag, the pause.
+  std::unique_ptr<ReportTask> Post(const std::optional<std::u16string>& name,
+                                   IReportChannel* channel) {
+    auto task = std::make_unique<ReportTask>();
+    task->channel = channel;
+    task->settingsFileNameProvider = &settingsName_;
+    task->eventName = name;
+    task->delayed = IsLaunchEvent(name);
+    if (task->delayed) task->delayMs = NextLaunchDelayMs();
+    return task;
+  }
+  void PostAndRun(const std::u16string& name) { RunReportTask(Post(name, &channel_)); }
+
+  platform::VirtualClock clock_;
+  platform::FakeSystemInfo systemInfo_;
+  CountingProfile profile_;
+  CapturingTransport transport_;
+  RecordingChannel channel_;
+  NameProvider settingsName_{u"cfg"};
+  std::string configDir_;
+  std::optional<std::string> previousConfig_;
+};
+
+TEST_F(ReportTaskTest, StartEventsPauseLongOnceThenShort) {
+  for (const char16_t* name : {u"zr_origin_vst", u"zr_vst", u"zr_act", u"zr_appin", u"zr_pgin"})
+    PostAndRun(name);
+  EXPECT_THAT(clock_.Sleeps(), ElementsAre(1500u, 50u, 50u, 50u));
+  EXPECT_EQ(channel_.Reports().size(), 5u);
+}
+
+TEST_F(ReportTaskTest, OnlyTheFirstAppInPauses) {
+  for (const char16_t* name : {u"zr_vst", u"zr_vst", u"zr_act"}) PostAndRun(name);
+  auto firstAppIn = Post(u"zr_appin", &channel_);
+  auto secondAppIn = Post(u"zr_appin", &channel_);
+  EXPECT_EQ(firstAppIn->delayMs, 50u);
+  EXPECT_FALSE(secondAppIn->delayed);
+  RunReportTask(std::move(firstAppIn));
+  RunReportTask(std::move(secondAppIn));
+  EXPECT_THAT(clock_.Sleeps(), ElementsAre(1500u, 50u, 50u, 50u));
+}
+
+TEST_F(ReportTaskTest, TaskPostedWithoutChannelNeverReachesTheHost) {
+  profile_.intValue = 1;
+  auto task = Post(u"zr_pgin", nullptr);
+  // A channel registered after the post is not in the task's copy.
+  RunReportTask(std::move(task));
+  EXPECT_THAT(channel_.Reports(), IsEmpty());
+  ASSERT_EQ(transport_.Sends().size(), 1u);
+  EXPECT_EQ(transport_.Sends()[0].message.rfind("eventcode=zr_pgin&", 0), 0u);
+}
+
+TEST_F(ReportTaskTest, ComposesFromTheTaskCopies) {
+  auto task = Post(u"zr_custom_evt", &channel_);
+  task->customParams = {{u"g", u"1"}, {u"zr_usid", u"from host"}};
+  task->sessionId = u"S1";
+  task->businessId = u"b";
+  RunReportTask(std::move(task));
+  const std::vector<Report> reports = channel_.Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].name, u"zr_custom_evt");
+  const Pairs& pairs = reports[0].pairs;
+  EXPECT_THAT(pairs, Contains(Pair("g", "1")));
+  EXPECT_THAT(pairs, Contains(Pair("zr_usid", "S1")));
+  EXPECT_THAT(pairs, Contains(Pair("zr_user_id", "")));
+  EXPECT_THAT(pairs, Contains(Pair("zr_business_id", "b")));
+  EXPECT_THAT(pairs, Contains(Pair("tab_experiment_id", "")));
+}
+
+TEST_F(ReportTaskTest, InvalidUtf16BecomesReplacementCharacters) {
+  profile_.intValue = 1;
+  auto task = Post(u"zr_\xDC00", &channel_);
+  task->customParams = {{u"k\xD800", u"v\xDFFF"}};
+  RunReportTask(std::move(task));
+  const std::vector<Report> reports = channel_.Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_THAT(reports[0].pairs, Contains(Pair("k\xEF\xBF\xBD", "v\xEF\xBF\xBD")));
+  ASSERT_EQ(transport_.Sends().size(), 1u);
+  EXPECT_EQ(transport_.Sends()[0].message.rfind("eventcode=zr_\xEF\xBF\xBD&", 0), 0u);
+}
+
+TEST_F(ReportTaskTest, AbsentNameAndMebibyteValueAreDelivered) {
+  auto task = Post(std::nullopt, &channel_);
+  task->customParams = {{u"big", std::u16string(1 << 20, u'x')}};
+  RunReportTask(std::move(task));
+  const std::vector<Report> reports = channel_.Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].name, std::nullopt);
+  EXPECT_THAT(reports[0].pairs, Contains(Pair("big", std::string(1 << 20, 'x'))));
+}
+
+TEST_F(ReportTaskTest, NullTaskIsIgnored) {
+  RunReportTask(nullptr);
+  EXPECT_THAT(clock_.Sleeps(), IsEmpty());
+}
+
+TEST_F(ReportTaskTest, RunsOnTheWorkerAsAMoveOnlyTask) {
+  ThreadPool pool;
+  pool.start();
+  for (const char16_t* name : {u"zr_vst", u"zr_pgin"}) {
+    pool.addTask([task = Post(name, &channel_)]() mutable { RunReportTask(std::move(task)); });
+  }
+  pool.waitIdle(60000);
+  const std::vector<Report> reports = channel_.Reports();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].name, u"zr_vst");
+  EXPECT_THAT(clock_.Sleeps(), ElementsAre(1500u));
+}
+
+}  // namespace
