@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
       return Usage(stderr, kExitUsage);
     }
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   platform::InspectionListener listener;
   const auto result = listener.Open(platform::Utf8ToUtf16(tallyhawk::inspection::kWindowClass),
                                     platform::Utf8ToUtf16(tallyhawk::inspection::kWindowTitle));
