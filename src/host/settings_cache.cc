@@ -15,7 +15,7 @@
 
 namespace {
 
-// GetPrivateProfileStringW's buffer of 259 units less its NUL.
+// A value is held to what a 259-unit text buffer holds, less its NUL.
 constexpr size_t kMaxValueUnits = 258;
 
 std::u16string DecimalText(int32_t value) {
