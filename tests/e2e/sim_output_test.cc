@@ -53,6 +53,19 @@ TEST(SimOutputTest, OwnKeysFollowTheCatalogue) {
   EXPECT_EQ(OwnKeys("zr_video_end").back(), "zr_end_reason");
 }
 
+TEST(SimOutputTest, StableFormMasksOnlyVaryingNonEmptyValues) {
+  fakehost::RecordedEvent event = PageIn();
+  event.params.push_back({"ctime", "1767225601500"});
+  event.params.push_back({"zr_usid", ""});
+  event.params.push_back({"resolution", "1920*1080"});
+  const std::string text = FormatStable(event);
+  EXPECT_EQ(text.rfind("01:02.050  zr_pgin\n    app_ver = 9.2\n", 0), 0u);
+  EXPECT_NE(text.find("    udf_kv = {\"pgid\":\"home\",\"pg_stp\":\"1\"}\n"), std::string::npos);
+  EXPECT_NE(text.find("    ctime = *\n"), std::string::npos);
+  EXPECT_NE(text.find("    zr_usid = \n"), std::string::npos);
+  EXPECT_NE(text.find("    resolution = *\n"), std::string::npos);
+}
+
 TEST(SimOutputTest, TimesAsMinutesSecondsMillis) {
   EXPECT_EQ(FormatTime(0), "00:00.000");
   EXPECT_EQ(FormatTime(1001), "00:01.001");

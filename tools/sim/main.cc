@@ -78,8 +78,9 @@ int Run(const sim::Options& options, const sim::Scenario& scenario, const std::s
   static auto* session = new sim::Session(*clock);
   if (!session->Start(baseName)) return Fail(1, "the reporter could not be started");
   session->Play(scenario, [&options](const fakehost::RecordedEvent& event) {
-    const std::string line =
-        options.json ? sim::FormatJsonLine(event) : sim::FormatTimeline(event, options.verbose);
+    const std::string line = options.json     ? sim::FormatJsonLine(event)
+                             : options.stable ? sim::FormatStable(event)
+                                              : sim::FormatTimeline(event, options.verbose);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
   });

@@ -11,6 +11,8 @@ const char kUsage[] =
     "\n"
     "  --json              one JSON object per event: {\"t\", \"event\", \"params\"}\n"
     "  -v, --verbose       every key of each event, udf_kv pretty-printed\n"
+    "  --stable            every key, values that vary between runs or machines\n"
+    "                      (time stamps, session ids, device values) as *\n"
     "  --settings-dir DIR  keep the settings file under DIR (default: a fresh\n"
     "                      temporary folder, removed at exit)\n"
     "  --keep              do not remove the temporary settings folder\n"
@@ -34,6 +36,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->json = true;
     } else if (arg == "-v" || arg == "--verbose") {
       options->verbose = true;
+    } else if (arg == "--stable") {
+      options->stable = true;
     } else if (arg == "--keep") {
       options->keep = true;
     } else if (arg == "--inspect") {

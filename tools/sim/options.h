@@ -12,6 +12,7 @@ struct Options {
   std::optional<std::string> scenarioFile;  // absent: the built-in scenario
   bool json = false;
   bool verbose = false;
+  bool stable = false;
   std::optional<std::string> settingsDir;  // absent: a fresh temporary folder
   bool keep = false;
   bool inspect = false;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace sim {
@@ -58,6 +59,16 @@ std::string Indent(const std::string& text, const std::string& prefix) {
   return out;
 }
 
+// Values that change from run to run (clock and random based) or from
+// machine to machine (the device and environment table).
+const std::set<std::string>& VaryingKeys() {
+  static const std::set<std::string> keys = {
+      "ctime",      "zr_seqtime", "zr_usid",  "cold_us_stmp", "zr_us_stmp",
+      "app_vr",     "dpi",        "os_vrsn",  "resolution",   "wifi_mac",
+      "wifi_ssid",  "zr_os_bit",  "zr_os_type", "zr_sdkversion"};
+  return keys;
+}
+
 }  // namespace
 
 std::vector<std::string> OwnKeys(const std::string& eventName) {
@@ -104,6 +115,19 @@ std::string FormatJsonLine(const fakehost::RecordedEvent& event) {
     first = false;
   }
   return line + "}}\n";
+}
+
+fakehost::RecordedEvent MaskVarying(fakehost::RecordedEvent event) {
+  for (auto& [key, value] : event.params)
+    if (!value.empty() && VaryingKeys().count(key)) value = "*";
+  return event;
+}
+
+std::string FormatStable(const fakehost::RecordedEvent& event) {
+  std::string text = FormatTime(event.stamp) + "  " + event.name + "\n";
+  for (const auto& [key, value] : MaskVarying(event).params)
+    text += "    " + key + " = " + value + "\n";
+  return text;
 }
 
 }  // namespace sim

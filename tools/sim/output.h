@@ -24,6 +24,14 @@ std::string FormatTimeline(const fakehost::RecordedEvent& event, bool verbose);
 // {"t": <ms>, "event": <name>, "params": {<pairs in delivery order>}}
 std::string FormatJsonLine(const fakehost::RecordedEvent& event);
 
+// The event with "*" for every non-empty value that differs between runs
+// or machines: time stamps, session ids, device and environment values.
+fakehost::RecordedEvent MaskVarying(fakehost::RecordedEvent event);
+
+// For comparing runs: the time and name, then "    key = value" per pair in
+// delivery order ("udf_kv" as its exact text), varying values masked.
+std::string FormatStable(const fakehost::RecordedEvent& event);
+
 }  // namespace sim
 
 #endif

@@ -1,0 +1,64 @@
+// The inspection copy end to end: a real tallyhawk-inspect process receives
+// every event the simulator delivers while the switch is on, with the same
+// names and values.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "child_process.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<Json::Value> JsonLines(const std::string& text) {
+  std::vector<Json::Value> values;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    Json::Value value;
+    std::string errors;
+    std::istringstream in(line);
+    if (Json::parseFromStream(Json::CharReaderBuilder(), in, &value, &errors))
+      values.push_back(value);
+  }
+  return values;
+}
+
+TEST(InspectionTest, InspectorReceivesEveryDeliveredEvent) {
+  const std::string sim = ToolPath("TALLYHAWK_SIM");
+  const std::string inspector = ToolPath("TALLYHAWK_INSPECT");
+  if (sim.empty() || inspector.empty())
+    GTEST_SKIP() << "TALLYHAWK_SIM or TALLYHAWK_INSPECT is not set (run through ctest)";
+  const fs::path runtime = fs::temp_directory_path() / ("tallyhawk-rt-" + std::to_string(getpid()));
+  fs::create_directories(runtime);
+  chmod(runtime.c_str(), 0700);
+  const EnvVars env = {{"XDG_RUNTIME_DIR", runtime.string()}};
+
+  BackgroundProcess inspect({inspector, "--json"}, env);
+  ASSERT_TRUE(inspect.Started());
+  ASSERT_TRUE(inspect.WaitForError("listening on"));
+  const fs::path scenario =
+      fs::path(std::getenv("TALLYHAWK_SOURCE_DIR")) / "tests/e2e/scenarios/inspected.scn";
+  const ProcessResult run = RunProcess({sim, "--json", "--inspect", scenario.string()}, env);
+  const ProcessResult seen = inspect.Stop();
+  fs::remove_all(runtime);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+  const auto delivered = JsonLines(run.out);
+  const auto received = JsonLines(seen.out);
+  ASSERT_FALSE(delivered.empty());
+  ASSERT_EQ(received.size(), delivered.size()) << seen.out << seen.err;
+  for (size_t i = 0; i < delivered.size(); ++i) {
+    EXPECT_EQ(received[i]["event"].asString(), delivered[i]["event"].asString()) << i;
+    EXPECT_EQ(received[i]["params"], delivered[i]["params"]) << "event " << i;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
