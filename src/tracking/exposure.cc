@@ -6,7 +6,6 @@
 #include "platform/clock.h"
 #include "tracking/element_snapshot.h"
 #include "tracking/event_codes.h"
-#include "tracking/page_lookup.h"
 
 namespace {
 
@@ -18,8 +17,8 @@ std::u16string ExposureKey(uintptr_t identity, const std::u16string& uniqueId) {
   return FormatIdentity(identity) + u"_" + uniqueId;
 }
 
-void ExposureReporter::AttachPage(VisibleTreeNode& node, const VisibleSet& set) const {
-  const std::shared_ptr<VisibleTreeNode> page = FindPageNode(node.info, set);
+void ExposureReporter::AttachPage(VisibleTreeNode& node, PageIndex& pages) {
+  const std::shared_ptr<VisibleTreeNode> page = pages.Find(node.info);
   if (!page) return;
   node.info.pageId = page->info.pageId;
   node.info.pageStep = page->info.pageStep;
@@ -27,12 +26,13 @@ void ExposureReporter::AttachPage(VisibleTreeNode& node, const VisibleSet& set) 
 
 void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew,
                                        const VisibleSet& newSet) {
+  PageIndex pages(newSet);
   for (const auto& node : elementsNew) {
     const int32_t policy = Effective(node->info.exposurePolicy, defaultPolicy_);
     if (policy == kNever) continue;
     const std::u16string key = ExposureKey(node->identity, node->info.uniqueId);
     if (policy == kOnce && reported_.count(key)) continue;
-    AttachPage(*node, newSet);
+    AttachPage(*node, pages);
     startTimes_[key] = platform::GetClock().NowMs();
     reported_.insert(key);
     poster_.PostEvent(EventCodeName(kExposure), node->info);
@@ -41,9 +41,10 @@ void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew,
 
 void ExposureReporter::ReportExposureEnds(const VisibleNodeList& elementsGone,
                                           const VisibleSet& oldSet) {
+  PageIndex pages(oldSet);
   for (const auto& node : elementsGone) {
     if (Effective(node->info.exposureEndPolicy, defaultEndPolicy_) == kNever) continue;
-    AttachPage(*node, oldSet);
+    AttachPage(*node, pages);
     const auto start = startTimes_.find(ExposureKey(node->identity, node->info.uniqueId));
     if (start != startTimes_.end()) {
       node->info.exposureStayMs = platform::GetClock().NowMs() - start->second;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tracking/event_poster.h"
+#include "tracking/page_lookup.h"
 #include "tracking/visible_tree.h"
 
 // The key of one exposure: the object's identity as signed decimal, "_",
@@ -36,7 +37,7 @@ class ExposureReporter {
   void SetDefaultEndPolicy(int32_t policy) { defaultEndPolicy_ = policy; }
 
  private:
-  void AttachPage(VisibleTreeNode& node, const VisibleSet& set) const;
+  static void AttachPage(VisibleTreeNode& node, PageIndex& pages);
 
   EventPoster& poster_;
   std::map<std::u16string, int64_t> startTimes_;  // key to the time of its "zr_imp"

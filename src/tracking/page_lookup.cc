@@ -20,18 +20,32 @@ std::optional<std::u16string> PageParam(const ElementInfo& element) {
 
 }  // namespace
 
-std::shared_ptr<VisibleTreeNode> FindPageNode(const ElementInfo& element, const VisibleSet& set) {
+std::shared_ptr<VisibleTreeNode> PageIndex::Find(const ElementInfo& element) {
   const std::optional<std::u16string> pageId = PageParam(element);
   if (!pageId) return nullptr;
-  // The position is carried as a key, not an iterator, because the host may
-  // call back into the reporter from GetPageId and replace the set.
-  for (auto entry = set.begin(); entry != set.end();) {
-    const uintptr_t identity = entry->first;
+  if (const auto known = firstByPageId_.find(*pageId); known != firstByPageId_.end())
+    return known->second;
+  // Everything before the position has been read, so the first match from
+  // here on is the first of the whole set.
+  while (!exhausted_) {
+    const auto entry = lastRead_ ? set_.upper_bound(*lastRead_) : set_.begin();
+    if (entry == set_.end()) {
+      exhausted_ = true;
+      break;
+    }
+    lastRead_ = entry->first;
     const std::shared_ptr<VisibleTreeNode> node = entry->second;
-    if (ReadPageId(node->element) == *pageId) return node;
-    entry = set.upper_bound(identity);
+    std::u16string read = ReadPageId(node->element);
+    if (read.empty()) continue;
+    const bool match = read == *pageId;
+    firstByPageId_.emplace(std::move(read), node);
+    if (match) return node;
   }
   return nullptr;
+}
+
+std::shared_ptr<VisibleTreeNode> FindPageNode(const ElementInfo& element, const VisibleSet& set) {
+  return PageIndex(set).Find(element);
 }
 
 std::shared_ptr<VisibleTreeNode> FindH5PageNode(const ElementInfo& element, const H5PageMap& pages) {

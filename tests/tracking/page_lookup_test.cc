@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scripted_element.h"
 #include "tracker_fixture.h"
 #include "tracking/element_snapshot.h"
 
@@ -76,6 +77,39 @@ TEST_F(FindPageNodeTest, ParameterMapTakesThePlaceOfTheString) {
   const auto found = FindPageNode(info, set);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->element, c.get());
+}
+
+TEST_F(FindPageNodeTest, OneIndexReadsEachPageIdOnceAndFindsWhatSingleLookupsFind) {
+  const std::vector<const char16_t*> lookups = {u"pgid=p2", u"pgid=p1", u"pgid=none",
+                                                u"pgid=p1", u"pgid=p2", u"pgid=none"};
+  PageIndex index(set);
+  std::vector<std::shared_ptr<VisibleTreeNode>> found;
+  for (const char16_t* params : lookups) found.push_back(index.Find(WithParams(params)));
+  for (auto* page : {&a, &b, &c}) EXPECT_EQ((*page)->Calls("GetPageId"), 1);
+  for (size_t i = 0; i < lookups.size(); ++i)
+    EXPECT_EQ(found[i], FindPageNode(WithParams(lookups[i]), set)) << U8(lookups[i]);
+}
+
+TEST(PageIndexTest, SurvivesAHostCallbackEmptyingTheSetMidWalk) {
+  ElementPool pool;
+  VisibleSet set;
+  for (int i = 0; i < 3; ++i) {
+    ScriptedElement& page = pool.Add();
+    page.pageId = u"p";
+    auto node = std::make_shared<VisibleTreeNode>();
+    page.AddRef();
+    node->element = &page;
+    node->identity = HostIdentity(&page);
+    set[node->identity] = node;
+    page.onCall = [&set](const std::string& getter) {
+      if (getter == "GetPageId") set.clear();
+    };
+  }
+  {
+    PageIndex index(set);
+    EXPECT_EQ(index.Find(WithParams(u"pgid=q")), nullptr);
+  }
+  EXPECT_TRUE(pool.Balanced());
 }
 
 TEST(FindH5PageNodeTest, LooksThePgidUpAmongEnteredPages) {
