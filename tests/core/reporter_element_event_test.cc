@@ -98,6 +98,7 @@ TEST_F(ElementEventTest, TriggerPlayOnAClickUpdatesOnlyLaterEvents) {
 TEST_F(ElementEventTest, TriggerPlayOnOtherNamesChangesNoRecord) {
   EnterPages();
   Report(u"zr_video_start", {{"trigger_play", "1"}, {"eid", "e2"}, {"pgid", "p2"}});
+  Drain();
   RecordedEvent later = ReportOne(u"zr_video_end", {{"pgid", "p2"}});
   EXPECT_EQ(R"({"cur_pg":{"pg_stp":"2","pgid":"p2","ref_pg":)" kRefP1 R"(},"pgid":"p2"})",
             later.Get("udf_kv"));

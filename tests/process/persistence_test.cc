@@ -10,23 +10,25 @@
 
 namespace {
 
-struct Run {
+struct HostRun {
   std::vector<std::string> seqids;
   std::vector<std::string> seqtimes;
 };
 
-Run RunHost(const std::string& dir, int events, bool detach) {
+HostRun RunHost(const std::string& dir, int events, bool detach) {
   const char* host = std::getenv("TALLYHAWK_PERSIST_HOST");
   EXPECT_NE(nullptr, host);
-  Run run;
+  HostRun run;
   if (!host) return run;
   const std::string command = std::string(host) + " '" + dir + "' " + std::to_string(events) + " " +
                               (detach ? "1" : "0");
   FILE* out = popen(command.c_str(), "r");
   EXPECT_NE(nullptr, out);
   if (!out) return run;
-  char id[64], time[64];
-  while (std::fscanf(out, "%63s %63s", id, time) == 2) {
+  // The module's worker also writes to standard output; only "seq" lines count.
+  char line[256], id[64], time[64];
+  while (std::fgets(line, sizeof line, out)) {
+    if (std::sscanf(line, "seq %63s %63s", id, time) != 2) continue;
     run.seqids.push_back(id);
     run.seqtimes.push_back(time);
   }
@@ -39,21 +41,21 @@ TEST(PersistenceTest, CountersContinueAcrossProcessesFromTheLastFlush) {
   ASSERT_NE(nullptr, mkdtemp(pattern));
   const std::string dir = pattern;
 
-  const Run first = RunHost(dir, 3, true);
+  const HostRun first = RunHost(dir, 3, true);
   EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), first.seqids);
   ASSERT_EQ(3u, first.seqtimes.size());
   EXPECT_EQ(13u, first.seqtimes[0].size());
   EXPECT_TRUE(std::filesystem::exists(dir + "/Corvena/ZrConfig/persist.ini"));
 
-  const Run second = RunHost(dir, 2, true);
+  const HostRun second = RunHost(dir, 2, true);
   EXPECT_EQ((std::vector<std::string>{"4", "5"}), second.seqids);
   EXPECT_EQ(first.seqtimes[0], second.seqtimes.at(0));
 
   // Ends without a flush: its numbers are not kept.
-  const Run lost = RunHost(dir, 2, false);
+  const HostRun lost = RunHost(dir, 2, false);
   EXPECT_EQ((std::vector<std::string>{"6", "7"}), lost.seqids);
 
-  const Run after = RunHost(dir, 1, true);
+  const HostRun after = RunHost(dir, 1, true);
   EXPECT_EQ((std::vector<std::string>{"6"}), after.seqids);
   EXPECT_EQ(first.seqtimes[0], after.seqtimes.at(0));
 

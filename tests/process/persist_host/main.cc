@@ -90,6 +90,6 @@ int main(int argc, char** argv) {
   reporter->WaitForDelivery(10000);
   if (detach) reporter->DetachHostFramework(nullptr);
   std::lock_guard<std::mutex> guard(channel.lock);
-  for (const std::string& line : channel.lines) std::printf("%s\n", line.c_str());
+  for (const std::string& line : channel.lines) std::printf("seq %s\n", line.c_str());
   return 0;
 }
