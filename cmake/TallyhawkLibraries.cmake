@@ -9,7 +9,7 @@ function(tallyhawk_layer name)
   endforeach()
   # The objects are compiled once and go both into the layer's static
   # library and into the shared module.
-  add_library(${name}_obj OBJECT ${sources} ${PROJECT_SOURCE_DIR}/cmake/empty.cc)
+  add_library(${name}_obj OBJECT ${sources})
   target_include_directories(${name}_obj PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name}_obj PUBLIC ${ARG_DEPS})
   add_library(${name} STATIC $<TARGET_OBJECTS:${name}_obj>)

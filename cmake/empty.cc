@@ -1,1 +1,0 @@
-// Keeps a layer buildable while its folder holds no source yet.
