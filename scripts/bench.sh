@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release, runs them all (medians of 5 repetitions)
-# into bench-results.json and prints the goal ratios.
+# into bench-results.json and prints the goal ratios. BENCH_BUILD_DIR picks
+# the build directory (default build/bench); extra arguments go to the
+# benchmark binary (e.g. --benchmark_filter=Rescan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYHAWK_BUILD_TESTS=OFF \
+build="${BENCH_BUILD_DIR:-build/bench}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYHAWK_BUILD_TESTS=OFF \
   -DTALLYHAWK_BUILD_BENCH=ON
-cmake --build build/bench --target tallyhawk_bench -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build" --target tallyhawk_bench -j "$(nproc 2>/dev/null || echo 2)"
 
-build/bench/bench/tallyhawk_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+"$build"/bench/tallyhawk_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_format=json --benchmark_out=bench-results.json --benchmark_out_format=json "$@" >/dev/null
 
 /usr/bin/python3 scripts/bench_table.py bench-results.json

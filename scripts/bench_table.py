@@ -3,15 +3,21 @@ import json
 import sys
 
 
+MEMORY_COUNTERS = ("rss_100k_MiB", "rss_1M_MiB", "rss_growth_MiB")
+
+
 def medians(path):
     with open(path) as f:
         data = json.load(f)
     out = {}
+    memory = {}
     for b in data["benchmarks"]:
         if b.get("aggregate_name") == "median":
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
             out[b["run_name"]] = b["real_time"] * scale
-    return data.get("context", {}), out
+        if all(c in b for c in MEMORY_COUNTERS):
+            memory = {c: b[c] for c in MEMORY_COUNTERS}
+    return data.get("context", {}), out, memory
 
 
 def ratio(m, a, b):
@@ -21,7 +27,7 @@ def ratio(m, a, b):
 
 
 def main():
-    context, m = medians(sys.argv[1])
+    context, m, memory = medians(sys.argv[1])
     print(f"cores: {context.get('num_cpus', '?')}  (median real time, ns)")
     for name in sorted(m):
         print(f"  {name:40s} {m[name]:14.1f}")
@@ -33,7 +39,11 @@ def main():
         ("BM_Rescan/50000 / BM_Rescan/10000", ratio(m, "BM_Rescan/50000", "BM_Rescan/10000"), 6.5),
         ("BM_Rescan/10000 / BM_RescanSteady/10000", ratio(m, "BM_Rescan/10000", "BM_RescanSteady/10000"), 3.0),
     ]
+    if memory:
+        print("memory (MiB): " + "  ".join(f"{c} {memory[c]:.1f}" for c in MEMORY_COUNTERS))
     print("goals:")
+    if memory:
+        goals.append(("RSS after 1M - after 100k events (MiB)", memory["rss_growth_MiB"], 2.0))
     for label, value, limit in goals:
         verdict = "ok" if value <= limit else "MISSED"
         print(f"  {label:45s} {value:6.2f}  (<= {limit})  {verdict}")

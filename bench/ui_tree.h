@@ -1,0 +1,46 @@
+// A client window full of tile lists, built from fake host objects: pages
+// of 200 objects (one page, four rows, 39 poster tiles of five objects),
+// at most ten pages to a section. One object in five is an element naming
+// its page by "pgid"; every object is on screen and none is covered.
+#ifndef TALLYHAWK_BENCH_UI_TREE_H
+#define TALLYHAWK_BENCH_UI_TREE_H
+
+#include <cstddef>
+
+#include "host/com_ptr.h"
+#include "host/fake_element.h"
+
+namespace bench {
+
+class TileWindow {
+ public:
+  // A window of about `objects` objects (whole pages, at least one), not
+  // yet registered with the process's report window manager.
+  explicit TileWindow(size_t objects);
+  // Unregisters the window if it is registered.
+  ~TileWindow();
+  TileWindow(const TileWindow&) = delete;
+  TileWindow& operator=(const TileWindow&) = delete;
+
+  // Adds the window to / removes it from the process's report window
+  // manager, so that scans see it only while one benchmark runs.
+  void Register();
+  void Unregister();
+
+  size_t objects() const { return objects_; }
+  size_t pages() const { return pages_; }
+  size_t elements() const { return elements_; }
+
+ private:
+  void AddPage(fakehost::FakeElement& section, size_t index, size_t slot);
+
+  fakehost::ComPtr<fakehost::FakeElement> window_;
+  size_t objects_ = 1;
+  size_t pages_ = 0;
+  size_t elements_ = 0;
+  bool registered_ = false;
+};
+
+}  // namespace bench
+
+#endif
