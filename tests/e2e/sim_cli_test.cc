@@ -58,8 +58,8 @@ TEST_F(SimCliTest, BuiltInSessionShowsTheWholeCatalogueAsJsonLines) {
 }
 
 TEST_F(SimCliTest, SameScenarioSameStream) {
-  const ProcessResult first = RunProcess({sim_, "--json"});
-  const ProcessResult second = RunProcess({sim_, "--json"});
+  const ProcessResult first = RunProcess({sim_, "--stable"});
+  const ProcessResult second = RunProcess({sim_, "--stable"});
   ASSERT_EQ(first.exitStatus, 0) << first.err;
   EXPECT_FALSE(first.out.empty());
   EXPECT_EQ(first.out, second.out);

@@ -8,6 +8,7 @@
 #define TALLYHAWK_TOOLS_HOST_FAKE_ELEMENT_H
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ class FakeElement final : public IHostElement {
  public:
   // A new element holding one reference, owned by the returned pointer.
   static ComPtr<FakeElement> Make(std::string name);
+
+  // Elements take ascending addresses in creation order (from one arena,
+  // never reused), so that a scan, which orders objects by address, lists
+  // them in creation order on every run.
+  static void* operator new(size_t size);
+  static void operator delete(void* element);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
   ULONG STDMETHODCALLTYPE AddRef() override;

@@ -2,6 +2,8 @@
 // plays a scenario of host actions on virtual time and prints every
 // delivered event. Exit status: 0 played, 1 the reporter could not start or
 // an output could not be written, 2 bad command line or scenario.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +63,17 @@ bool PrepareSettings(const sim::Scenario& scenario, const std::string& path, boo
   return true;
 }
 
+// The reporter's worker pool writes diagnostic lines to standard output.
+// They go to standard error instead, so that standard output carries the
+// events only; the returned stream writes to the original standard output.
+FILE* SeparateEventStream() {
+  std::fflush(stdout);
+  const int events = dup(STDOUT_FILENO);
+  if (events < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return stdout;
+  FILE* stream = fdopen(events, "w");
+  return stream ? stream : stdout;
+}
+
 int Fail(int status, const std::string& message) {
   std::cerr << "tallyhawk-sim: " << message << "\n";
   return status;
@@ -76,13 +89,18 @@ int Run(const sim::Options& options, const sim::Scenario& scenario, const std::s
   // the host objects the session registered.
   static auto* clock = new platform::VirtualClock();
   static auto* session = new sim::Session(*clock);
+  FILE* events = SeparateEventStream();
   if (!session->Start(baseName)) return Fail(1, "the reporter could not be started");
-  session->Play(scenario, [&options](const fakehost::RecordedEvent& event) {
-    const std::string line = options.json     ? sim::FormatJsonLine(event)
-                             : options.stable ? sim::FormatStable(event)
-                                              : sim::FormatTimeline(event, options.verbose);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+  session->Play(scenario, [&options, events](const std::vector<fakehost::RecordedEvent>& batch) {
+    std::string text;
+    if (options.stable && !options.json) {
+      for (const auto& line : sim::StableBatch(batch)) text += line;
+    } else {
+      for (const auto& event : batch)
+        text += options.json ? sim::FormatJsonLine(event) : sim::FormatTimeline(event, options.verbose);
+    }
+    std::fwrite(text.data(), 1, text.size(), events);
+    std::fflush(events);
   });
   if (options.renderFile) {
     std::ofstream out(*options.renderFile, std::ios::trunc);

@@ -3,6 +3,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -59,11 +60,12 @@ std::string Indent(const std::string& text, const std::string& prefix) {
   return out;
 }
 
-// Values that change from run to run (clock and random based) or from
-// machine to machine (the device and environment table).
+// Values that change from run to run (clock and random based, or numbered
+// in delivery order) or from machine to machine (the device and
+// environment table).
 const std::set<std::string>& VaryingKeys() {
   static const std::set<std::string> keys = {
-      "ctime",      "zr_seqtime", "zr_usid",  "cold_us_stmp", "zr_us_stmp",
+      "ctime",      "zr_seqtime", "zr_seqid", "zr_usid",  "cold_us_stmp", "zr_us_stmp",
       "app_vr",     "dpi",        "os_vrsn",  "resolution",   "wifi_mac",
       "wifi_ssid",  "zr_os_bit",  "zr_os_type", "zr_sdkversion"};
   return keys;
@@ -128,6 +130,15 @@ std::string FormatStable(const fakehost::RecordedEvent& event) {
   for (const auto& [key, value] : MaskVarying(event).params)
     text += "    " + key + " = " + value + "\n";
   return text;
+}
+
+std::vector<std::string> StableBatch(const std::vector<fakehost::RecordedEvent>& events) {
+  std::vector<std::pair<int64_t, std::string>> keyed;
+  for (const auto& event : events) keyed.emplace_back(event.stamp, FormatStable(event));
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::string> texts;
+  for (auto& [stamp, text] : keyed) texts.push_back(std::move(text));
+  return texts;
 }
 
 }  // namespace sim

@@ -23,8 +23,11 @@ std::string ModelIdOf(const void* context, const IHostElement* element) {
 }  // namespace
 
 Session::Session(platform::VirtualClock& clock)
-    : clock_(clock), startMs_(clock.NowMs()), framework_(fakehost::FakeFramework::Make()) {
-  platform::SetClock(&clock_);
+    : clock_(clock),
+      gate_(clock),
+      startMs_(clock.NowMs()),
+      framework_(fakehost::FakeFramework::Make()) {
+  platform::SetClock(&gate_);
   channel_.SetStamp([this] { return clock_.NowMs() - startMs_; });
 }
 
@@ -143,7 +146,9 @@ void Session::Settle() {
 }
 
 void Session::Drain() {
+  gate_.Open();
   reporter_->WaitForDelivery(kDrainLimitMs);
+  gate_.Close();
   const int scans = ScanCount();
   if (scans != scansSeen_) {
     scansSeen_ = scans;
@@ -158,7 +163,8 @@ void Session::Drain() {
     lastScan_ = ClassifyWindows(registered, &ui_, &ModelIdOf);
   }
   if (!sink_) return;
-  for (const auto& event : channel_.TakeNew()) (*sink_)(event);
+  const auto events = channel_.TakeNew();
+  if (!events.empty()) (*sink_)(events);
 }
 
 // A scan asks every registered window whether it is hidden; nothing else

@@ -13,6 +13,7 @@
 #include "host/fake_providers.h"
 #include "host/recording_channel.h"
 #include "platform/testing/virtual_clock.h"
+#include "sim/gated_clock.h"
 #include "sim/scenario.h"
 #include "sim/ui_model.h"
 #include "sim/visibility.h"
@@ -21,10 +22,12 @@ namespace sim {
 
 class Session {
  public:
-  using EventSink = std::function<void(const fakehost::RecordedEvent&)>;
+  // Receives the events of one drain of the worker, in delivery order.
+  using EventSink = std::function<void(const std::vector<fakehost::RecordedEvent>&)>;
 
-  // Installs `clock` as the process clock; it must outlive the process's
-  // use of the reporter (the reporter lives until the process ends).
+  // Installs a clock over `clock` as the process clock; `clock` and the
+  // session must outlive the process's use of the reporter (the reporter
+  // lives until the process ends).
   explicit Session(platform::VirtualClock& clock);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -32,7 +35,7 @@ class Session {
   // Gets the reporter, registers the host's objects and attaches the
   // framework. False when the reporter cannot be built.
   bool Start(const std::string& settingsBaseName);
-  // Plays every action; each delivered event goes to `sink` as it arrives.
+  // Plays every action; delivered events go to `sink` after each drain.
   // Ends by detaching the framework and draining the worker.
   void Play(const Scenario& scenario, const EventSink& sink);
 
@@ -52,6 +55,7 @@ class Session {
   int ScanCount() const;
 
   platform::VirtualClock& clock_;
+  GatedClock gate_;
   int64_t startMs_;
   ITallyhawk* reporter_ = nullptr;  // never released
   fakehost::ComPtr<fakehost::FakeFramework> framework_;
