@@ -133,11 +133,14 @@ std::string FormatStable(const fakehost::RecordedEvent& event) {
 }
 
 std::vector<std::string> StableBatch(const std::vector<fakehost::RecordedEvent>& events) {
-  std::vector<std::pair<int64_t, std::string>> keyed;
-  for (const auto& event : events) keyed.emplace_back(event.stamp, FormatStable(event));
-  std::sort(keyed.begin(), keyed.end());
+  int64_t complete = 0;
+  for (const auto& event : events) complete = std::max(complete, event.stamp);
   std::vector<std::string> texts;
-  for (auto& [stamp, text] : keyed) texts.push_back(std::move(text));
+  for (fakehost::RecordedEvent event : events) {
+    event.stamp = complete;
+    texts.push_back(FormatStable(event));
+  }
+  std::sort(texts.begin(), texts.end());
   return texts;
 }
 

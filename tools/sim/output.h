@@ -32,10 +32,12 @@ fakehost::RecordedEvent MaskVarying(fakehost::RecordedEvent event);
 // delivery order ("udf_kv" as its exact text), varying values masked.
 std::string FormatStable(const fakehost::RecordedEvent& event);
 
-// The events of one drain in an order that does not depend on thread
-// timing: the worker's queue runs tasks of equal priority out of order
-// once more than three wait, and how many wait depends on when the worker
-// woke. Sorted by time, then by their stable text.
+// The events of one drain in a form that does not depend on thread timing:
+// the worker's queue runs tasks of equal priority out of order once more
+// than three wait, and how many wait depends on when the worker woke, so
+// which event of a burst took a launch pause varies. Each event is stamped
+// with the time the burst was complete (its last delivery) and the burst is
+// sorted by the events' stable text.
 std::vector<std::string> StableBatch(const std::vector<fakehost::RecordedEvent>& events);
 
 }  // namespace sim
