@@ -20,7 +20,7 @@ bool IsSameObject(IUnknown* a, IUnknown* b) {
   if (!b) return false;
   IUnknown* identityA = IdentityOf(a);
   IUnknown* identityB = IdentityOf(b);
-  const bool same = identityA && identityA == identityB;
+  const bool same = identityA == identityB;
   if (identityA) identityA->Release();
   if (identityB) identityB->Release();
   return same;

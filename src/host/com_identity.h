@@ -9,8 +9,8 @@ namespace Tallyhawk {
 
 // Null equals only null. Otherwise each object is asked for IUnknown and the
 // two answers are compared (both released again). An object that refuses
-// IUnknown, or answers it with null, has no identity to compare: it is the
-// same object as nothing, not even itself, so hostile objects never merge.
+// IUnknown, or answers it with null, answers null: all such objects are the
+// same object as one another.
 bool IsSameObject(IUnknown* a, IUnknown* b);
 
 }  // namespace Tallyhawk

@@ -154,20 +154,23 @@ TEST_F(ReportWindowMgrTest, FindByIdReadsAFailingWindowIdAsZero) {
   out->Release();
 }
 
-// An object without a usable identity can be compared with nothing: each
-// registration is a new entry and it can never be found for removal. Its
-// references still come back when the manager goes.
-TEST_F(ReportWindowMgrTest, WindowsWithoutIdentityAreNeverTheSameObject) {
+// An object that refuses IUnknown, or answers it with null, has the null
+// identity: it is the same object as every other such object, so it is
+// registered once and removed like any other window.
+TEST_F(ReportWindowMgrTest, WindowsWithoutIdentityShareTheNullIdentity) {
   a.RefuseIdentity();
   b.AnswerNullIdentity();
   mgr->AddWindow(&a);
   mgr->AddWindow(&a);
   mgr->AddWindow(&b);
-  mgr->AddWindow(&b);
-  EXPECT_EQ(Count(), 4);
-  EXPECT_EQ(mgr->RemoveWindow(&a), S_FALSE);
-  EXPECT_EQ(mgr->RemoveWindow(&b), S_FALSE);
   mgr->AddWindow(&c);
+  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(mgr->RemoveWindow(&b), S_OK);
+  IHostElement* out = nullptr;
+  ASSERT_EQ(mgr->GetWindowAt(0, &out), S_OK);
+  EXPECT_EQ(out, &c);
+  out->Release();
+  EXPECT_EQ(mgr->RemoveWindow(&a), S_FALSE);
   EXPECT_EQ(mgr->RemoveWindow(&c), S_OK);
 }
 
