@@ -22,7 +22,10 @@ class ThreadPool {
     template <class F>
       requires(!std::is_same_v<std::decay_t<F>, Fn>)
     Fn(F f) : impl_(std::make_unique<Impl<F>>(std::move(f))) {}
-    void operator()() { impl_->Run(); }
+    // An empty Fn does nothing.
+    void operator()() {
+      if (impl_) impl_->Run();
+    }
     explicit operator bool() const { return impl_ != nullptr; }
 
    private:

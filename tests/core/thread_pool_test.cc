@@ -166,6 +166,16 @@ TEST(ThreadPool, ThrowingTaskIsDroppedAndTheWorkerGoesOn) {
   EXPECT_THAT(journal.Ids(), ElementsAreArray({1, 2, 3}));
 }
 
+TEST(ThreadPool, EmptyTaskIsSkippedAndTheWorkerGoesOn) {
+  ThreadPool pool;
+  Journal journal;
+  pool.start();
+  pool.addTask(ThreadPool::Fn());
+  pool.addTask([&journal] { journal.Add(1); });
+  pool.waitIdle(kNeverMs);
+  EXPECT_THAT(journal.Ids(), ElementsAreArray({1}));
+}
+
 TEST(ThreadPool, AcceptsMoveOnlyTasksAndDestroysThemAfterRunning) {
   ThreadPool pool;
   auto owned = std::make_shared<int>(7);
