@@ -111,11 +111,15 @@ std::string RenderSvg(const std::vector<NodeView>& views) {
       << "\" viewBox=\"" << x << " " << y << " " << width << " " << height << "\">\n"
       << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << width << "\" height=\"" << height
       << "\" fill=\"#ffffff\"/>\n";
-  // Elements last, so an element stays in view even under the sibling
-  // that covers it.
+  // Hidden objects below the rest, and elements above windows, pages and
+  // containers, so an element stays in view even under the sibling that
+  // covers it.
   for (const bool elements : {false, true}) {
-    for (const auto& view : views)
-      if (view.hasElementId == elements) DrawNode(out, view);
+    for (const bool hidden : {true, false}) {
+      for (const auto& view : views)
+        if (view.hasElementId == elements && (view.verdict == Verdict::kHidden) == hidden)
+          DrawNode(out, view);
+    }
   }
   DrawLegend(out, b.left, legendTop);
   out << "</svg>\n";

@@ -13,8 +13,8 @@ namespace sim {
 // The fill colour ("#rrggbb") of an object in the picture.
 std::string FillColour(const NodeView& view);
 
-// The whole document: windows, pages and containers in tree order, then
-// the elements on top.
+// The whole document: windows, pages and containers, then elements on
+// top; within each, hidden objects first; otherwise in tree order.
 std::string RenderSvg(const std::vector<NodeView>& views);
 
 }  // namespace sim
