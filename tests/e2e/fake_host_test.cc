@@ -62,6 +62,14 @@ TEST(FakeElementTest, RemovedChildHasNoSiblings) {
   EXPECT_EQ(loose->Parent(), nullptr);
 }
 
+TEST(FakeElementTest, AddressesFollowCreationOrder) {
+  auto first = FakeElement::Make("first");
+  auto second = FakeElement::Make("second");
+  auto third = FakeElement::Make("third");
+  EXPECT_LT(reinterpret_cast<uintptr_t>(first.get()), reinterpret_cast<uintptr_t>(second.get()));
+  EXPECT_LT(reinterpret_cast<uintptr_t>(second.get()), reinterpret_cast<uintptr_t>(third.get()));
+}
+
 TEST(FakeElementTest, QueryInterfaceHonoursRefusal) {
   auto element = FakeElement::Make("e");
   void* out = nullptr;
