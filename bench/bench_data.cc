@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "env/settings_path.h"
 #include "platform/testing/fake_system_info.h"
 #include "platform/text.h"
 #include "platform/system_info.h"
@@ -127,10 +128,19 @@ std::u16string ComposedEventName(int index) {
 
 namespace {
 
-// Never destroyed: the reporter's worker may ask for system values until
-// the process ends.
+// A desktop on Wi-Fi whose executable carries a version, so every device
+// value is found once and kept. Never destroyed: the reporter's worker may
+// ask for system values until the process ends.
 struct BenchPlatform {
-  BenchPlatform() { platform::SetSystemInfo(&systemInfo); }
+  BenchPlatform() {
+    systemInfo.fileVersions[GetModulePath(ModuleKind::Executable)] = {0x00050002, 0x00010007};
+    platform::FakeWireless::Interface wlan;
+    wlan.id = "wlan0";
+    wlan.networks.push_back({u"Office-5G", "Office-5G", 1, true, platform::WirelessNetwork::kConnected});
+    wlan.bssBySsid["Office-5G"] = {{{0x3c, 0x84, 0x6a, 0x12, 0x9f, 0x01}, 92}};
+    systemInfo.wireless.interfaces.push_back(std::move(wlan));
+    platform::SetSystemInfo(&systemInfo);
+  }
   platform::FakeSystemInfo systemInfo;
 };
 
