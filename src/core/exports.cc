@@ -15,9 +15,9 @@ std::mutex reporterCreation;
 
 extern "C" ITallyhawk* Ko_GetTallyhawk(void) {
   if (CTallyhawk* existing = reporterInstance.load(std::memory_order_acquire)) return existing;
-  std::lock_guard<std::mutex> guard(reporterCreation);
-  if (CTallyhawk* existing = reporterInstance.load(std::memory_order_acquire)) return existing;
   try {
+    std::lock_guard<std::mutex> guard(reporterCreation);
+    if (CTallyhawk* existing = reporterInstance.load(std::memory_order_acquire)) return existing;
     auto* created = new CTallyhawk();
     reporterInstance.store(created, std::memory_order_release);
     return created;

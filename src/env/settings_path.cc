@@ -3,6 +3,8 @@
 // process-wide values here; each belongs to one thread and has no lock.
 #include "env/settings_path.h"
 
+#include <utility>
+
 #include "env/settings_path_testing.h"
 #include "platform/bstr.h"
 #include "platform/files.h"
@@ -38,10 +40,12 @@ std::u16string GetSettingsFilePath(std::u16string& cachedPath, IStringProvider* 
   if (baseName.empty()) return std::u16string();
   const std::u16string folder = GetAppDataFolder();
   if (folder.empty()) return std::u16string();
-  cachedPath = EnsureTrailingSeparator(folder);
-  cachedPath += kSettingsFolder;
-  cachedPath += baseName;
-  cachedPath += u".ini";
+  // Built aside so that running out of memory never leaves half a path cached.
+  std::u16string path = EnsureTrailingSeparator(folder);
+  path += kSettingsFolder;
+  path += baseName;
+  path += u".ini";
+  cachedPath = std::move(path);
   EnsureFileFolder(cachedPath);
   return cachedPath;
 }

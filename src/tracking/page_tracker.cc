@@ -45,7 +45,9 @@ void PageTracker::Rescan() {
   visibleSet_ = std::move(newSet);
 }
 
-void PageTracker::ClearVisibleSet() { visibleSet_.clear(); }
+// The set is taken out first: releasing its nodes calls into the host, which
+// may start a scan that installs a new set.
+void PageTracker::ClearVisibleSet() { VisibleSet released = std::exchange(visibleSet_, {}); }
 
 void PageTracker::ReportPageOuts(const VisibleNodeList& pagesGone) {
   for (const auto& node : pagesGone) {
