@@ -3,6 +3,8 @@
 // accented titles mixed in.
 #include "bench_data.h"
 
+#include <memory>
+
 #include <array>
 #include <string_view>
 
@@ -98,18 +100,17 @@ ReportTask MakeTask(const std::u16string& eventName, IReportChannel* channel,
   ReportTask task;
   task.channel = channel;
   task.paramCallbackOwner = &owner;
-  task.customParams = TenGlobalParams();
-  task.paramCallbacks = FifteenCallbacks(owner);
+  task.customParams = std::make_shared<const CustomParams>(TenGlobalParams());
+  task.paramCallbacks = std::make_shared<const ParamCallbacks>(FifteenCallbacks(owner));
   task.eventName = eventName;
   task.info = eventName == u"zr_video_end" ? RichRecordWithMap(u"video", 7) : RichRecord(u"subject", 7);
   if (eventName == u"zr_pgin") task.info.elementId.clear();
-  task.clickPage = RichRecord(u"click_page", 3);
-  task.refPage = RichRecord(u"ref_page", 2);
-  task.creationPage = RichRecord(u"creation_page", 1);
-  task.creationElement = RichRecord(u"creation_element", 11);
-  task.lastClickElement = RichRecord(u"last_click_element", 12);
-  for (ElementInfo* page : {&task.clickPage, &task.refPage, &task.creationPage})
+  ContextSnapshot context{RichRecord(u"click_page", 3), RichRecord(u"ref_page", 2),
+                          RichRecord(u"creation_page", 1), RichRecord(u"creation_element", 11),
+                          RichRecord(u"last_click_element", 12)};
+  for (ElementInfo* page : {&context.clickPage, &context.refPage, &context.creationPage})
     page->elementId.clear();
+  task.context = std::make_shared<const ContextSnapshot>(std::move(context));
   task.userId = u"user_8842193077_昵称";
   task.experimentIds = u"exp_1001,exp_1042,exp_2210,exp_3307";
   task.businessId = u"business_vod_main_client";

@@ -1,8 +1,7 @@
 // The UI thread's cost of posting one "zr_clck" with full context records,
 // beside the naive reference: a deep copy of the same task data into a new
-// heap record. The reporter's own posting operation is private, so the post
-// goes through ReportElementEvent, which adds reading eight host pairs and
-// one page lookup in a visible set of three objects.
+// heap record. The worker is held in its report channel while the timed
+// posts run, and drained between batches with the timer paused.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,20 +9,45 @@
 #include <string_view>
 
 #include "bench_data.h"
-#include "core/report_task.h"
+#include "core/tallyhawk.h"
 #include "host/fake_element.h"
 #include "host/fake_iterable.h"
 #include "host/fake_providers.h"
 #include "platform/bstr.h"
 #include "tallyhawk/tallyhawk.h"
 #include "tracking/element_snapshot.h"
-#include "walking_channel.h"
+#include "worker_gate_channel.h"
 
 namespace {
 
 constexpr uint32_t kDrainLimitMs = 60000;
 // Posts between two drains of the worker, so that the queue stays short.
 constexpr int kPostsPerDrain = 64;
+
+// The naive record: everything a post needs, each part copied by value.
+struct DeepTask {
+  IReportChannel* channel = nullptr;
+  IStringProvider* settingsFileNameProvider = nullptr;
+  IHostInfo* paramCallbackOwner = nullptr;
+  CustomParams customParams;
+  ParamCallbacks paramCallbacks;
+  std::optional<std::u16string> eventName;
+  ElementInfo info;
+  ElementInfo clickPage;
+  ElementInfo refPage;
+  ElementInfo creationPage;
+  ElementInfo creationElement;
+  ElementInfo lastClickElement;
+  bool delayed = false;
+  uint32_t delayMs = 0;
+  std::optional<std::u16string> userId;
+  std::u16string experimentIds;
+  std::optional<std::u16string> businessId;
+  std::u16string experimentNames;
+  std::u16string coldStartStamp;
+  std::u16string warmStartStamp;
+  std::u16string sessionId;
+};
 
 const char* const kPageId = "page_home_recommend_2";
 
@@ -74,7 +98,7 @@ fakehost::FakeElement& AddPage(fakehost::FakeElement& window, int index, RECT re
 struct PostingReporter {
   PostingReporter() {
     bench::UseBenchPlatform();
-    reporter = Ko_GetTallyhawk();
+    reporter = static_cast<CTallyhawk*>(Ko_GetTallyhawk());
     reporter->SetReportChannel(&channel);
     reporter->SetParamCallbackOwner(&owner);
     for (const auto& [name, value] : bench::TenGlobalParams())
@@ -97,17 +121,38 @@ struct PostingReporter {
     fakehost::FakeIterable trigger(TriggerPlayPairs());
     reporter->ReportElementEvent(HostString(u"zr_clck"), &trigger);
     reporter->WaitForDelivery(kDrainLimitMs);
+    clickInfo.elementId = u"poster_card_home_recommend_17";
+    clickInfo.videoContentId = u"mzc002005kqx17v0041";
+    for (const auto& [key, value] : ClickPairs())
+      if (key != "zr_eid" && key != "zr_video_contentid") clickInfo.paramMap.emplace(key, value);
   }
 
-  // What the reporter's post copies for a click with `pairs`: the same
+  // Blocks the worker in the channel on one extra event.
+  void HoldWorker() {
+    channel.Close();
+    reporter->PostEvent(name, clickInfo);
+    channel.WaitHeld();
+  }
+  void ReleaseWorker() {
+    channel.Open();
+    reporter->WaitForDelivery(kDrainLimitMs);
+  }
+
+  // What a naive post would copy for the same click: the same
   // registrations, state strings and context records.
-  ReportTask Prototype() {
-    ReportTask task = bench::MakeTask(u"zr_clck", &channel, owner);
-    task.info = ElementInfo();
-    task.info.elementId = u"poster_card_home_recommend_17";
-    task.info.videoContentId = u"mzc002005kqx17v0041";
-    for (const auto& [key, value] : ClickPairs())
-      if (key != "zr_eid" && key != "zr_video_contentid") task.info.paramMap.emplace(key, value);
+  DeepTask Prototype() {
+    const ReportTask shared = bench::MakeTask(u"zr_clck", &channel, owner);
+    DeepTask task;
+    task.channel = shared.channel;
+    task.paramCallbackOwner = shared.paramCallbackOwner;
+    task.customParams = *shared.customParams;
+    task.paramCallbacks = *shared.paramCallbacks;
+    task.eventName = name;
+    task.info = clickInfo;
+    task.userId = shared.userId;
+    task.experimentIds = shared.experimentIds;
+    task.businessId = shared.businessId;
+    task.experimentNames = shared.experimentNames;
     const ElementInfo pageInfo = MakeElementInfo(page);
     task.clickPage = pageInfo;
     task.refPage = pageInfo;
@@ -118,14 +163,13 @@ struct PostingReporter {
       if (key != "zr_eid" && key != "zr_video_contentid") clicked.paramMap.emplace(key, value);
     task.creationElement = clicked;
     task.lastClickElement = clicked;
-    task.coldStartStamp.clear();
-    task.warmStartStamp.clear();
-    task.sessionId.clear();
     return task;
   }
 
-  ITallyhawk* reporter = nullptr;
-  bench::WalkingChannel channel;
+  CTallyhawk* reporter = nullptr;
+  const std::optional<std::u16string> name{u"zr_clck"};
+  ElementInfo clickInfo;
+  bench::WorkerGateChannel channel;
   fakehost::FakeHostInfo owner;
   fakehost::ComPtr<fakehost::FakeElement> window;
   fakehost::FakeElement* page = nullptr;
@@ -138,25 +182,28 @@ PostingReporter& Reporter() {
 
 void BM_PostEvent(benchmark::State& state) {
   PostingReporter& posting = Reporter();
-  fakehost::FakeIterable click(ClickPairs());
-  const HostString name(u"zr_clck");
   int posted = 0;
   for (auto _ : state) {
-    posting.reporter->ReportElementEvent(name, &click);
+    if (posted % kPostsPerDrain == 0) {
+      state.PauseTiming();
+      posting.HoldWorker();
+      state.ResumeTiming();
+    }
+    posting.reporter->PostEvent(posting.name, posting.clickInfo);
     if (++posted % kPostsPerDrain == 0) {
       state.PauseTiming();
-      posting.reporter->WaitForDelivery(kDrainLimitMs);
+      posting.ReleaseWorker();
       state.ResumeTiming();
     }
   }
-  posting.reporter->WaitForDelivery(kDrainLimitMs);
+  posting.ReleaseWorker();
 }
 BENCHMARK(BM_PostEvent);
 
 void BM_PostEventDeepCopyFloor(benchmark::State& state) {
-  const ReportTask prototype = Reporter().Prototype();
+  const DeepTask prototype = Reporter().Prototype();
   for (auto _ : state) {
-    auto task = std::make_unique<ReportTask>(prototype);
+    auto task = std::make_unique<DeepTask>(prototype);
     benchmark::DoNotOptimize(task.get());
   }
 }

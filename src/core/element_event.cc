@@ -114,8 +114,10 @@ HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
     }
     PostEvent(name, pairs.info);
     if (name && platform::CollateEqual(*name, u"zr_clck") && ownParams.count("trigger_play")) {
-      if (ApplyClickContext(records, ownParams))
-        SetReferringPage(records, FindPageNode(records.creationElement, tracker.visibleSet()));
+      // Taken anew: changes after the post must count as a change of the records.
+      ContextRecords& later = tracker.records();
+      if (ApplyClickContext(later, ownParams))
+        SetReferringPage(later, FindPageNode(later.creationElement, tracker.visibleSet()));
     }
     return S_OK;
   });

@@ -19,17 +19,19 @@ StateStrings StateOf(const ReportTask& task) {
 }
 
 void ComposeFrom(ReportTask& task, EventComposer& composer) {
-  composer.AddCustomParams(task.customParams);
+  if (task.customParams) composer.AddCustomParams(*task.customParams);
   composer.AddSystemParams();
-  composer.AddCallbackParams(task.paramCallbacks);
+  if (task.paramCallbacks) composer.AddCallbackParams(*task.paramCallbacks);
   composer.AddStateParams(StateOf(task));
   composer.AddSequenceParams(task.eventName);
   composer.subject = std::move(task.info);
-  composer.clickPage = std::move(task.clickPage);
-  composer.refPage = std::move(task.refPage);
-  composer.creationPage = std::move(task.creationPage);
-  composer.creationElement = std::move(task.creationElement);
-  composer.lastClickElement = std::move(task.lastClickElement);
+  if (const ContextSnapshot* context = task.context.get()) {
+    composer.clickPage = context->clickPage;
+    composer.refPage = context->refPage;
+    composer.creationPage = context->creationPage;
+    composer.creationElement = context->creationElement;
+    composer.lastClickElement = context->lastClickElement;
+  }
 }
 
 }  // namespace

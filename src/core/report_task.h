@@ -1,6 +1,8 @@
-// The deep-copied snapshot of one posted event. Built on the UI thread,
-// owned by the pool's queue once added, then by the worker, which destroys
-// it after delivery.
+// The snapshot of one posted event. Built on the UI thread, owned by the
+// pool's queue once added, then by the worker, which destroys it after
+// delivery. The global parameters, the callbacks and the context records
+// are immutable snapshots shared with other tasks; nothing the UI thread
+// does after the post changes them.
 #ifndef TALLYHAWK_CORE_REPORT_TASK_H
 #define TALLYHAWK_CORE_REPORT_TASK_H
 
@@ -9,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "compose/context_snapshot.h"
 #include "compose/element_info.h"
 #include "compose/host_maps.h"
 #include "tallyhawk/host.h"
@@ -17,15 +20,11 @@ struct ReportTask {
   IReportChannel* channel = nullptr;                    // not owned
   IStringProvider* settingsFileNameProvider = nullptr;  // not owned
   IHostInfo* paramCallbackOwner = nullptr;              // not owned
-  CustomParams customParams;
-  ParamCallbacks paramCallbacks;
+  std::shared_ptr<const CustomParams> customParams;      // null: none
+  std::shared_ptr<const ParamCallbacks> paramCallbacks;  // null: none
   std::optional<std::u16string> eventName;
   ElementInfo info;
-  ElementInfo clickPage;
-  ElementInfo refPage;
-  ElementInfo creationPage;
-  ElementInfo creationElement;
-  ElementInfo lastClickElement;
+  std::shared_ptr<const ContextSnapshot> context;  // null: default records
   bool delayed = false;
   uint32_t delayMs = 0;
   std::optional<std::u16string> userId;

@@ -2,6 +2,7 @@
 #include "core/tallyhawk.h"
 
 #include <memory>
+#include <utility>
 
 #include "core/com_guard.h"
 #include "core/launch_events.h"
@@ -10,6 +11,8 @@
 
 CTallyhawk::CTallyhawk()
     : reportEvtSink(CJWZRReportEvtPtr<CTallyhawk>::Create(this)),
+      customParams(std::make_shared<const CustomParams>()),
+      paramCallbacks(std::make_shared<const ParamCallbacks>()),
       appLifecycle(*this, providers, [this] { tracker.ArmRescanTimer(); }),
       tracker(*this, *this, appLifecycle) {
   reportEvtSink.Bind(&CTallyhawk::OnHostEvent);
@@ -37,6 +40,17 @@ void CTallyhawk::FlushSettings() noexcept {
   });
 }
 
+std::shared_ptr<const ContextSnapshot> CTallyhawk::CurrentContext() {
+  const ContextRecords& records = std::as_const(tracker).records();
+  if (!postedContext || postedContextVersion != records.version) {
+    postedContext = std::make_shared<const ContextSnapshot>(
+        ContextSnapshot{records.clickPage, records.refPage, records.creationPage,
+                        records.creationElement, records.lastClickElement});
+    postedContextVersion = records.version;
+  }
+  return postedContext;
+}
+
 uintptr_t CTallyhawk::Start() { return timers.Set(1000, this, &CTallyhawk::OnTimer); }
 
 void CTallyhawk::Stop(uintptr_t id) { timers.Kill(id); }
@@ -51,12 +65,7 @@ void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const
   task->paramCallbacks = paramCallbacks;
   task->eventName = eventName;
   task->info = info;
-  const ContextRecords& records = tracker.records();
-  task->clickPage = records.clickPage;
-  task->refPage = records.refPage;
-  task->creationPage = records.creationPage;
-  task->creationElement = records.creationElement;
-  task->lastClickElement = records.lastClickElement;
+  task->context = CurrentContext();
   task->delayed = IsLaunchEvent(eventName);
   {
     std::lock_guard<std::mutex> guard(stringsLock);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "compose/context_snapshot.h"
 #include "compose/host_maps.h"
 #include "core/thread_pool.h"
 #include "host/report_evt_sink.h"
@@ -20,7 +21,7 @@
 #include "tracking/page_tracker.h"
 #include "tracking/timer.h"
 
-class CTallyhawk final : public ITallyhawk, private EventPoster, private RescanTimer {
+class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTimer {
  public:
   static constexpr uint32_t kSettingsFlushPeriodMs = 600000;
 
@@ -75,12 +76,16 @@ class CTallyhawk final : public ITallyhawk, private EventPoster, private RescanT
   // The one timer callback: the rescan and the settings flush.
   void OnTimer(UINT_PTR id, UINT_PTR value);
 
+  // Snapshots the event and everything its composition needs into a task
+  // and queues it on the worker. UI thread.
+  void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) override;
+
   UINT_PTR settingsFlushTimerIdForTesting() const { return settingsFlushTimerId; }
 
  private:
-  // Snapshots the event and everything its composition needs into a task
-  // and queues it on the worker.
-  void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) override;
+  // The context records as an immutable snapshot, rebuilt only when their
+  // version moved since the last post.
+  std::shared_ptr<const ContextSnapshot> CurrentContext();
   uintptr_t Start() override;
   void Stop(uintptr_t id) override;
   void FlushSettings() noexcept;
@@ -92,8 +97,10 @@ class CTallyhawk final : public ITallyhawk, private EventPoster, private RescanT
   HostProviders providers;
   Helpers::Timer timers;
   ThreadPool pool;
-  CustomParams customParams;
-  ParamCallbacks paramCallbacks;
+  // Immutable snapshots, replaced whole on every change, so that a post
+  // shares them instead of copying.
+  std::shared_ptr<const CustomParams> customParams;
+  std::shared_ptr<const ParamCallbacks> paramCallbacks;
   std::mutex stringsLock;
   // Guarded by stringsLock.
   std::set<std::u16string> experimentIdSet;
@@ -105,6 +112,8 @@ class CTallyhawk final : public ITallyhawk, private EventPoster, private RescanT
   AppLifecycle appLifecycle;
   PageTracker tracker;
   UINT_PTR settingsFlushTimerId = 0;
+  std::shared_ptr<const ContextSnapshot> postedContext;
+  uint64_t postedContextVersion = 0;  // the records' version postedContext was taken at
 };
 
 #endif

@@ -1,5 +1,7 @@
 // The ITallyhawk operations: registrations, global parameters, forwarding
 // to host objects, policies, identifiers, rescan and the wait for delivery.
+#include <memory>
+
 #include "core/com_guard.h"
 #include "core/tallyhawk.h"
 #include "host/settings_cache.h"
@@ -19,14 +21,22 @@ void AddToList(std::set<std::u16string>& set, std::u16string& list, BSTR value) 
 
 }  // namespace
 
+// Each change builds a new map and replaces the snapshot whole, so tasks
+// already posted keep the one they share; running out of memory leaves the
+// old snapshot in place.
 HRESULT CTallyhawk::SetCustomParam(BSTR name, BSTR value) {
   return core::GuardedCall([&] {
     if (!name) return S_OK;
     std::u16string key = platform::FromBstrOrEmpty(name);
     if (!value) {
-      customParams.erase(key);
+      if (!customParams->count(key)) return S_OK;
+      auto next = std::make_shared<CustomParams>(*customParams);
+      next->erase(key);
+      customParams = std::move(next);
     } else if (!key.empty()) {
-      customParams.insert_or_assign(std::move(key), platform::FromBstrOrEmpty(value));
+      auto next = std::make_shared<CustomParams>(*customParams);
+      next->insert_or_assign(std::move(key), platform::FromBstrOrEmpty(value));
+      customParams = std::move(next);
     }
     return S_OK;
   });
@@ -35,14 +45,19 @@ HRESULT CTallyhawk::SetCustomParam(BSTR name, BSTR value) {
 HRESULT CTallyhawk::RegisterParamCallback(BSTR key, ParamCallback callback) {
   return core::GuardedCall([&] {
     std::u16string text = platform::FromBstrOrEmpty(key);
-    if (!text.empty()) paramCallbacks.insert_or_assign(std::move(text), callback);
+    if (text.empty()) return S_OK;
+    auto next = std::make_shared<ParamCallbacks>(*paramCallbacks);
+    next->insert_or_assign(std::move(text), callback);
+    paramCallbacks = std::move(next);
     return S_OK;
   });
 }
 
 HRESULT CTallyhawk::ClearCustomParams() {
-  customParams.clear();
-  return S_OK;
+  return core::GuardedCall([&] {
+    customParams = std::make_shared<const CustomParams>();
+    return S_OK;
+  });
 }
 
 HRESULT CTallyhawk::SetElementParam(IHostElement* object, LONG_PTR first, LONG_PTR second) {

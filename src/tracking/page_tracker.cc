@@ -66,7 +66,10 @@ void PageTracker::ReportPageIns(const VisibleNodeList& pagesNew) {
     node->info.pageStep = pageStepCounter_;
     if (node->element) node->element->SetPageStep(pageStepCounter_);
     pageInTimes_[node->info.uniqueId] = platform::GetClock().NowMs();
-    if (records_.clickPage.pageId.empty()) records_.refPage = records_.lastEnteredPage;
+    if (records_.clickPage.pageId.empty()) {
+      records_.refPage = records_.lastEnteredPage;
+      ++records_.version;
+    }
     if (IsH5Page(node->info)) h5Pages_[node->info.pageId] = node;
     records_.lastEnteredPage = node->info;
     poster_.PostEvent(EventCodeName(kPageIn), node->info);
@@ -84,6 +87,7 @@ void PageTracker::OnElementClicked(IUnknown* object) {
     clicked.pageId = page->info.pageId;
     clicked.pageStep = page->info.pageStep;
     records_.clickPage = page->info;
+    ++records_.version;
   }
   poster_.PostEvent(EventCodeName(kClick), clicked);
   UpdateRecordsAfterClick(clicked);
@@ -94,6 +98,7 @@ void PageTracker::OnElementClicked(IUnknown* object) {
 void PageTracker::UpdateRecordsAfterClick(const ElementInfo& clicked) {
   const ElementInfo& page = records_.clickPage;
   if (page.pageId.empty() || !PageIdMatches(clicked, page.pageId)) return;
+  ++records_.version;
   if (page.skipAsCreator == 0 && clicked.createsPage != 0) {
     records_.creationElement = clicked;
     records_.creationPage = page;

@@ -26,6 +26,9 @@ struct ContextRecords {
   ElementInfo creationElement;
   ElementInfo lastClickElement;
   ElementInfo lastEnteredPage;
+  // Moves on whenever one of the five posted records may have changed, so a
+  // post can tell whether its last snapshot of them still holds.
+  uint64_t version = 0;
 };
 
 // Starts and stops the one-second rescan timer on the reporter's timers.
@@ -54,7 +57,12 @@ class PageTracker {
   // Empties visibleSet, releasing its nodes (detach).
   void ClearVisibleSet();
 
-  ContextRecords& records() { return records_; }
+  // Writable access counts as a change of the records.
+  ContextRecords& records() {
+    ++records_.version;
+    return records_;
+  }
+  const ContextRecords& records() const { return records_; }
   const VisibleSet& visibleSet() const { return visibleSet_; }
   const H5PageMap& h5Pages() const { return h5Pages_; }
 

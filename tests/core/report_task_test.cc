@@ -117,7 +117,8 @@ TEST_F(ReportTaskTest, TaskPostedWithoutChannelNeverReachesTheHost) {
 
 TEST_F(ReportTaskTest, ComposesFromTheTaskCopies) {
   auto task = Post(u"zr_custom_evt", &channel_);
-  task->customParams = {{u"g", u"1"}, {u"zr_usid", u"from host"}};
+  task->customParams =
+      std::make_shared<const CustomParams>(CustomParams{{u"g", u"1"}, {u"zr_usid", u"from host"}});
   task->sessionId = u"S1";
   task->businessId = u"b";
   RunReportTask(std::move(task));
@@ -135,7 +136,7 @@ TEST_F(ReportTaskTest, ComposesFromTheTaskCopies) {
 TEST_F(ReportTaskTest, InvalidUtf16BecomesReplacementCharacters) {
   profile_.intValue = 1;
   auto task = Post(u"zr_\xDC00", &channel_);
-  task->customParams = {{u"k\xD800", u"v\xDFFF"}};
+  task->customParams = std::make_shared<const CustomParams>(CustomParams{{u"k\xD800", u"v\xDFFF"}});
   RunReportTask(std::move(task));
   const std::vector<Report> reports = channel_.Reports();
   ASSERT_EQ(reports.size(), 1u);
@@ -146,7 +147,8 @@ TEST_F(ReportTaskTest, InvalidUtf16BecomesReplacementCharacters) {
 
 TEST_F(ReportTaskTest, AbsentNameAndMebibyteValueAreDelivered) {
   auto task = Post(std::nullopt, &channel_);
-  task->customParams = {{u"big", std::u16string(1 << 20, u'x')}};
+  task->customParams =
+      std::make_shared<const CustomParams>(CustomParams{{u"big", std::u16string(1 << 20, u'x')}});
   RunReportTask(std::move(task));
   const std::vector<Report> reports = channel_.Reports();
   ASSERT_EQ(reports.size(), 1u);

@@ -95,6 +95,23 @@ TEST_F(ElementEventTest, TriggerPlayOnAClickUpdatesOnlyLaterEvents) {
       later.Get("udf_kv"));
 }
 
+TEST_F(ElementEventTest, ContextSetAfterAClickReachesTheNextScanEvents) {
+  EnterPages();
+  Report(u"zr_clck", {{"trigger_play", "1"}, {"eid", "e2"}, {"pgid", "p2"}});
+  Drain();
+  window_->Children()[1]->AddChild("tile", {500, 0, 600, 100});
+  window_->Children()[1]->Children()[0]->WithElementId("tile").WithParams("pgid=p2");
+  reporter_->RescanNow();
+  std::vector<RecordedEvent> events = Drain();
+  ASSERT_EQ(1u, events.size());
+  EXPECT_EQ("zr_imp", events[0].name);
+  EXPECT_EQ(
+      R"({"cur_pg":{"cre_pg":{"last_clck_ele":{"eid":"e2","pgid":"p2","trigger_play":"1"},"pg_stp":"2","pgid":"p2"},)"
+      R"("pg_stp":"2","pgid":"p2","ref_pg":{"last_clck_ele":{"eid":"e2","pgid":"p2","trigger_play":"1"},)"
+      R"("pg_stp":"2","pgid":"p2"}},"eid":"tile","pgid":"p2"})",
+      events[0].Get("udf_kv"));
+}
+
 TEST_F(ElementEventTest, TriggerPlayOnOtherNamesChangesNoRecord) {
   EnterPages();
   Report(u"zr_video_start", {{"trigger_play", "1"}, {"eid", "e2"}, {"pgid", "p2"}});

@@ -20,9 +20,9 @@ locale_t CollationLocale() {
   return locale;
 }
 
-// UTF-16 to UTF-32; a lone surrogate becomes U+FFFD.
-std::wstring ToWide(std::u16string_view text) {
-  std::wstring out;
+// UTF-16 to UTF-32 into `out`; a lone surrogate becomes U+FFFD.
+void ToWide(std::u16string_view text, std::wstring& out) {
+  out.clear();
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
@@ -36,7 +36,6 @@ std::wstring ToWide(std::u16string_view text) {
       out.push_back(static_cast<wchar_t>(unit));
     }
   }
-  return out;
 }
 
 int Sign(int value) { return (value > 0) - (value < 0); }
@@ -44,8 +43,13 @@ int Sign(int value) { return (value > 0) - (value < 0); }
 }  // namespace
 
 int CollateCompare(std::u16string_view a, std::u16string_view b) {
-  const std::wstring wa = ToWide(a);
-  const std::wstring wb = ToWide(b);
+  // Identical texts collate equal in every locale; most comparisons of event
+  // names end here or on the first call below without allocating.
+  if (a == b) return 0;
+  thread_local std::wstring wa;
+  thread_local std::wstring wb;
+  ToWide(a, wa);
+  ToWide(b, wb);
   const locale_t locale = CollationLocale();
   // c_str() ends each piece at its first NUL; the pieces after it follow.
   size_t ia = 0;
