@@ -9,33 +9,33 @@ constexpr size_t kNotesOffset = 0x100;
 
 size_t Pad(size_t n, size_t align) { return (n + align - 1) / align * align; }
 
-std::string NoteArea(const Spec& spec) {
+std::string NoteArea(const ImageShape& shape) {
   std::string area;
-  for (const Note& note : spec.notes) {
+  for (const Note& note : shape.notes) {
     const size_t at = area.size();
     const size_t nameSize = note.owner.size() + 1;
     area.resize(at + 12);
-    Put(area, at, nameSize, 4, spec.bigEndian);
-    Put(area, at + 4, note.desc.size(), 4, spec.bigEndian);
-    Put(area, at + 8, note.type, 4, spec.bigEndian);
+    Put(area, at, nameSize, 4, shape.bigEndian);
+    Put(area, at + 4, note.desc.size(), 4, shape.bigEndian);
+    Put(area, at + 8, note.type, 4, shape.bigEndian);
     area += note.owner;
     area.push_back('\0');
-    area.resize(Pad(at + 12 + nameSize, spec.align));
+    area.resize(Pad(at + 12 + nameSize, shape.align));
     area += note.desc;
-    area.resize(Pad(area.size(), spec.align));
+    area.resize(Pad(area.size(), shape.align));
   }
   return area;
 }
 
-void PutHeader(std::string& image, const Spec& spec, size_t shoff, size_t phoff) {
-  const bool b = spec.bigEndian;
+void PutHeader(std::string& image, const ImageShape& shape, size_t shoff, size_t phoff) {
+  const bool b = shape.bigEndian;
   image[0] = 0x7f, image[1] = 'E', image[2] = 'L', image[3] = 'F';
-  image[4] = spec.is64 ? 2 : 1;
+  image[4] = shape.is64 ? 2 : 1;
   image[5] = b ? 2 : 1;
   image[6] = 1;
   Put(image, 16, 3, 2, b);  // ET_DYN
-  const size_t sections = spec.inSection ? 2 : 0, segments = spec.inSegment ? 1 : 0;
-  if (spec.is64) {
+  const size_t sections = shape.inSection ? 2 : 0, segments = shape.inSegment ? 1 : 0;
+  if (shape.is64) {
     Put(image, 32, segments ? phoff : 0, 8, b);
     Put(image, 40, sections ? shoff : 0, 8, b);
     Put(image, 52, 64, 2, b);
@@ -50,32 +50,32 @@ void PutHeader(std::string& image, const Spec& spec, size_t shoff, size_t phoff)
   }
 }
 
-void PutNoteSection(std::string& image, const Spec& spec, size_t at, size_t size) {
-  const bool b = spec.bigEndian;
-  if (spec.is64) {
+void PutNoteSection(std::string& image, const ImageShape& shape, size_t at, size_t size) {
+  const bool b = shape.bigEndian;
+  if (shape.is64) {
     Put(image, at + 4, 7, 4, b);
     Put(image, at + 24, kNotesOffset, 8, b);
     Put(image, at + 32, size, 8, b);
-    Put(image, at + 48, spec.align, 8, b);
+    Put(image, at + 48, shape.align, 8, b);
   } else {
     Put(image, at + 4, 7, 4, b);
     Put(image, at + 16, kNotesOffset, 4, b);
     Put(image, at + 20, size, 4, b);
-    Put(image, at + 32, spec.align, 4, b);
+    Put(image, at + 32, shape.align, 4, b);
   }
 }
 
-void PutNoteSegment(std::string& image, const Spec& spec, size_t at, size_t size) {
-  const bool b = spec.bigEndian;
+void PutNoteSegment(std::string& image, const ImageShape& shape, size_t at, size_t size) {
+  const bool b = shape.bigEndian;
   Put(image, at, 4, 4, b);
-  if (spec.is64) {
+  if (shape.is64) {
     Put(image, at + 8, kNotesOffset, 8, b);
     Put(image, at + 32, size, 8, b);
-    Put(image, at + 48, spec.align, 8, b);
+    Put(image, at + 48, shape.align, 8, b);
   } else {
     Put(image, at + 4, kNotesOffset, 4, b);
     Put(image, at + 16, size, 4, b);
-    Put(image, at + 28, spec.align, 4, b);
+    Put(image, at + 28, shape.align, 4, b);
   }
 }
 
@@ -88,16 +88,16 @@ void Put(std::string& image, size_t offset, uint64_t value, size_t width, bool b
   }
 }
 
-std::string Build(const Spec& spec, Layout* layout) {
-  const std::string notes = NoteArea(spec);
+std::string Build(const ImageShape& shape, Layout* layout) {
+  const std::string notes = NoteArea(shape);
   const size_t shoff = Pad(kNotesOffset + notes.size(), 8);
-  const size_t shentsize = spec.is64 ? 64 : 40;
+  const size_t shentsize = shape.is64 ? 64 : 40;
   const size_t phoff = shoff + 2 * shentsize;
-  std::string image(phoff + (spec.is64 ? 56 : 32), '\0');
-  PutHeader(image, spec, shoff, phoff);
+  std::string image(phoff + (shape.is64 ? 56 : 32), '\0');
+  PutHeader(image, shape, shoff, phoff);
   image.replace(kNotesOffset, notes.size(), notes);
-  if (spec.inSection) PutNoteSection(image, spec, shoff + shentsize, notes.size());
-  if (spec.inSegment) PutNoteSegment(image, spec, phoff, notes.size());
+  if (shape.inSection) PutNoteSection(image, shape, shoff + shentsize, notes.size());
+  if (shape.inSegment) PutNoteSegment(image, shape, phoff, notes.size());
   if (layout) *layout = Layout{kNotesOffset, shoff, phoff};
   return image;
 }

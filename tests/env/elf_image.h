@@ -15,7 +15,7 @@ struct Note {
   std::string desc;
 };
 
-struct Spec {
+struct ImageShape {
   bool is64 = true;
   bool bigEndian = false;
   bool inSection = true;
@@ -31,7 +31,7 @@ struct Layout {
   size_t programHeadersOffset = 0;
 };
 
-std::string Build(const Spec& spec, Layout* layout = nullptr);
+std::string Build(const ImageShape& shape, Layout* layout = nullptr);
 // The version note of the module: two words in the image's byte order.
 Note VersionNote(uint32_t mostSignificant, uint32_t leastSignificant, bool bigEndian = false);
 Note PackageNote(const std::string& json);

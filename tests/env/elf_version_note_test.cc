@@ -14,7 +14,7 @@
 namespace {
 
 using elf_image::Build;
-using elf_image::Spec;
+using elf_image::ImageShape;
 using platform::FileVersionWords;
 using platform::elf::ReadVersionNote;
 
@@ -36,10 +36,10 @@ class ElfPlacementTest : public ::testing::TestWithParam<Placement> {};
 
 TEST_P(ElfPlacementTest, FindsVersionNoteAmongOtherNotes) {
   const Placement& p = GetParam();
-  Spec spec{p.is64, p.bigEndian, p.inSection, p.inSegment, p.align, {}};
-  spec.notes = {{"GNU", 3, std::string(20, 'x')},
+  ImageShape shape{p.is64, p.bigEndian, p.inSection, p.inSegment, p.align, {}};
+  shape.notes = {{"GNU", 3, std::string(20, 'x')},
                 elf_image::VersionNote(0x00020005, 0x00750003, p.bigEndian)};
-  EXPECT_EQ(Text(ReadVersionNote(Build(spec))), "2.5.117.3");
+  EXPECT_EQ(Text(ReadVersionNote(Build(shape))), "2.5.117.3");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ElfVersionNote, VersionNoteWinsOverPackageNote) {
-  Spec spec;
-  spec.notes = {elf_image::PackageNote(R"({"type":"deb","version":"9.9"})"),
+  ImageShape shape;
+  shape.notes = {elf_image::PackageNote(R"({"type":"deb","version":"9.9"})"),
                 elf_image::VersionNote(0x00010000, 0x00000001)};
-  EXPECT_EQ(Text(ReadVersionNote(Build(spec))), "1.0.0.1");
+  EXPECT_EQ(Text(ReadVersionNote(Build(shape))), "1.0.0.1");
 }
 
 TEST(ElfVersionNote, PackageNoteVersionText) {
@@ -79,9 +79,9 @@ TEST(ElfVersionNote, PackageNoteVersionText) {
       {R"({"version":"1.2")", "none"},
   };
   for (const Row& row : rows) {
-    Spec spec;
-    spec.notes = {elf_image::PackageNote(row.json)};
-    EXPECT_EQ(Text(ReadVersionNote(Build(spec))), row.expected) << row.json;
+    ImageShape shape;
+    shape.notes = {elf_image::PackageNote(row.json)};
+    EXPECT_EQ(Text(ReadVersionNote(Build(shape))), row.expected) << row.json;
   }
 }
 
@@ -94,17 +94,17 @@ TEST(ElfVersionNote, NotesOfOtherOwnersOrShapesAreIgnored) {
       {"FDO", 1, R"({"version":"1.2"})"},       // package text under another type
   };
   for (const auto& note : rows) {
-    Spec spec;
-    spec.notes = {note};
-    EXPECT_EQ(Text(ReadVersionNote(Build(spec))), "none") << note.owner << " " << note.type;
+    ImageShape shape;
+    shape.notes = {note};
+    EXPECT_EQ(Text(ReadVersionNote(Build(shape))), "none") << note.owner << " " << note.type;
   }
 }
 
 TEST(ElfVersionNote, MalformedImagesGiveNoVersion) {
-  Spec spec;
-  spec.notes = {elf_image::VersionNote(0x00010002, 0x00030004)};
+  ImageShape shape;
+  shape.notes = {elf_image::VersionNote(0x00010002, 0x00030004)};
   elf_image::Layout layout;
-  const std::string good = Build(spec, &layout);
+  const std::string good = Build(shape, &layout);
   ASSERT_EQ(Text(ReadVersionNote(good)), "1.2.3.4");
 
   struct Corruption {
@@ -141,10 +141,10 @@ TEST(ElfVersionNote, SurvivesRandomMutations) {
   std::vector<std::string> seeds;
   for (bool is64 : {false, true})
     for (bool big : {false, true}) {
-      Spec spec{is64, big, true, true, 4, {}};
-      spec.notes = {elf_image::PackageNote(R"({"version":"1.2"})"),
+      ImageShape shape{is64, big, true, true, 4, {}};
+      shape.notes = {elf_image::PackageNote(R"({"version":"1.2"})"),
                     elf_image::VersionNote(1, 2, big)};
-      seeds.push_back(Build(spec));
+      seeds.push_back(Build(shape));
     }
   for (int i = 0; i < 20000; ++i) {
     std::string image = seeds[random() % seeds.size()];
@@ -165,10 +165,10 @@ TEST(ElfVersionNote, ParseVersionTextRows) {
 }
 
 TEST(ElfFileVersion, ReadsFilesFromDisk) {
-  Spec spec;
-  spec.notes = {elf_image::VersionNote(0x00040003, 0x00020001)};
+  ImageShape shape;
+  shape.notes = {elf_image::VersionNote(0x00040003, 0x00020001)};
   const std::string path = ::testing::TempDir() + "/elf_version_note_test.so";
-  std::ofstream(path, std::ios::binary) << Build(spec);
+  std::ofstream(path, std::ios::binary) << Build(shape);
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "4.3.2.1");
   std::remove(path.c_str());
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "none");

@@ -22,14 +22,14 @@ int TimerFd::Get() {
 // clears the readiness of an expiry already handled.
 void TimerFd::Arm(int32_t delayMs) {
   if (fd_ < 0) return;
-  itimerspec spec{};
+  itimerspec due{};
   if (delayMs == 0) {
-    spec.it_value.tv_nsec = 1;
+    due.it_value.tv_nsec = 1;
   } else if (delayMs > 0) {
-    spec.it_value.tv_sec = delayMs / 1000;
-    spec.it_value.tv_nsec = static_cast<long>(delayMs % 1000) * 1000000L;
+    due.it_value.tv_sec = delayMs / 1000;
+    due.it_value.tv_nsec = static_cast<long>(delayMs % 1000) * 1000000L;
   }
-  timerfd_settime(fd_, 0, &spec, nullptr);
+  timerfd_settime(fd_, 0, &due, nullptr);
 }
 
 }  // namespace platform::posix
