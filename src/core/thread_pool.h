@@ -42,7 +42,7 @@ class ThreadPool {
     std::unique_ptr<Base> impl_;
   };
 
-  ThreadPool() = default;
+  ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
   // Stops the worker if it runs; tasks still queued are destroyed unrun.
@@ -60,6 +60,12 @@ class ThreadPool {
   void waitIdle(uint32_t limitMs);
   // Ends the worker after its current task and joins it. Not from a task.
   void stop();
+
+  // While held, no worker takes a task. A host that replays a recorded
+  // session holds dispatch while it acts, so every task of one action waits
+  // in the queue together and leaves it in the same order on every run.
+  // Process-wide, off by default; any thread.
+  static void HoldDispatch(bool hold);
 
  private:
   struct Task {

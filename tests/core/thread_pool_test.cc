@@ -166,6 +166,17 @@ TEST(ThreadPool, ThrowingTaskIsDroppedAndTheWorkerGoesOn) {
   EXPECT_THAT(journal.Ids(), ElementsAreArray({1, 2, 3}));
 }
 
+TEST(ThreadPool, HeldDispatchQueuesEverythingBeforeTheFirstTaskRuns) {
+  ThreadPool pool;
+  Journal journal;
+  pool.start();
+  ThreadPool::HoldDispatch(true);
+  for (int id = 1; id <= 5; ++id) pool.addTask([&journal, id] { journal.Add(id); });
+  ThreadPool::HoldDispatch(false);
+  pool.waitIdle(kNeverMs);
+  EXPECT_THAT(journal.Ids(), ElementsAreArray({1, 3, 5, 2, 4}));
+}
+
 TEST(ThreadPool, EmptyTaskIsSkippedAndTheWorkerGoesOn) {
   ThreadPool pool;
   Journal journal;

@@ -2,6 +2,7 @@
 // reporter through its public interface and pumps its timers on virtual time.
 #include "sim/session.h"
 
+#include "core/thread_pool.h"
 #include "host/fake_iterable.h"
 #include "host/text.h"
 #include "platform/clock.h"
@@ -28,6 +29,9 @@ Session::Session(platform::VirtualClock& clock)
       startMs_(clock.NowMs()),
       framework_(fakehost::FakeFramework::Make()) {
   platform::SetClock(&gate_);
+  // Every task an action posts waits until the action is done, so the
+  // worker's queue order never depends on when it wakes.
+  ThreadPool::HoldDispatch(true);
   channel_.SetStamp([this] { return clock_.NowMs() - startMs_; });
 }
 
@@ -146,9 +150,11 @@ void Session::Settle() {
 }
 
 void Session::Drain() {
+  ThreadPool::HoldDispatch(false);
   gate_.Open();
   reporter_->WaitForDelivery(kDrainLimitMs);
   gate_.Close();
+  ThreadPool::HoldDispatch(true);
   const int scans = ScanCount();
   if (scans != scansSeen_) {
     scansSeen_ = scans;
