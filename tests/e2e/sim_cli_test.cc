@@ -58,11 +58,13 @@ TEST_F(SimCliTest, BuiltInSessionShowsTheWholeCatalogueAsJsonLines) {
 }
 
 TEST_F(SimCliTest, SameScenarioSameStream) {
-  const ProcessResult first = RunProcess({sim_, "--stable"});
-  const ProcessResult second = RunProcess({sim_, "--stable"});
-  ASSERT_EQ(first.exitStatus, 0) << first.err;
-  EXPECT_FALSE(first.out.empty());
-  EXPECT_EQ(first.out, second.out);
+  for (const char* format : {"--stable", "--json"}) {
+    const ProcessResult first = RunProcess({sim_, format});
+    const ProcessResult second = RunProcess({sim_, format});
+    ASSERT_EQ(first.exitStatus, 0) << first.err;
+    EXPECT_FALSE(first.out.empty());
+    EXPECT_EQ(first.out, second.out) << format;
+  }
 }
 
 TEST_F(SimCliTest, BadScenarioIsRefusedBeforeAnythingPlays) {
