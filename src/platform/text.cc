@@ -72,9 +72,15 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
 }  // namespace
 
 std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  // Most texts are ASCII: copy the ASCII prefix unit by unit without the
+  // general encoder, then encode whatever follows.
+  size_t ascii = 0;
+  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+  std::string out(ascii, '\0');
+  for (size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(text[i]);
+  if (ascii == text.size()) return out;
+  out.reserve(ascii + (text.size() - ascii) * 3);
+  for (size_t i = ascii; i < text.size(); ++i) {
     const char16_t unit = text[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
@@ -90,9 +96,13 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
+  size_t ascii = 0;
+  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  std::u16string out(ascii, u'\0');
+  for (size_t k = 0; k < ascii; ++k) out[k] = static_cast<char16_t>(text[k]);
+  if (ascii == text.size()) return out;
   out.reserve(text.size());
-  size_t i = 0;
+  size_t i = ascii;
   while (i < text.size()) AppendUtf16(out, DecodeUtf8(text, i));
   return out;
 }
