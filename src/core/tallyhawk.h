@@ -88,6 +88,9 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   std::shared_ptr<const ContextSnapshot> CurrentContext();
   uintptr_t Start() override;
   void Stop(uintptr_t id) override;
+  // The setters of the strings shared with posting threads.
+  HRESULT StoreUnderStringsLock(std::optional<std::u16string>& member, BSTR value);
+  HRESULT AddUnderStringsLock(std::set<std::u16string>& set, std::u16string& list, BSTR value);
   void FlushSettings() noexcept;
 
   CJWZRReportEvtPtr<CTallyhawk> reportEvtSink;

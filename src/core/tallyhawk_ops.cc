@@ -177,38 +177,34 @@ HRESULT CTallyhawk::SetUniqueId(IHostElement* object, BSTR uniqueId) {
   return S_OK;
 }
 
-HRESULT CTallyhawk::SetUserId(BSTR value) {
+HRESULT CTallyhawk::StoreUnderStringsLock(std::optional<std::u16string>& member, BSTR value) {
   return core::GuardedCall([&] {
     std::optional<std::u16string> copy = platform::FromBstr(value);
     std::lock_guard<std::mutex> guard(stringsLock);
-    userId = std::move(copy);
+    member = std::move(copy);
     return S_OK;
   });
 }
+
+HRESULT CTallyhawk::AddUnderStringsLock(std::set<std::u16string>& set, std::u16string& list,
+                                        BSTR value) {
+  return core::GuardedCall([&] {
+    std::lock_guard<std::mutex> guard(stringsLock);
+    AddToList(set, list, value);
+    return S_OK;
+  });
+}
+
+HRESULT CTallyhawk::SetUserId(BSTR value) { return StoreUnderStringsLock(userId, value); }
 
 HRESULT CTallyhawk::AddExperimentId(BSTR experimentId) {
-  return core::GuardedCall([&] {
-    std::lock_guard<std::mutex> guard(stringsLock);
-    AddToList(experimentIdSet, experimentIds, experimentId);
-    return S_OK;
-  });
+  return AddUnderStringsLock(experimentIdSet, experimentIds, experimentId);
 }
 
-HRESULT CTallyhawk::SetBusinessId(BSTR value) {
-  return core::GuardedCall([&] {
-    std::optional<std::u16string> copy = platform::FromBstr(value);
-    std::lock_guard<std::mutex> guard(stringsLock);
-    businessId = std::move(copy);
-    return S_OK;
-  });
-}
+HRESULT CTallyhawk::SetBusinessId(BSTR value) { return StoreUnderStringsLock(businessId, value); }
 
 HRESULT CTallyhawk::AddExperimentName(BSTR experimentName) {
-  return core::GuardedCall([&] {
-    std::lock_guard<std::mutex> guard(stringsLock);
-    AddToList(experimentNameSet, experimentNames, experimentName);
-    return S_OK;
-  });
+  return AddUnderStringsLock(experimentNameSet, experimentNames, experimentName);
 }
 
 HRESULT CTallyhawk::SetCreatesPage(IHostElement* object, LONG flag) {
