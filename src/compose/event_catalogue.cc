@@ -63,7 +63,7 @@ void AddImpressionEnd(EventComposer& event) {
 // one without reports its own (empty) page id and its own step.
 void AddClick(EventComposer& event) {
   PutText(event.eventParams, "zr_eid", event.subject.elementId);
-  const ElementInfo& page = event.subject.pageId.empty() ? event.subject : event.clickPage;
+  const ElementInfo& page = event.subject.pageId.empty() ? event.subject : event.records().clickPage;
   PutText(event.eventParams, "zr_pgid", page.pageId);
   PutDecimal(event.eventParams, "zr_pgstp", page.pageStep);
   event.AddElementUdfKv();

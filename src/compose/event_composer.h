@@ -4,9 +4,11 @@
 #ifndef TALLYHAWK_COMPOSE_EVENT_COMPOSER_H
 #define TALLYHAWK_COMPOSE_EVENT_COMPOSER_H
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "compose/context_snapshot.h"
 #include "compose/element_info.h"
 #include "compose/host_maps.h"
 #include "compose/param_map.h"
@@ -32,11 +34,11 @@ class EventComposer {
   ParamMap eventParams;
   std::optional<std::u16string> eventName;
   ElementInfo subject;
-  ElementInfo clickPage;
-  ElementInfo refPage;
-  ElementInfo creationPage;
-  ElementInfo creationElement;
-  ElementInfo lastClickElement;
+  // The five page context records as they stood at the post, shared with
+  // other events; null reads as five default records.
+  std::shared_ptr<const ContextSnapshot> context;
+
+  const ContextSnapshot& records() const;
 
   // Step 1: host-set global parameters.
   void AddCustomParams(const CustomParams& customParams);

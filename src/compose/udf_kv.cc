@@ -1,7 +1,9 @@
 // The three forms of "udf_kv" (page, element, video) and the nested page and
-// element objects they share. Rebuilt from scratch for every event.
+// element objects they share. The objects made from the page context records
+// are built once per shared snapshot of those records.
 #include "compose/udf_kv.h"
 
+#include <memory>
 #include <string>
 
 #include "compose/compact_json.h"
@@ -54,24 +56,45 @@ std::optional<Json::Value> PageJson(const ElementInfo& page, const ElementInfo& 
   return object;
 }
 
-Json::Value CurrentPageJson(const EventComposer& event) {
-  if (event.clickPage.pageId.empty()) return Json::Value("");
+Json::Value CurrentPageJson(const ContextSnapshot& records) {
+  if (records.clickPage.pageId.empty()) return Json::Value("");
   Json::Value object(Json::objectValue);
-  AssignElementParams(object, event.clickPage);
-  AssignPageIdentity(object, event.clickPage);
-  AssignIfPresent(object, "ref_pg", PageJson(event.refPage, event.lastClickElement));
-  AssignIfPresent(object, "cre_pg", PageJson(event.creationPage, event.creationElement));
+  AssignElementParams(object, records.clickPage);
+  AssignPageIdentity(object, records.clickPage);
+  AssignIfPresent(object, "ref_pg", PageJson(records.refPage, records.lastClickElement));
+  AssignIfPresent(object, "cre_pg", PageJson(records.creationPage, records.creationElement));
   return object;
+}
+
+const ContextJson& ContextJsonOf(const EventComposer& event) {
+  // Events posted while the records did not change share one snapshot, so
+  // its objects are built once per snapshot rather than once per event. The
+  // cache holds the snapshot, so its address cannot be reused meanwhile.
+  thread_local std::shared_ptr<const ContextSnapshot> cachedFor;
+  thread_local ContextJson cached;
+  if (!event.context || event.context != cachedFor) {
+    const ContextSnapshot& records = event.records();
+    cached = ContextJson{CurrentPageJson(records), PageJson(records.refPage, records.lastClickElement),
+                         PageJson(records.creationPage, records.creationElement)};
+    cachedFor = event.context;
+  }
+  return cached;
 }
 
 }  // namespace compose
 
+const ContextSnapshot& EventComposer::records() const {
+  static const ContextSnapshot none;
+  return context ? *context : none;
+}
+
 void EventComposer::AddPageUdfKv() {
+  const compose::ContextJson& context = compose::ContextJsonOf(*this);
   Json::Value udf(Json::objectValue);
   compose::AssignPageIdentity(udf, subject);
   compose::AssignElementParams(udf, subject);
-  compose::AssignIfPresent(udf, "ref_pg", compose::PageJson(refPage, lastClickElement));
-  compose::AssignIfPresent(udf, "cre_pg", compose::PageJson(creationPage, creationElement));
+  compose::AssignIfPresent(udf, "ref_pg", context.refPage);
+  compose::AssignIfPresent(udf, "cre_pg", context.creationPage);
   eventParams.insert_or_assign("udf_kv", compose::ToCompactJson(udf));
 }
 
@@ -81,13 +104,13 @@ void EventComposer::AddElementUdfKv() {
   compose::AssignElementParams(udf, subject);
   if (!subject.elementId.empty()) udf["eid"] = compose::Text(subject.elementId);
   if (subject.exposureStayMs > 0) udf["lvtm"] = compose::Decimal(subject.exposureStayMs);
-  udf["cur_pg"] = compose::CurrentPageJson(*this);
+  udf["cur_pg"] = compose::ContextJsonOf(*this).currentPage;
   eventParams.insert_or_assign("udf_kv", compose::ToCompactJson(udf));
 }
 
 void EventComposer::AddVideoUdfKv() {
   Json::Value udf(Json::objectValue);
   compose::AssignElementParams(udf, subject);
-  udf["cur_pg"] = compose::CurrentPageJson(*this);
+  udf["cur_pg"] = compose::ContextJsonOf(*this).currentPage;
   eventParams.insert_or_assign("udf_kv", compose::ToCompactJson(udf));
 }

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "compose/context_snapshot.h"
 #include "compose/element_info.h"
 #include "compose/event_composer.h"
 
@@ -28,7 +29,19 @@ std::optional<Json::Value> PageJson(const ElementInfo& page, const ElementInfo& 
 // The "cur_pg" member: the empty JSON string when clickPage has no page id;
 // else clickPage's pairs, "pgid", "pg_stp", and "ref_pg" / "cre_pg" when
 // the referring / creation page gives an object.
-Json::Value CurrentPageJson(const EventComposer& event);
+Json::Value CurrentPageJson(const ContextSnapshot& records);
+
+// What the context records contribute to "udf_kv": "cur_pg", and the page
+// objects of the referring and the creation page.
+struct ContextJson {
+  Json::Value currentPage;
+  std::optional<Json::Value> refPage;
+  std::optional<Json::Value> creationPage;
+};
+
+// The context objects of the event's records. Worker thread; the result
+// stays valid until the next call on the same thread.
+const ContextJson& ContextJsonOf(const EventComposer& event);
 
 }  // namespace compose
 

@@ -25,13 +25,7 @@ void ComposeFrom(ReportTask& task, EventComposer& composer) {
   composer.AddStateParams(StateOf(task));
   composer.AddSequenceParams(task.eventName);
   composer.subject = std::move(task.info);
-  if (const ContextSnapshot* context = task.context.get()) {
-    composer.clickPage = context->clickPage;
-    composer.refPage = context->refPage;
-    composer.creationPage = context->creationPage;
-    composer.creationElement = context->creationElement;
-    composer.lastClickElement = context->lastClickElement;
-  }
+  composer.context = std::move(task.context);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // case-sensitive dispatch, the click rule and replacement of common keys.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -63,8 +65,10 @@ TEST_P(Catalogue, WritesTheRowsKeysOnly) {
   EventComposer event;
   event.eventName = GetParam().name;
   event.subject = FullSubject();
-  event.clickPage.pageId = u"cp";
-  event.clickPage.pageStep = 9;
+  ContextSnapshot records;
+  records.clickPage.pageId = u"cp";
+  records.clickPage.pageStep = 9;
+  event.context = std::make_shared<const ContextSnapshot>(records);
   event.AddEventParams();
   std::optional<std::string> udf;
   if (auto found = event.eventParams.find("udf_kv"); found != event.eventParams.end()) {
@@ -139,8 +143,10 @@ TEST_P(ClickRule, PicksThePageSource) {
   event.subject.elementId = u"btn";
   event.subject.pageId = GetParam().subjectPage;
   event.subject.pageStep = GetParam().subjectStep;
-  event.clickPage.pageId = u"P2";
-  event.clickPage.pageStep = 7;
+  ContextSnapshot records;
+  records.clickPage.pageId = u"P2";
+  records.clickPage.pageStep = 7;
+  event.context = std::make_shared<const ContextSnapshot>(records);
   event.AddEventParams();
   EXPECT_EQ(event.eventParams["zr_pgid"], GetParam().pgid);
   EXPECT_EQ(event.eventParams["zr_pgstp"], GetParam().pgstp);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "compose/event_composer.h"
@@ -28,6 +29,7 @@ ElementInfo Element(std::u16string elementId, std::u16string params = u"") {
 class UdfKv : public testing::Test {
  protected:
   std::string Compose(const char16_t* name) {
+    event.context = std::make_shared<const ContextSnapshot>(records);
     event.eventName = std::u16string(name);
     event.AddEventParams();
     const auto found = event.eventParams.find("udf_kv");
@@ -35,6 +37,7 @@ class UdfKv : public testing::Test {
   }
 
   EventComposer event;
+  ContextSnapshot records;
 };
 
 TEST_F(UdfKv, PageFormLetsUserPgidReplaceThePageId) {
@@ -82,25 +85,25 @@ TEST_F(UdfKv, NonEmptyParamMapMakesParamsIrrelevant) {
 TEST_F(UdfKv, VideoFormIsUserPairsAndCurrentPage) {
   event.subject.params = u"q=hd";
   EXPECT_EQ(Compose(u"zr_video_start"), R"({"cur_pg":"","q":"hd"})");
-  event.clickPage = Page(u"cp", 2);
+  records.clickPage = Page(u"cp", 2);
   EXPECT_EQ(Compose(u"zr_video_end"), R"({"cur_pg":{"pg_stp":"2","pgid":"cp"},"q":"hd"})");
 }
 
 TEST_F(UdfKv, CurrentPageWithOnlyClickPage) {
   event.subject = Element(u"e");
-  event.clickPage = Page(u"cp", 4, u"x=1&pgid=user");
-  event.refPage.params = u"ignored=1";
-  event.lastClickElement = Element(u"lc");
+  records.clickPage = Page(u"cp", 4, u"x=1&pgid=user");
+  records.refPage.params = u"ignored=1";
+  records.lastClickElement = Element(u"lc");
   EXPECT_EQ(Compose(u"zr_imp"), R"({"cur_pg":{"pg_stp":"4","pgid":"cp","x":"1"},"eid":"e"})");
 }
 
 TEST_F(UdfKv, FullContextNestsReferringAndCreationPages) {
   event.subject = Element(u"e");
-  event.clickPage = Page(u"cp", 4);
-  event.refPage = Page(u"rp", 2, u"r=1");
-  event.lastClickElement = Element(u"lc", u"m=2");
-  event.creationPage = Page(u"crp", 1);
-  event.creationElement = Element(u"ce");
+  records.clickPage = Page(u"cp", 4);
+  records.refPage = Page(u"rp", 2, u"r=1");
+  records.lastClickElement = Element(u"lc", u"m=2");
+  records.creationPage = Page(u"crp", 1);
+  records.creationElement = Element(u"ce");
   EXPECT_EQ(Compose(u"zr_clck"),
             R"({"cur_pg":{"cre_pg":{"last_clck_ele":{"eid":"ce"},"pg_stp":"1","pgid":"crp"},)"
             R"("pg_stp":"4","pgid":"cp",)"
@@ -110,9 +113,9 @@ TEST_F(UdfKv, FullContextNestsReferringAndCreationPages) {
 
 TEST_F(UdfKv, PageFormTopLevelContextAndMemberOrder) {
   event.subject = Page(u"p", 5, u"last_clck_ele=mine");
-  event.refPage = Page(u"rp", 2);
-  event.creationPage = Page(u"crp", 1);
-  event.creationElement = Element(u"ce");
+  records.refPage = Page(u"rp", 2);
+  records.creationPage = Page(u"crp", 1);
+  records.creationElement = Element(u"ce");
   EXPECT_EQ(Compose(u"zr_pgout"),
             R"({"cre_pg":{"last_clck_ele":{"eid":"ce"},"pg_stp":"1","pgid":"crp"},)"
             R"("last_clck_ele":"mine","pg_stp":"5","pgid":"p","ref_pg":{"pg_stp":"2","pgid":"rp"}})");
@@ -120,18 +123,18 @@ TEST_F(UdfKv, PageFormTopLevelContextAndMemberOrder) {
 
 TEST_F(UdfKv, LastClickedElementReplacesUserPairOfThatName) {
   event.subject = Page(u"p", 1);
-  event.refPage = Page(u"rp", 2, u"last_clck_ele=mine");
+  records.refPage = Page(u"rp", 2, u"last_clck_ele=mine");
   EXPECT_EQ(Compose(u"zr_pgin"),
             R"({"pg_stp":"1","pgid":"p","ref_pg":{"last_clck_ele":"mine","pg_stp":"2","pgid":"rp"}})");
-  event.lastClickElement = Element(u"lc");
+  records.lastClickElement = Element(u"lc");
   EXPECT_EQ(Compose(u"zr_pgin"),
             R"({"pg_stp":"1","pgid":"p","ref_pg":{"last_clck_ele":{"eid":"lc"},"pg_stp":"2","pgid":"rp"}})");
 }
 
 TEST_F(UdfKv, ContextPagesWithoutIdAreLeftOut) {
   event.subject = Page(u"p", 1);
-  event.refPage = Element(u"lonely", u"a=1");
-  event.lastClickElement = Element(u"lc");
+  records.refPage = Element(u"lonely", u"a=1");
+  records.lastClickElement = Element(u"lc");
   EXPECT_EQ(Compose(u"zr_pgin"), R"({"pg_stp":"1","pgid":"p"})");
 }
 
@@ -160,11 +163,29 @@ TEST_F(UdfKv, ReplacesAnEarlierUdfKv) {
   EXPECT_EQ(Compose(u"zr_pgin"), R"({"pg_stp":"1","pgid":"p"})");
 }
 
+TEST(UdfKvContext, EventsSharingOrChangingTheirRecordsEachGetTheirOwn) {
+  auto recordsOf = [](const char16_t* page) {
+    ContextSnapshot records;
+    records.clickPage = Page(page, 1);
+    return std::make_shared<const ContextSnapshot>(records);
+  };
+  const auto first = recordsOf(u"a");
+  const auto second = recordsOf(u"b");
+  for (const auto& [records, expected] :
+       {std::pair{first, "a"}, std::pair{first, "a"}, std::pair{second, "b"}, std::pair{first, "a"}}) {
+    EventComposer event;
+    event.context = records;
+    event.eventName = std::u16string(u"zr_video_start");
+    event.AddEventParams();
+    EXPECT_EQ(event.eventParams["udf_kv"],
+              std::string(R"({"cur_pg":{"pg_stp":"1","pgid":")") + expected + R"("}})");
+  }
+}
+
 TEST(UdfKvBuilders, NothingWithoutIds) {
   EXPECT_FALSE(compose::ElementJson(Page(u"p", 1)).has_value());
   EXPECT_FALSE(compose::PageJson(Element(u"e"), Element(u"e")).has_value());
-  EventComposer event;
-  EXPECT_EQ(compose::CurrentPageJson(event), Json::Value(""));
+  EXPECT_EQ(compose::CurrentPageJson(ContextSnapshot{}), Json::Value(""));
 }
 
 }  // namespace
