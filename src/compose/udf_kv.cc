@@ -1,6 +1,7 @@
 // The three forms of "udf_kv" (page, element, video) and the nested page and
 // element objects they share. The objects made from the page context records
-// are built once per shared snapshot of those records.
+// are written once per shared snapshot of those records and spliced into the
+// text of each event's object.
 #include "compose/udf_kv.h"
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "compose/compact_json.h"
 #include "compose/param_string.h"
+#include "compose/spliced_json.h"
 #include "platform/text.h"
 
 namespace compose {
@@ -18,18 +20,14 @@ Json::Value Text(std::u16string_view text) { return Json::Value(platform::Utf16T
 Json::Value Decimal(int64_t number) { return Json::Value(std::to_string(number)); }
 
 // "pgid" and "pg_stp" of a page, assigned after its pairs so they win.
-void AssignPageIdentity(Json::Value& object, const ElementInfo& page) {
+template <class Object>
+void AssignPageIdentity(Object& object, const ElementInfo& page) {
   object["pgid"] = Text(page.pageId);
   object["pg_stp"] = Decimal(page.pageStep);
 }
 
-void AssignIfPresent(Json::Value& object, const char* name, std::optional<Json::Value> member) {
-  if (member) object[name] = std::move(*member);
-}
-
-}  // namespace
-
-void AssignElementParams(Json::Value& object, const ElementInfo& info) {
+template <class Object>
+void AssignPairs(Object& object, const ElementInfo& info) {
   if (!info.paramMap.empty()) {
     for (const auto& [key, value] : info.paramMap) object[ValidUtf8(key)] = ValidUtf8(value);
     return;
@@ -38,6 +36,21 @@ void AssignElementParams(Json::Value& object, const ElementInfo& info) {
     object[platform::Utf16ToUtf8(key)] = Text(value);
   });
 }
+
+void AssignIfPresent(Json::Value& object, const char* name, std::optional<Json::Value> member) {
+  if (member) object[name] = std::move(*member);
+}
+
+std::optional<std::string> TextOf(const std::optional<Json::Value>& value) {
+  if (!value) return std::nullopt;
+  return ToCompactJson(*value);
+}
+
+const std::string* SplicedText(const std::optional<std::string>& text) { return text ? &*text : nullptr; }
+
+}  // namespace
+
+void AssignElementParams(Json::Value& object, const ElementInfo& info) { AssignPairs(object, info); }
 
 std::optional<Json::Value> ElementJson(const ElementInfo& element) {
   if (element.elementId.empty()) return std::nullopt;
@@ -68,14 +81,15 @@ Json::Value CurrentPageJson(const ContextSnapshot& records) {
 
 const ContextJson& ContextJsonOf(const EventComposer& event) {
   // Events posted while the records did not change share one snapshot, so
-  // its objects are built once per snapshot rather than once per event. The
-  // cache holds the snapshot, so its address cannot be reused meanwhile.
+  // its objects are written once per snapshot rather than once per event.
+  // The cache holds the snapshot, so its address cannot be reused meanwhile.
   thread_local std::shared_ptr<const ContextSnapshot> cachedFor;
   thread_local ContextJson cached;
   if (!event.context || event.context != cachedFor) {
     const ContextSnapshot& records = event.records();
-    cached = ContextJson{CurrentPageJson(records), PageJson(records.refPage, records.lastClickElement),
-                         PageJson(records.creationPage, records.creationElement)};
+    cached = ContextJson{ToCompactJson(CurrentPageJson(records)),
+                         TextOf(PageJson(records.refPage, records.lastClickElement)),
+                         TextOf(PageJson(records.creationPage, records.creationElement))};
     cachedFor = event.context;
   }
   return cached;
@@ -90,27 +104,27 @@ const ContextSnapshot& EventComposer::records() const {
 
 void EventComposer::AddPageUdfKv() {
   const compose::ContextJson& context = compose::ContextJsonOf(*this);
-  Json::Value udf(Json::objectValue);
+  compose::SplicedObject<2> udf({"cre_pg", "ref_pg"});
   compose::AssignPageIdentity(udf, subject);
-  compose::AssignElementParams(udf, subject);
-  compose::AssignIfPresent(udf, "ref_pg", context.refPage);
-  compose::AssignIfPresent(udf, "cre_pg", context.creationPage);
-  eventParams.insert_or_assign("udf_kv", compose::ToCompactJson(udf));
+  compose::AssignPairs(udf, subject);
+  udf.Splice(0, compose::SplicedText(context.creationPage));
+  udf.Splice(1, compose::SplicedText(context.refPage));
+  eventParams.insert_or_assign("udf_kv", udf.ToCompactJson());
 }
 
 void EventComposer::AddElementUdfKv() {
-  Json::Value udf(Json::objectValue);
+  compose::SplicedObject<1> udf({"cur_pg"});
   udf["eid"] = compose::Text(subject.elementId);
-  compose::AssignElementParams(udf, subject);
+  compose::AssignPairs(udf, subject);
   if (!subject.elementId.empty()) udf["eid"] = compose::Text(subject.elementId);
   if (subject.exposureStayMs > 0) udf["lvtm"] = compose::Decimal(subject.exposureStayMs);
-  udf["cur_pg"] = compose::ContextJsonOf(*this).currentPage;
-  eventParams.insert_or_assign("udf_kv", compose::ToCompactJson(udf));
+  udf.Splice(0, &compose::ContextJsonOf(*this).currentPage);
+  eventParams.insert_or_assign("udf_kv", udf.ToCompactJson());
 }
 
 void EventComposer::AddVideoUdfKv() {
-  Json::Value udf(Json::objectValue);
-  compose::AssignElementParams(udf, subject);
-  udf["cur_pg"] = compose::ContextJsonOf(*this).currentPage;
-  eventParams.insert_or_assign("udf_kv", compose::ToCompactJson(udf));
+  compose::SplicedObject<1> udf({"cur_pg"});
+  compose::AssignPairs(udf, subject);
+  udf.Splice(0, &compose::ContextJsonOf(*this).currentPage);
+  eventParams.insert_or_assign("udf_kv", udf.ToCompactJson());
 }

@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <optional>
+#include <string>
 
 #include "compose/context_snapshot.h"
 #include "compose/element_info.h"
@@ -31,12 +32,13 @@ std::optional<Json::Value> PageJson(const ElementInfo& page, const ElementInfo& 
 // the referring / creation page gives an object.
 Json::Value CurrentPageJson(const ContextSnapshot& records);
 
-// What the context records contribute to "udf_kv": "cur_pg", and the page
-// objects of the referring and the creation page.
+// What the context records contribute to "udf_kv", as compact JSON text:
+// "cur_pg", and the page objects of the referring and the creation page
+// (absent when PageJson gives nothing).
 struct ContextJson {
-  Json::Value currentPage;
-  std::optional<Json::Value> refPage;
-  std::optional<Json::Value> creationPage;
+  std::string currentPage;
+  std::optional<std::string> refPage;
+  std::optional<std::string> creationPage;
 };
 
 // The context objects of the event's records. Worker thread; the result
