@@ -111,13 +111,10 @@ ReportTask MakeTask(const std::u16string& eventName, IReportChannel* channel,
   for (ElementInfo* page : {&context.clickPage, &context.refPage, &context.creationPage})
     page->elementId.clear();
   task.context = std::make_shared<const ContextSnapshot>(std::move(context));
-  task.userId = u"user_8842193077_昵称";
-  task.experimentIds = u"exp_1001,exp_1042,exp_2210,exp_3307";
-  task.businessId = u"business_vod_main_client";
-  task.experimentNames = u"new_home_layout,autoplay_preview";
-  task.coldStartStamp = u"1718090000123";
-  task.warmStartStamp = u"1718090456789";
-  task.sessionId = u"sess_5f2c8e1a9b7d4c3e";
+  task.state = std::make_shared<const StateStrings>(
+      StateStrings{u"user_8842193077_昵称", u"exp_1001,exp_1042,exp_2210,exp_3307",
+                   u"business_vod_main_client", u"new_home_layout,autoplay_preview", u"1718090000123",
+                   u"1718090456789", u"sess_5f2c8e1a9b7d4c3e"});
   return task;
 }
 

@@ -40,13 +40,7 @@ struct DeepTask {
   ElementInfo lastClickElement;
   bool delayed = false;
   uint32_t delayMs = 0;
-  std::optional<std::u16string> userId;
-  std::u16string experimentIds;
-  std::optional<std::u16string> businessId;
-  std::u16string experimentNames;
-  std::u16string coldStartStamp;
-  std::u16string warmStartStamp;
-  std::u16string sessionId;
+  StateStrings state;
 };
 
 const char* const kPageId = "page_home_recommend_2";
@@ -149,10 +143,7 @@ struct PostingReporter {
     task.paramCallbacks = *shared.paramCallbacks;
     task.eventName = name;
     task.info = clickInfo;
-    task.userId = shared.userId;
-    task.experimentIds = shared.experimentIds;
-    task.businessId = shared.businessId;
-    task.experimentNames = shared.experimentNames;
+    task.state = *shared.state;
     const ElementInfo pageInfo = MakeElementInfo(page);
     task.clickPage = pageInfo;
     task.refPage = pageInfo;

@@ -12,19 +12,9 @@
 #include "compose/element_info.h"
 #include "compose/host_maps.h"
 #include "compose/param_map.h"
+#include "compose/state_strings.h"
 #include "env/system_params.h"
 #include "tallyhawk/host.h"
-
-// The seven reporter state strings copied when the event was posted.
-struct StateStrings {
-  std::optional<std::u16string> userId;
-  std::optional<std::u16string> experimentIds;
-  std::optional<std::u16string> businessId;
-  std::optional<std::u16string> experimentNames;
-  std::optional<std::u16string> coldStartStamp;
-  std::optional<std::u16string> warmStartStamp;
-  std::optional<std::u16string> sessionId;
-};
 
 class EventComposer {
  public:

@@ -12,17 +12,11 @@
 
 namespace {
 
-StateStrings StateOf(const ReportTask& task) {
-  return StateStrings{task.userId,          task.experimentIds,  task.businessId,
-                      task.experimentNames, task.coldStartStamp, task.warmStartStamp,
-                      task.sessionId};
-}
-
 void ComposeFrom(ReportTask& task, EventComposer& composer) {
   if (task.customParams) composer.AddCustomParams(*task.customParams);
   composer.AddSystemParams();
   if (task.paramCallbacks) composer.AddCallbackParams(*task.paramCallbacks);
-  composer.AddStateParams(StateOf(task));
+  composer.AddStateParams(task.state ? *task.state : StateStrings{});
   composer.AddSequenceParams(task.eventName);
   composer.subject = std::move(task.info);
   composer.context = std::move(task.context);

@@ -1,8 +1,8 @@
 // The snapshot of one posted event. Built on the UI thread, owned by the
 // pool's queue once added, then by the worker, which destroys it after
-// delivery. The global parameters, the callbacks and the context records
-// are immutable snapshots shared with other tasks; nothing the UI thread
-// does after the post changes them.
+// delivery. The global parameters, the callbacks, the context records and
+// the state strings are immutable snapshots shared with other tasks;
+// nothing the UI thread does after the post changes them.
 #ifndef TALLYHAWK_CORE_REPORT_TASK_H
 #define TALLYHAWK_CORE_REPORT_TASK_H
 
@@ -14,6 +14,7 @@
 #include "compose/context_snapshot.h"
 #include "compose/element_info.h"
 #include "compose/host_maps.h"
+#include "compose/state_strings.h"
 #include "tallyhawk/host.h"
 
 struct ReportTask {
@@ -27,13 +28,7 @@ struct ReportTask {
   std::shared_ptr<const ContextSnapshot> context;  // null: default records
   bool delayed = false;
   uint32_t delayMs = 0;
-  std::optional<std::u16string> userId;
-  std::u16string experimentIds;
-  std::optional<std::u16string> businessId;
-  std::u16string experimentNames;
-  std::u16string coldStartStamp;
-  std::u16string warmStartStamp;
-  std::u16string sessionId;
+  std::shared_ptr<const StateStrings> state;  // null: every state string absent
 };
 
 // Worker thread: sleeps when delayed, composes and delivers the event.

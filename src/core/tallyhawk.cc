@@ -51,6 +51,17 @@ std::shared_ptr<const ContextSnapshot> CTallyhawk::CurrentContext() {
   return postedContext;
 }
 
+std::shared_ptr<const StateStrings> CTallyhawk::CurrentState() {
+  std::lock_guard<std::mutex> guard(stringsLock);
+  if (!postedState || postedLifecycleVersion != appLifecycle.stringsVersion()) {
+    postedState = std::make_shared<const StateStrings>(
+        StateStrings{userId, experimentIds, businessId, experimentNames, appLifecycle.coldStartStamp(),
+                     appLifecycle.warmStartStamp(), appLifecycle.sessionId()});
+    postedLifecycleVersion = appLifecycle.stringsVersion();
+  }
+  return postedState;
+}
+
 uintptr_t CTallyhawk::Start() { return timers.Set(1000, this, &CTallyhawk::OnTimer); }
 
 void CTallyhawk::Stop(uintptr_t id) { timers.Kill(id); }
@@ -67,25 +78,7 @@ void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const
   task->info = info;
   task->context = CurrentContext();
   task->delayed = IsLaunchEvent(eventName);
-  {
-    std::lock_guard<std::mutex> guard(stringsLock);
-    task->userId = userId;
-  }
-  {
-    std::lock_guard<std::mutex> guard(stringsLock);
-    task->experimentIds = experimentIds;
-  }
-  {
-    std::lock_guard<std::mutex> guard(stringsLock);
-    task->businessId = businessId;
-  }
-  {
-    std::lock_guard<std::mutex> guard(stringsLock);
-    task->experimentNames = experimentNames;
-  }
-  task->coldStartStamp = appLifecycle.coldStartStamp();
-  task->warmStartStamp = appLifecycle.warmStartStamp();
-  task->sessionId = appLifecycle.sessionId();
+  task->state = CurrentState();
   if (task->delayed) task->delayMs = NextLaunchDelayMs();
   pool.addTask([t = std::move(task)]() mutable { RunReportTask(std::move(t)); });
 }

@@ -12,6 +12,7 @@
 
 #include "compose/context_snapshot.h"
 #include "compose/host_maps.h"
+#include "compose/state_strings.h"
 #include "core/thread_pool.h"
 #include "host/report_evt_sink.h"
 #include "tallyhawk/tallyhawk.h"
@@ -86,6 +87,9 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   // The context records as an immutable snapshot, rebuilt only when their
   // version moved since the last post.
   std::shared_ptr<const ContextSnapshot> CurrentContext();
+  // The state strings as they stand, shared with the last post when none
+  // changed since.
+  std::shared_ptr<const StateStrings> CurrentState();
   uintptr_t Start() override;
   void Stop(uintptr_t id) override;
   // The setters of the strings shared with posting threads.
@@ -112,6 +116,9 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   std::u16string experimentIds;
   std::optional<std::u16string> businessId;
   std::u16string experimentNames;
+  // The state strings of the last post; dropped by every setter above.
+  std::shared_ptr<const StateStrings> postedState;
+  uint64_t postedLifecycleVersion = 0;  // the lifecycle strings' version postedState was taken at
   AppLifecycle appLifecycle;
   PageTracker tracker;
   UINT_PTR settingsFlushTimerId = 0;

@@ -181,6 +181,7 @@ HRESULT CTallyhawk::StoreUnderStringsLock(std::optional<std::u16string>& member,
   return core::GuardedCall([&] {
     std::optional<std::u16string> copy = platform::FromBstr(value);
     std::lock_guard<std::mutex> guard(stringsLock);
+    postedState.reset();
     member = std::move(copy);
     return S_OK;
   });
@@ -190,6 +191,7 @@ HRESULT CTallyhawk::AddUnderStringsLock(std::set<std::u16string>& set, std::u16s
                                         BSTR value) {
   return core::GuardedCall([&] {
     std::lock_guard<std::mutex> guard(stringsLock);
+    postedState.reset();
     AddToList(set, list, value);
     return S_OK;
   });

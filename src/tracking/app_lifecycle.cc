@@ -57,6 +57,7 @@ struct AppLifecycle::Impl {
   std::u16string coldStartStamp;
   std::u16string warmStartStamp;
   std::u16string sessionId;
+  uint64_t stringsVersion = 0;  // moves whenever the three strings above may change
 
   bool IsMainWindow(const std::u16string& name) const {
     return window_lists::ProviderListsName(providers.mainWindowListProvider, name);
@@ -124,6 +125,7 @@ void AppLifecycle::Impl::ReportActivation(const std::u16string& name) {
 void AppLifecycle::Impl::ReportAppIn(const std::u16string& name) {
   if (IsShown(name)) return;
   if (IsMainWindow(name)) {
+    ++stringsVersion;
     session_ids::StampStart(coldStartStamp, warmStartStamp);
     if (shownMainWindows.empty()) {
       sessionId = session_ids::MakeSessionId();
@@ -172,3 +174,4 @@ void AppLifecycle::OnWindowHidden(IUnknown* object) {
 const std::u16string& AppLifecycle::coldStartStamp() const { return impl_->coldStartStamp; }
 const std::u16string& AppLifecycle::warmStartStamp() const { return impl_->warmStartStamp; }
 const std::u16string& AppLifecycle::sessionId() const { return impl_->sessionId; }
+uint64_t AppLifecycle::stringsVersion() const { return impl_->stringsVersion; }

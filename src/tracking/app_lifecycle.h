@@ -27,6 +27,8 @@ class AppLifecycle {
   const std::u16string& coldStartStamp() const;
   const std::u16string& warmStartStamp() const;
   const std::u16string& sessionId() const;
+  // Moves whenever the stamps or the session id may have changed.
+  uint64_t stringsVersion() const;
 
  private:
   struct Impl;

@@ -119,8 +119,10 @@ TEST_F(ReportTaskTest, ComposesFromTheTaskCopies) {
   auto task = Post(u"zr_custom_evt", &channel_);
   task->customParams =
       std::make_shared<const CustomParams>(CustomParams{{u"g", u"1"}, {u"zr_usid", u"from host"}});
-  task->sessionId = u"S1";
-  task->businessId = u"b";
+  StateStrings state;
+  state.sessionId = u"S1";
+  state.businessId = u"b";
+  task->state = std::make_shared<const StateStrings>(state);
   RunReportTask(std::move(task));
   const std::vector<Report> reports = channel_.Reports();
   ASSERT_EQ(reports.size(), 1u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,36 @@ TEST_F(ReporterTest, UserAndBusinessIdsAreCarriedAbsentOrNot) {
   EXPECT_EQ("b\xe4\xb8\xad", set.Get("zr_business_id"));
   reporter_->SetUserId(nullptr);
   EXPECT_EQ("", ReportOne(u"foo").Get("zr_user_id"));
+}
+
+TEST_F(ReporterTest, StateStringsChangedBetweenPostsReachOnlyTheLaterEvent) {
+  TestBstr user(u"u1"), business(u"b1"), id(u"e1"), name(u"n1"), other(u"u2");
+  reporter_->SetUserId(user);
+  Report(u"first", {});
+  Report(u"second", {});  // shares the first post's unchanged state
+  reporter_->SetUserId(other);
+  reporter_->SetBusinessId(business);
+  reporter_->AddExperimentId(id);
+  reporter_->AddExperimentName(name);
+  Report(u"third", {});
+  reporter_->SetUserId(nullptr);
+  Report(u"fourth", {});
+  // Tasks of equal priority may leave the queue in any order.
+  std::map<std::string, fakehost::RecordedEvent> byName;
+  for (fakehost::RecordedEvent& event : Drain()) byName[event.name] = std::move(event);
+  ASSERT_EQ(4u, byName.size());
+  for (const char* early : {"first", "second"}) {
+    EXPECT_EQ("u1", byName[early].Get("zr_user_id")) << early;
+    EXPECT_EQ("", byName[early].Get("zr_business_id")) << early;
+    EXPECT_EQ("", byName[early].Get("tab_experiment_id")) << early;
+    EXPECT_EQ("", byName[early].Get("zr_experiment_name")) << early;
+  }
+  EXPECT_EQ("u2", byName["third"].Get("zr_user_id"));
+  EXPECT_EQ("b1", byName["third"].Get("zr_business_id"));
+  EXPECT_EQ("e1", byName["third"].Get("tab_experiment_id"));
+  EXPECT_EQ("n1", byName["third"].Get("zr_experiment_name"));
+  EXPECT_EQ("", byName["fourth"].Get("zr_user_id"));
+  EXPECT_EQ("b1", byName["fourth"].Get("zr_business_id"));
 }
 
 TEST_F(ReporterTest, EventWithoutAnyRegistrationCarriesTheStateKeys) {
