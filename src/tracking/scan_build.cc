@@ -19,6 +19,10 @@ namespace {
 // addresses cannot be reused by a new object during it.
 class TreeBuilder {
  public:
+  // `expected`: how many objects the build will likely meet, so that the
+  // set of met objects need not grow while it walks.
+  explicit TreeBuilder(size_t expected = 0) { seen_.reserve(expected); }
+
   std::shared_ptr<VisibleTreeNode> Build(HostElementRef element) {
     if (!element.get() || !Enumerate(element.get())) return nullptr;
     if (!IsShown(element.get())) {
@@ -37,6 +41,7 @@ class TreeBuilder {
   }
 
   bool Exhausted() const { return enumerated_ >= kMaxObjectsPerScan; }
+  size_t enumerated() const { return enumerated_; }
 
  private:
   // Counts the object and records its identity; false when the object was
@@ -58,13 +63,15 @@ class TreeBuilder {
 
   // Lists the children in host order first, then keeps the shown ones.
   void AddShownChildren(const std::shared_ptr<VisibleTreeNode>& parent) {
-    std::vector<std::pair<HostElementRef, uintptr_t>> listed;
+    std::vector<std::pair<HostElementRef, uintptr_t>>& listed = listed_;
+    listed.clear();
     HostElementRef child = ReadFirstChild(parent->element);
     while (child.get() && Enumerate(child.get())) {
       HostElementRef next = ReadNextSibling(child.get());
       listed.emplace_back(std::move(child), lastIdentity_);
       child = std::move(next);
     }
+    parent->children.reserve(listed.size());
     for (auto& [element, identity] : listed) {
       if (!IsShown(element.get())) {
         dropped_.push_back(std::move(element));
@@ -77,6 +84,8 @@ class TreeBuilder {
   }
 
   std::unordered_set<uintptr_t> seen_;
+  // The child list of the parent being expanded, kept to reuse its storage.
+  std::vector<std::pair<HostElementRef, uintptr_t>> listed_;
   std::vector<HostElementRef> dropped_;
   size_t enumerated_ = 0;
   uintptr_t lastIdentity_ = 0;
@@ -94,7 +103,9 @@ std::shared_ptr<VisibleTreeNode> BuildTree() { return BuildTree(Ko_GetReportWind
 std::shared_ptr<VisibleTreeNode> BuildTree(IReportWindowMgr* manager) {
   auto root = std::make_shared<VisibleTreeNode>();
   root->info.name = u"root";
-  TreeBuilder builder;
+  // A scan meets about as many objects as the one before it. UI thread only.
+  static size_t lastEnumerated = 0;
+  TreeBuilder builder(lastEnumerated);
   for (LONG index = 0; manager && !builder.Exhausted(); ++index) {
     IHostElement* window = nullptr;
     if (manager->GetWindowAt(index, &window) != S_OK || !window) break;
@@ -103,6 +114,7 @@ std::shared_ptr<VisibleTreeNode> BuildTree(IReportWindowMgr* manager) {
     subtree->parent = root;
     root->children.push_back(std::move(subtree));
   }
+  lastEnumerated = builder.enumerated();
   MarkIdentified(*root);
   PruneHidden(*root);
   return root;

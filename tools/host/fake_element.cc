@@ -50,7 +50,7 @@ HRESULT FakeElement::QueryInterface(REFIID riid, void** out) {
   bool refuse;
   {
     Guard guard(ElementsLock());
-    ++calls_["QueryInterface"];
+    Answer("QueryInterface");
     refuse = refuseHostElement_;
   }
   if (riid == IID_IUnknown || (riid == IID_IHostElement && !refuse)) {
@@ -70,8 +70,14 @@ ULONG FakeElement::Release() {
   return left;
 }
 
-bool FakeElement::Answer(const char* getter) {
-  ++calls_[getter];
+bool FakeElement::Answer(std::string_view getter) {
+  auto it = std::find_if(calls_.begin(), calls_.end(),
+                         [getter](const CallCount& c) { return c.getter == getter; });
+  if (it == calls_.end()) {
+    calls_.push_back(CallCount{getter, 1});
+  } else {
+    ++it->count;
+  }
   return !failGetters_;
 }
 

@@ -9,9 +9,9 @@
 
 #include <atomic>
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/com_ptr.h"
@@ -123,8 +123,9 @@ class FakeElement final : public IHostElement {
   FakeElement(const FakeElement&) = delete;
   FakeElement& operator=(const FakeElement&) = delete;
 
-  // Counts the call and says whether the getter may answer.
-  bool Answer(const char* getter);
+  // Counts the call and says whether the getter may answer. `getter` is a
+  // string literal.
+  bool Answer(std::string_view getter);
   HRESULT GetLong(const char* getter, const LONG& field, LONG* out);
   HRESULT GetText(const char* getter, const std::optional<std::u16string>& field, BSTR* out);
   ComPtr<FakeElement> SiblingAfter(const FakeElement* child) const;
@@ -151,7 +152,13 @@ class FakeElement final : public IHostElement {
   LONG_PTR attributeB_ = 0;
   bool refuseHostElement_ = false;
   bool failGetters_ = false;
-  std::map<std::string, int> calls_;
+  // Calls per getter, in order of first call: a flat list, so counting
+  // costs a few comparisons and no allocation once every getter was seen.
+  struct CallCount {
+    std::string_view getter;
+    int count;
+  };
+  std::vector<CallCount> calls_;
   FakeElement* parent_ = nullptr;             // not owned; the parent owns us
   std::vector<ComPtr<FakeElement>> children_;  // owned references
 };

@@ -148,8 +148,9 @@ ULONG FakeElement::RefCount() const { return refs_.load(); }
 
 int FakeElement::Calls(const std::string& getter) const {
   Guard guard(detail::ElementsLock());
-  auto it = calls_.find(getter);
-  return it == calls_.end() ? 0 : it->second;
+  auto it = std::find_if(calls_.begin(), calls_.end(),
+                         [&getter](const CallCount& c) { return c.getter == getter; });
+  return it == calls_.end() ? 0 : it->count;
 }
 
 }  // namespace fakehost
