@@ -5,9 +5,9 @@
 #define TALLYHAWK_TRACKING_EXPOSURE_H
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "tracking/event_poster.h"
 #include "tracking/page_lookup.h"
@@ -40,8 +40,10 @@ class ExposureReporter {
   static void AttachPage(VisibleTreeNode& node, PageIndex& pages);
 
   EventPoster& poster_;
-  std::map<std::u16string, int64_t> startTimes_;  // key to the time of its "zr_imp"
-  std::set<std::u16string> reported_;             // keys ever reported; never shrinks
+  // Looked up by key only, so hashed: a first scan of thousands of elements
+  // costs no search per exposure.
+  std::unordered_map<std::u16string, int64_t> startTimes_;  // key to the time of its "zr_imp"
+  std::unordered_set<std::u16string> reported_;             // keys ever reported; never shrinks
   int32_t defaultPolicy_ = kOnce;
   int32_t defaultEndPolicy_ = kNever;
 };
