@@ -63,16 +63,15 @@ class TreeBuilder {
 
   // Lists the children in host order first, then keeps the shown ones.
   void AddShownChildren(const std::shared_ptr<VisibleTreeNode>& parent) {
-    std::vector<std::pair<HostElementRef, uintptr_t>>& listed = listed_;
-    listed.clear();
+    listed_.clear();
     HostElementRef child = ReadFirstChild(parent->element);
     while (child.get() && Enumerate(child.get())) {
       HostElementRef next = ReadNextSibling(child.get());
-      listed.emplace_back(std::move(child), lastIdentity_);
+      listed_.emplace_back(std::move(child), lastIdentity_);
       child = std::move(next);
     }
-    parent->children.reserve(listed.size());
-    for (auto& [element, identity] : listed) {
+    parent->children.reserve(listed_.size());
+    for (auto& [element, identity] : listed_) {
       if (!IsShown(element.get())) {
         dropped_.push_back(std::move(element));
         continue;
