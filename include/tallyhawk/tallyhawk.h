@@ -5,6 +5,7 @@
 
 #include "tallyhawk/com.h"
 #include "tallyhawk/host.h"
+#include "tallyhawk/host_events.h"
 #include "tallyhawk/iterable.h"
 #include "tallyhawk/message_loop.h"
 #include "tallyhawk/report_window_mgr.h"
