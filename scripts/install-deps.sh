@@ -9,6 +9,8 @@ packages=(
   libx11-dev libx11-6 xvfb x11-xserver-utils
   dbus dbus-daemon python3 python3-dbus python3-dbusmock python3-gi
   librsvg2-bin binutils file
+  qt6-base-dev qt6-tools-dev-tools libglib2.0-dev libgl-dev xauth xdotool
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
