@@ -86,7 +86,7 @@ bool ApplyClickContext(ContextRecords& records, const ParamMap& pairs) {
   return true;
 }
 
-void SetReferringPage(ContextRecords& records, const std::shared_ptr<VisibleTreeNode>& page) {
+void SetReferringPage(ContextRecords& records, const VisibleTreeNode* page) {
   if (!page) return;
   records.refPage = page->info;
   records.creationPage = page->info;
@@ -103,7 +103,7 @@ HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
     const ParamMap& ownParams = pairs.info.paramMap;
 
     ContextRecords& records = tracker.records();
-    const std::shared_ptr<VisibleTreeNode> page = FindPageNode(pairs.info, tracker.visibleSet());
+    const VisibleTreeNode* page = FindPageNode(pairs.info, tracker.visibleSet());
     records.clickPage = page ? page->info : records.lastEnteredPage;
 
     if (hasTriggerSource) {

@@ -2,6 +2,7 @@
 // pre-set so that failing or silent getters yield the defaults.
 #include "tracking/element_snapshot.h"
 
+#include <charconv>
 #include <string>
 
 #include "platform/bstr.h"
@@ -16,6 +17,24 @@ std::u16string ReadText(IHostElement* element, Getter getter) {
   platform::BstrHolder text;
   (element->*getter)(text.Out());
   return text.ValueOrEmpty();
+}
+
+// Reads into the existing string, so a snapshot refilled in place keeps its
+// storage; an absent text reads as empty.
+void ReadTextInto(IHostElement* element, Getter getter, std::u16string& out) {
+  platform::BstrHolder text;
+  (element->*getter)(text.Out());
+  if (!text.Get()) {
+    out.clear();
+    return;
+  }
+  out.assign(text.Get(), SysStringLen(text.Get()));
+}
+
+bool HasText(IHostElement* element, Getter getter) {
+  platform::BstrHolder text;
+  (element->*getter)(text.Out());
+  return text.Get() && SysStringLen(text.Get()) > 0;
 }
 
 int32_t ReadLong(IHostElement* element, LongGetter getter) {
@@ -49,31 +68,62 @@ uintptr_t HostIdentity(IHostElement* element) {
   return reinterpret_cast<uintptr_t>(unknown);
 }
 
+namespace {
+
+// The identity's signed decimal text into `out`, without a temporary.
+void AssignIdentity(uintptr_t identity, std::u16string& out) {
+  char digits[24];
+  const auto value = static_cast<long long>(static_cast<intptr_t>(identity));
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.assign(digits, end);
+}
+
+}  // namespace
+
 std::u16string FormatIdentity(uintptr_t identity) {
-  const std::string digits = std::to_string(static_cast<long long>(static_cast<intptr_t>(identity)));
-  return std::u16string(digits.begin(), digits.end());
+  std::u16string text;
+  AssignIdentity(identity, text);
+  return text;
 }
 
 ElementInfo MakeElementInfo(IHostElement* element) { return MakeElementInfo(element, 0); }
 
 ElementInfo MakeElementInfo(IHostElement* element, uintptr_t identity) {
   ElementInfo info;
-  if (!element) return info;
+  FillElementInfo(element, identity, info);
+  return info;
+}
+
+void ClearElementInfo(ElementInfo& info) {
+  for (std::u16string* text :
+       {&info.elementId, &info.pageId, &info.params, &info.name, &info.windowName, &info.uniqueId,
+        &info.videoContentId, &info.startType, &info.startReason, &info.contentType,
+        &info.videoLength, &info.videoIndex, &info.playDuration, &info.endReason})
+    text->clear();
+  info.appStayMs = info.pageStayMs = info.exposureStayMs = 0;
+  info.pageStep = 0;
+  info.paramMap.clear();
+  info.clickPolicy = info.exposurePolicy = info.exposureEndPolicy = 0;
+  info.hostElement = nullptr;
+  info.createsPage = info.skipAsCreator = 0;
+}
+
+void FillElementInfo(IHostElement* element, uintptr_t identity, ElementInfo& info) {
+  ClearElementInfo(info);
+  if (!element) return;
   info.hostElement = element;
-  info.elementId = ReadText(element, &IHostElement::GetElementId);
-  info.pageId = ReadText(element, &IHostElement::GetPageId);
+  ReadTextInto(element, &IHostElement::GetElementId, info.elementId);
+  ReadTextInto(element, &IHostElement::GetPageId, info.pageId);
   info.pageStep = ReadLong(element, &IHostElement::GetPageStep);
-  info.name = ReadText(element, &IHostElement::GetName);
-  info.params = ReadText(element, &IHostElement::GetParams);
+  ReadTextInto(element, &IHostElement::GetName, info.name);
+  ReadTextInto(element, &IHostElement::GetParams, info.params);
   info.clickPolicy = ReadLong(element, &IHostElement::GetClickPolicy);
   info.exposurePolicy = ReadLong(element, &IHostElement::GetExposurePolicy);
   info.exposureEndPolicy = ReadLong(element, &IHostElement::GetExposureEndPolicy);
-  info.uniqueId = ReadText(element, &IHostElement::GetUniqueId);
-  if (info.uniqueId.empty())
-    info.uniqueId = FormatIdentity(identity ? identity : HostIdentity(element));
+  ReadTextInto(element, &IHostElement::GetUniqueId, info.uniqueId);
+  if (info.uniqueId.empty()) AssignIdentity(identity ? identity : HostIdentity(element), info.uniqueId);
   info.createsPage = ReadLong(element, &IHostElement::GetCreatesPage);
   info.skipAsCreator = ReadLong(element, &IHostElement::GetSkipAsCreator);
-  return info;
 }
 
 std::u16string ReadPageId(IHostElement* element) {
@@ -82,6 +132,11 @@ std::u16string ReadPageId(IHostElement* element) {
 
 std::u16string ReadElementId(IHostElement* element) {
   return element ? ReadText(element, &IHostElement::GetElementId) : std::u16string();
+}
+
+bool HasPageOrElementId(IHostElement* element) {
+  if (!element) return false;
+  return HasText(element, &IHostElement::GetPageId) || HasText(element, &IHostElement::GetElementId);
 }
 
 RECT ReadRect(IHostElement* element) {

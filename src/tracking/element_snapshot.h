@@ -54,9 +54,17 @@ ElementInfo MakeElementInfo(IHostElement* element);
 // The same, with the identity already known (saves one interface query);
 // 0 means not known.
 ElementInfo MakeElementInfo(IHostElement* element, uintptr_t identity);
+// The same into `info`, overwriting every field and reusing the storage its
+// strings already have.
+void FillElementInfo(IHostElement* element, uintptr_t identity, ElementInfo& info);
+// A default record again, keeping the strings' storage.
+void ClearElementInfo(ElementInfo& info);
 
 std::u16string ReadPageId(IHostElement* element);
 std::u16string ReadElementId(IHostElement* element);
+// Whether the page id, else the element id, is non-empty: the two reads of
+// marking, without copying either text.
+bool HasPageOrElementId(IHostElement* element);
 RECT ReadRect(IHostElement* element);
 LONG ReadStackOrder(IHostElement* element);
 // Hidden flag 0 and visible flag non-zero; false for null.

@@ -18,7 +18,7 @@ std::u16string ExposureKey(uintptr_t identity, const std::u16string& uniqueId) {
 }
 
 void ExposureReporter::AttachPage(VisibleTreeNode& node, PageIndex& pages) {
-  const std::shared_ptr<VisibleTreeNode> page = pages.Find(node.info);
+  const VisibleTreeNode* page = pages.Find(node.info);
   if (!page) return;
   node.info.pageId = page->info.pageId;
   node.info.pageStep = page->info.pageStep;

@@ -1,12 +1,14 @@
-// Turning a pruned tree into the set of one scan, and comparing the sets of
-// two scans by identity and unique id.
+// Turning a pruned tree into the set of one scan, comparing the sets of two
+// scans by identity and unique id, and one whole scan. Everything runs over
+// storage kept in the scratch and the scan, so a steady scan allocates
+// nothing.
 #include <algorithm>
-#include <iterator>
-#include <memory>
 #include <utility>
 #include <vector>
 
+#include "tallyhawk/tallyhawk.h"
 #include "tracking/element_snapshot.h"
+#include "tracking/scan_scratch.h"
 #include "tracking/visible_tree.h"
 
 namespace {
@@ -29,47 +31,95 @@ void AddChanged(const VisibleSet& from, const VisibleSet& other, VisibleNodeList
   for (const auto& [identity, node] : from) {
     const Kind kind = Classify(*node);
     if (kind == Kind::kNone) continue;
-    while (match != other.end() && match->first < identity) ++match;
-    if (match != other.end() && match->first == identity &&
-        match->second->info.uniqueId == node->info.uniqueId)
+    while (match != other.end() && match->identity < identity) ++match;
+    if (match != other.end() && match->identity == identity &&
+        match->node->info.uniqueId == node->info.uniqueId)
       continue;
     (kind == Kind::kElement ? elements : pages).push_back(node);
   }
+}
+
+// Adds to `into` a copy of each entry of `previous` whose object the build
+// did not enumerate (so none of them is in `into` yet). `met` is sorted.
+void KeepUnreached(const VisibleSet& previous, const std::vector<uintptr_t>& met,
+                   VisibleScan& into) {
+  bool kept = false;
+  for (const auto& [identity, node] : previous) {
+    if (std::binary_search(met.begin(), met.end(), identity)) continue;
+    into.set.entries().push_back(VisibleEntry{identity, &into.tree.AppendCopy(*node)});
+    kept = true;
+  }
+  if (!kept) return;
+  std::vector<VisibleEntry>& entries = into.set.entries();
+  std::sort(entries.begin(), entries.end(),
+            [](const VisibleEntry& a, const VisibleEntry& b) { return a.identity < b.identity; });
 }
 
 }  // namespace
 
 namespace VisibleTreeHelper {
 
-void CollectVisible(const VisibleTreeNode& node, VisibleSet& set) {
-  std::vector<std::pair<uintptr_t, std::shared_ptr<VisibleTreeNode>>> found;
-  std::vector<const VisibleTreeNode*> stack{&node};
+void CollectVisible(VisibleTree& tree, VisibleSet& set) {
+  ScanScratch scratch;
+  CollectVisible(tree, set, scratch);
+}
+
+void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
+  std::vector<ScanScratch::Found>& found = scratch.found;
+  std::vector<uint32_t>& stack = scratch.walk;
+  found.clear();
+  stack.assign(1, 0);
   while (!stack.empty()) {
-    const VisibleTreeNode* current = stack.back();
+    const VisibleTreeNode& current = tree.node(stack.back());
     stack.pop_back();
-    for (const auto& child : current->children) {
-      if (!child->element || !child->visible) continue;
-      const RECT rect = ReadRect(child->element);
+    for (size_t k = 0, count = tree.ChildCount(current); k < count; ++k) {
+      VisibleTreeNode& child = tree.Child(current, k);
+      if (!child.element || !child.visible) continue;
+      const RECT rect = ReadRect(child.element);
       if (rect.left < 0 && rect.right < 0) continue;
-      found.emplace_back(child->identity, child);
-      stack.push_back(child.get());
+      found.push_back({child.identity, found.size(), &child});
+      stack.push_back(tree.ChildIndex(current, k));
     }
   }
-  // Inserted in identity order, each next to the one before, so the set
-  // grows without a search per node; of one identity met twice the later
-  // node wins, as the walk order gives it.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  auto hint = set.begin();
-  for (auto& [identity, child] : found)
-    hint = std::next(set.insert_or_assign(hint, identity, std::move(child)));
+  // Of one identity met twice the later node wins, as the walk order gives
+  // it. Hosts often hand out objects in address order, so the list is
+  // usually sorted already.
+  const auto before = [](const ScanScratch::Found& a, const ScanScratch::Found& b) {
+    return a.identity != b.identity ? a.identity < b.identity : a.position < b.position;
+  };
+  if (!std::is_sorted(found.begin(), found.end(), before))
+    std::sort(found.begin(), found.end(), before);
+  std::vector<VisibleEntry>& entries = set.entries();
+  entries.clear();
+  for (const ScanScratch::Found& entry : found) {
+    if (!entries.empty() && entries.back().identity == entry.identity)
+      entries.back().node = entry.node;
+    else
+      entries.push_back(VisibleEntry{entry.identity, entry.node});
+  }
+}
+
+void Scan(IReportWindowMgr* manager, const VisibleSet& previous, VisibleScan& into,
+          ScanScratch& scratch) {
+  into.set.Clear();
+  const BuildResult built = BuildTree(manager, into.tree, scratch);
+  CollectVisible(into.tree, into.set, scratch);
+  if (!built.cutShort) return;
+  std::sort(scratch.met.begin(), scratch.met.end());
+  KeepUnreached(previous, scratch.met, into);
 }
 
 }  // namespace VisibleTreeHelper
 
-VisibleSetDiff DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet) {
-  VisibleSetDiff diff;
+void DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet, VisibleSetDiff& diff) {
+  for (VisibleNodeList* list : {&diff.pagesGone, &diff.elementsGone, &diff.pagesNew, &diff.elementsNew})
+    list->clear();
   AddChanged(oldSet, newSet, diff.pagesGone, diff.elementsGone);
   AddChanged(newSet, oldSet, diff.pagesNew, diff.elementsNew);
+}
+
+VisibleSetDiff DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet) {
+  VisibleSetDiff diff;
+  DiffVisibleSets(oldSet, newSet, diff);
   return diff;
 }

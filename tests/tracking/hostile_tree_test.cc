@@ -42,8 +42,9 @@ class ScopedWindow {
 };
 
 size_t ChildCount(IHostElement* element) {
-  const auto node = VisibleTreeHelper::BuildNode(element);
-  return node ? node->children.size() : 0;
+  VisibleTree tree;
+  const VisibleTreeNode* node = VisibleTreeHelper::BuildNode(element, tree);
+  return node ? tree.ChildCount(*node) : 0;
 }
 
 TEST(HostileTreeTest, SiblingCyclesEndTheChildList) {
@@ -67,9 +68,11 @@ TEST(HostileTreeTest, AChildThatIsItsOwnAncestorIsLeftOut) {
   window.firstChild = &child;
   child.firstChild = &window;
   {
-    const auto node = VisibleTreeHelper::BuildNode(&window);
-    ASSERT_EQ(node->children.size(), 1u);
-    EXPECT_TRUE(node->children[0]->children.empty());
+    VisibleTree tree;
+    const VisibleTreeNode* node = VisibleTreeHelper::BuildNode(&window, tree);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(tree.ChildCount(*node), 1u);
+    EXPECT_EQ(tree.ChildCount(tree.Child(*node, 0)), 0u);
   }
   child.firstChild = &child;
   EXPECT_EQ(ChildCount(&window), 1u);
@@ -115,7 +118,8 @@ TEST(HostileTreeTest, EndlessSiblingListsStopAtTheScanBudget) {
 TEST(HostileTreeTest, FailingObjectsCountAsNotShown) {
   ComPtr<FakeElement> window = FakeElement::Make("w");
   window->WithRect({0, 0, 10, 10}).FailGetters(true);
-  EXPECT_EQ(VisibleTreeHelper::BuildNode(window.get()), nullptr);
+  VisibleTree tree;
+  EXPECT_EQ(VisibleTreeHelper::BuildNode(window.get(), tree), nullptr);
   EXPECT_EQ(window->RefCount(), 1u);
 }
 

@@ -1,0 +1,47 @@
+// The working storage of a scan: stacks, the ancestor path, the child list
+// being read, the objects met, the cover test's sibling walk and the
+// entries found while collecting. One scratch is kept per tracker and
+// reused by every scan, so the lists keep their capacity. UI thread only.
+#ifndef TALLYHAWK_TRACKING_SCAN_SCRATCH_H
+#define TALLYHAWK_TRACKING_SCAN_SCRATCH_H
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "tracking/element_snapshot.h"
+#include "tracking/identity_counts.h"
+#include "tracking/visible_tree.h"
+
+struct ScanScratch {
+  // Building: nodes waiting to be expanded, the ancestors of the node being
+  // expanded (with their identities counted in pathIds), the identities of
+  // the child list being read, that list, objects met but dropped (held
+  // until the build ends so their addresses are not reused meanwhile), and
+  // the identity of every object enumerated.
+  std::vector<uint32_t> pending;
+  std::vector<uint32_t> path;
+  IdentityCounts pathIds;
+  IdentityCounts listIds;
+  IdentityCounts windowIds;
+  std::vector<std::pair<HostElementRef, uintptr_t>> listed;
+  std::vector<HostElementRef> dropped;
+  std::vector<uintptr_t> met;
+  // Marking, clearing and collecting: the walk's stack.
+  std::vector<uint32_t> walk;
+  // Pruning: nodes with the bounds of their ancestors.
+  std::vector<std::pair<uint32_t, VisibleTreeHelper::AncestorBounds>> prune;
+  // The cover test: siblings walked (held so a repeated address is a loop)
+  // and their addresses.
+  std::vector<HostElementRef> siblings;
+  IdentityCounts siblingAddresses;
+  // Collecting: identity, walk position and node of each object found.
+  struct Found {
+    uintptr_t identity;
+    size_t position;
+    VisibleTreeNode* node;
+  };
+  std::vector<Found> found;
+};
+
+#endif
