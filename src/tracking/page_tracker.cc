@@ -37,7 +37,7 @@ void PageTracker::Rescan() {
   const ScopedFlag scanning(scanning_);
   VisibleScan& last = scans_[current_];
   VisibleScan& next = scans_[1 - current_];
-  VisibleTreeHelper::Scan(Ko_GetReportWindowMgr(), last.set, next, scratch_);
+  VisibleTreeHelper::Scan(Ko_GetReportWindowMgr(), last, next, scratch_);
   DiffVisibleSets(last.set, next.set, diff_);
   ReportPageOuts(diff_.pagesGone);
   ReportPageIns(diff_.pagesNew);

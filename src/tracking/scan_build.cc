@@ -25,7 +25,7 @@ class TreeBuilder {
   TreeBuilder(VisibleTree& tree, ScanScratch& scratch) : tree_(tree), s_(scratch) {
     s_.pathIds.Clear();
     s_.path.clear();
-    s_.met.clear();
+    s_.reached.clear();
   }
   TreeBuilder(const TreeBuilder&) = delete;
   TreeBuilder& operator=(const TreeBuilder&) = delete;
@@ -39,8 +39,12 @@ class TreeBuilder {
   template <typename Repeated>
   VisibleTreeNode* Build(HostElementRef element, Repeated repeated) {
     if (!element.get() || !Enumerate(element.get())) return nullptr;
-    if (repeated(lastIdentity_) || !IsShown(element.get())) {
+    if (repeated(lastIdentity_)) {
       s_.dropped.push_back(std::move(element));
+      return nullptr;
+    }
+    if (!IsShown(element.get())) {
+      Drop(std::move(element), lastIdentity_);
       return nullptr;
     }
     const uint32_t top = AddNode(std::move(element), lastIdentity_, 0);
@@ -68,8 +72,14 @@ class TreeBuilder {
     if (Exhausted()) return false;
     ++enumerated_;
     lastIdentity_ = HostIdentity(element);
-    s_.met.push_back(lastIdentity_);
+    s_.reached.push_back({lastIdentity_, false});
     return true;
+  }
+
+  // An object not shown: nothing beneath it can be visible.
+  void Drop(HostElementRef element, uintptr_t identity) {
+    s_.dropped.push_back(std::move(element));
+    s_.reached.push_back({identity, true});
   }
 
   uint32_t AddNode(HostElementRef element, uintptr_t identity, uint32_t parent) {
@@ -93,12 +103,18 @@ class TreeBuilder {
   }
 
   // Lists the children in host order first, then keeps the shown ones. The
-  // list ends at the budget, at an ancestor, or at a child it already holds.
+  // list ends at the budget, at an ancestor, or at a child it already holds;
+  // a list that did not end at the budget was read whole.
   void AddShownChildren(uint32_t parent) {
     s_.listed.clear();
     s_.listIds.Clear();
     HostElementRef child = ReadFirstChild(tree_.node(parent).element);
-    while (child.get() && Enumerate(child.get())) {
+    bool whole = true;
+    while (child.get()) {
+      if (!Enumerate(child.get())) {
+        whole = false;
+        break;
+      }
       if (s_.pathIds.Count(lastIdentity_) > 0 || s_.listIds.Add(lastIdentity_) > 0) {
         s_.dropped.push_back(std::move(child));
         break;
@@ -107,9 +123,10 @@ class TreeBuilder {
       s_.listed.emplace_back(std::move(child), lastIdentity_);
       child = std::move(next);
     }
+    if (whole) s_.reached.push_back({tree_.node(parent).identity, true});
     for (auto& [element, identity] : s_.listed) {
       if (!IsShown(element.get())) {
-        s_.dropped.push_back(std::move(element));
+        Drop(std::move(element), identity);
         continue;
       }
       AddNode(std::move(element), identity, parent);

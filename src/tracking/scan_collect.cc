@@ -39,13 +39,53 @@ void AddChanged(const VisibleSet& from, const VisibleSet& other, VisibleNodeList
   }
 }
 
-// Adds to `into` a copy of each entry of `previous` whose object the build
-// did not enumerate (so none of them is in `into` yet). `met` is sorted.
-void KeepUnreached(const VisibleSet& previous, const std::vector<uintptr_t>& met,
-                   VisibleScan& into) {
+// After a build cut short at the budget: sorts what it reached by identity,
+// an object counting as examined whole when any visit of it was.
+void MergeReached(std::vector<ScanScratch::Reached>& reached) {
+  std::sort(reached.begin(), reached.end(),
+            [](const ScanScratch::Reached& a, const ScanScratch::Reached& b) {
+              return a.identity < b.identity;
+            });
+  size_t kept = 0;
+  for (const ScanScratch::Reached& entry : reached) {
+    if (kept > 0 && reached[kept - 1].identity == entry.identity) {
+      reached[kept - 1].whole = reached[kept - 1].whole || entry.whole;
+      continue;
+    }
+    reached[kept++] = entry;
+  }
+  reached.resize(kept);
+}
+
+const ScanScratch::Reached* FindReached(const std::vector<ScanScratch::Reached>& reached,
+                                        uintptr_t identity) {
+  const auto found = std::lower_bound(
+      reached.begin(), reached.end(), identity,
+      [](const ScanScratch::Reached& entry, uintptr_t key) { return entry.identity < key; });
+  return found != reached.end() && found->identity == identity ? &*found : nullptr;
+}
+
+// Adds to `into` a copy of each entry of `previous` that the build cut short
+// did not reach: neither met itself nor beneath an object the build
+// examined whole (an object met but not examined whole, such as one whose
+// child list ran into the budget, decides nothing). Whether an object lies
+// beneath another is taken from the previous tree, whose parents come
+// before their children.
+void KeepUnreached(const VisibleScan& previous, ScanScratch& scratch, VisibleScan& into) {
+  MergeReached(scratch.reached);
+  std::vector<uint8_t>& examined = scratch.examinedBelow;
+  examined.assign(previous.tree.size(), 0);
+  for (size_t index = 1; index < previous.tree.size(); ++index) {
+    const VisibleTreeNode& node = previous.tree.node(static_cast<uint32_t>(index));
+    if (const ScanScratch::Reached* met = FindReached(scratch.reached, node.identity))
+      examined[index] = met->whole;
+    else if (node.parent != kNoNode)
+      examined[index] = examined[node.parent];
+  }
   bool kept = false;
-  for (const auto& [identity, node] : previous) {
-    if (std::binary_search(met.begin(), met.end(), identity)) continue;
+  for (const auto& [identity, node] : previous.set) {
+    if (FindReached(scratch.reached, identity)) continue;
+    if (node->parent != kNoNode && examined[node->parent]) continue;
     into.set.entries().push_back(VisibleEntry{identity, &into.tree.AppendCopy(*node)});
     kept = true;
   }
@@ -99,14 +139,12 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
   }
 }
 
-void Scan(IReportWindowMgr* manager, const VisibleSet& previous, VisibleScan& into,
+void Scan(IReportWindowMgr* manager, const VisibleScan& previous, VisibleScan& into,
           ScanScratch& scratch) {
   into.set.Clear();
   const BuildResult built = BuildTree(manager, into.tree, scratch);
   CollectVisible(into.tree, into.set, scratch);
-  if (!built.cutShort) return;
-  std::sort(scratch.met.begin(), scratch.met.end());
-  KeepUnreached(previous, scratch.met, into);
+  if (built.cutShort) KeepUnreached(previous, scratch, into);
 }
 
 }  // namespace VisibleTreeHelper

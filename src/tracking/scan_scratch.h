@@ -18,7 +18,8 @@ struct ScanScratch {
   // expanded (with their identities counted in pathIds), the identities of
   // the child list being read, that list, objects met but dropped (held
   // until the build ends so their addresses are not reused meanwhile), and
-  // the identity of every object enumerated.
+  // every object enumerated, and again each object everything beneath which
+  // the build examined (its child list read whole, or not shown).
   std::vector<uint32_t> pending;
   std::vector<uint32_t> path;
   IdentityCounts pathIds;
@@ -26,7 +27,14 @@ struct ScanScratch {
   IdentityCounts windowIds;
   std::vector<std::pair<HostElementRef, uintptr_t>> listed;
   std::vector<HostElementRef> dropped;
-  std::vector<uintptr_t> met;
+  struct Reached {
+    uintptr_t identity;
+    bool whole;
+  };
+  std::vector<Reached> reached;
+  // After a scan cut short: for each node of the previous tree, whether the
+  // build examined everything beneath it.
+  std::vector<uint8_t> examinedBelow;
   // Marking, clearing and collecting: the walk's stack.
   std::vector<uint32_t> walk;
   // Pruning: nodes with the bounds of their ancestors.

@@ -154,8 +154,7 @@ inline constexpr size_t kMaxObjectsPerScan = 200000;
 inline constexpr size_t kMaxSiblingsPerCoverTest = 100000;
 
 // How a build ended: whether it stopped at the object budget, and how many
-// host objects it enumerated. The identities of those objects are left in
-// the scratch's `met`.
+// host objects it enumerated. What it reached is left in the scratch.
 struct BuildResult {
   bool cutShort = false;
   size_t enumerated = 0;
@@ -215,10 +214,10 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set);
 void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch);
 
 // One whole scan into `into`: build, mark, prune, collect. When the build
-// stopped at the object budget, every entry of `previous` whose object the
-// build did not reach is kept (copied into `into`), so that objects a short
-// scan did not see are not taken for gone.
-void Scan(IReportWindowMgr* manager, const VisibleSet& previous, VisibleScan& into,
+// stopped at the object budget, every entry of `previous` that the build did
+// not reach is kept (copied into `into`), so that objects a short scan did
+// not see are not taken for gone; what it reached is judged as always.
+void Scan(IReportWindowMgr* manager, const VisibleScan& previous, VisibleScan& into,
           ScanScratch& scratch);
 
 }  // namespace VisibleTreeHelper
