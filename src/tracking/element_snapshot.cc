@@ -74,8 +74,10 @@ namespace {
 void AssignIdentity(uintptr_t identity, std::u16string& out) {
   char digits[24];
   const auto value = static_cast<long long>(static_cast<intptr_t>(identity));
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.assign(digits, end);
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  // Widened one by one: assigning the char range would build a temporary.
+  out.resize(static_cast<size_t>(end - digits));
+  for (size_t at = 0; at < out.size(); ++at) out[at] = static_cast<char16_t>(digits[at]);
 }
 
 }  // namespace
@@ -110,8 +112,20 @@ void ClearElementInfo(ElementInfo& info) {
 
 void FillElementInfo(IHostElement* element, uintptr_t identity, ElementInfo& info) {
   ClearElementInfo(info);
-  if (!element) return;
+  RefillElementInfo(element, identity, info);
+}
+
+void RefillElementInfo(IHostElement* element, uintptr_t identity, ElementInfo& info) {
+  info.pageStayMs = info.exposureStayMs = 0;
   info.hostElement = element;
+  if (!element) {
+    for (std::u16string* text : {&info.elementId, &info.pageId, &info.name, &info.params,
+                                 &info.uniqueId})
+      text->clear();
+    info.pageStep = info.clickPolicy = info.exposurePolicy = info.exposureEndPolicy = 0;
+    info.createsPage = info.skipAsCreator = 0;
+    return;
+  }
   ReadTextInto(element, &IHostElement::GetElementId, info.elementId);
   ReadTextInto(element, &IHostElement::GetPageId, info.pageId);
   info.pageStep = ReadLong(element, &IHostElement::GetPageStep);

@@ -57,6 +57,10 @@ ElementInfo MakeElementInfo(IHostElement* element, uintptr_t identity);
 // The same into `info`, overwriting every field and reusing the storage its
 // strings already have.
 void FillElementInfo(IHostElement* element, uintptr_t identity, ElementInfo& info);
+// The same for a record whose other fields (window name, video fields,
+// parameter map, app stay) are known to be default: only the fields read
+// from the host and the stay times are written.
+void RefillElementInfo(IHostElement* element, uintptr_t identity, ElementInfo& info);
 // A default record again, keeping the strings' storage.
 void ClearElementInfo(ElementInfo& info);
 

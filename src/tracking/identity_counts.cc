@@ -1,6 +1,7 @@
 // Open addressing with linear probing over a power-of-two table at most
-// half full. A key whose count drops to zero keeps its slot until the next
-// Clear, so removal never breaks a probe sequence.
+// half full. A key whose count drops to zero leaves the table, and the keys
+// after it in its run move back, so the table stays as small as what it
+// holds (the ancestors of one node, the objects of one list).
 #include "tracking/identity_counts.h"
 
 #include <algorithm>
@@ -54,8 +55,24 @@ uint32_t IdentityCounts::Add(uintptr_t identity) {
 
 void IdentityCounts::Remove(uintptr_t identity) {
   if (slots_.empty()) return;
-  Slot& slot = slots_[Probe(identity)];
-  if (slot.generation == generation_ && slot.count > 0) --slot.count;
+  size_t hole = Probe(identity);
+  Slot& slot = slots_[hole];
+  if (slot.generation != generation_ || slot.count == 0) return;
+  if (--slot.count > 0) return;
+  slot.generation = 0;
+  --used_;
+  // Backward shift: a later key of the run moves into the hole unless its
+  // home lies after the hole (cyclically), where lookups still reach it.
+  const size_t mask = slots_.size() - 1;
+  for (size_t next = (hole + 1) & mask; slots_[next].generation == generation_;
+       next = (next + 1) & mask) {
+    const size_t home = Hash(slots_[next].identity) & mask;
+    const bool reachable = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+    if (reachable) continue;
+    slots_[hole] = slots_[next];
+    slots_[next].generation = 0;
+    hole = next;
+  }
 }
 
 uint32_t IdentityCounts::Count(uintptr_t identity) const {

@@ -14,7 +14,8 @@ class IdentityCounts {
   void Clear();
   // Adds one to the identity's count; returns the count before.
   uint32_t Add(uintptr_t identity);
-  // Takes one from the identity's count (never below zero).
+  // Takes one from the identity's count (never below zero); at zero the
+  // identity leaves the table.
   void Remove(uintptr_t identity);
   uint32_t Count(uintptr_t identity) const;
 
@@ -30,7 +31,7 @@ class IdentityCounts {
 
   std::vector<Slot> slots_;
   uint32_t generation_ = 1;
-  size_t used_ = 0;  // slots of this generation; a count may drop to zero, the slot stays
+  size_t used_ = 0;  // slots of this generation
 };
 
 #endif

@@ -82,9 +82,16 @@ class TreeBuilder {
     s_.reached.push_back({identity, true});
   }
 
+  // The node's snapshot, then the two reads of marking, while the object is
+  // at hand; marking stops at the first ancestor already marked.
   uint32_t AddNode(HostElementRef element, uintptr_t identity, uint32_t parent) {
     VisibleTreeNode& node = tree_.Append(element.release(), identity, parent);
-    FillElementInfo(node.element, identity, node.info);
+    RefillElementInfo(node.element, identity, node.info);
+    if (HasPageOrElementId(node.element)) {
+      node.marked = 1;
+      for (uint32_t up = parent; up != kNoNode && !tree_.node(up).marked; up = tree_.node(up).parent)
+        tree_.node(up).marked = 1;
+    }
     return static_cast<uint32_t>(tree_.size() - 1);
   }
 
@@ -172,7 +179,6 @@ BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch&
     result.cutShort = builder.Exhausted();
     result.enumerated = builder.enumerated();
   }
-  MarkIdentified(tree, scratch);
   PruneHidden(tree, scratch);
   return result;
 }

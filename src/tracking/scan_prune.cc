@@ -1,7 +1,6 @@
-// Marking and pruning the visible tree: a marked object is shown only when
-// it overlaps each of its ancestors and no later sibling covers it. The
-// walks keep their own stacks; marking is linear because it stops at the
-// first ancestor already marked.
+// Pruning the visible tree: a marked object is shown only when it overlaps
+// each of its ancestors and no later sibling covers it. The walks keep
+// their own stacks.
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -16,12 +15,6 @@ namespace {
 
 int64_t Width(const RECT& rect) { return int64_t{rect.right} - rect.left; }
 int64_t Height(const RECT& rect) { return int64_t{rect.bottom} - rect.top; }
-
-void MarkWithAncestors(VisibleTree& tree, VisibleTreeNode& node) {
-  node.marked = 1;
-  for (uint32_t up = node.parent; up != kNoNode && !tree.node(up).marked; up = tree.node(up).parent)
-    tree.node(up).marked = 1;
-}
 
 // A sibling that takes part in covering: shown, and not stacked above.
 bool CanCover(IHostElement* sibling, LONG ownOrder) {
@@ -96,20 +89,6 @@ bool IsCoveredBySibling(IHostElement* element, ScanScratch& scratch) {
   }
   walked.clear();
   return covered;
-}
-
-void MarkIdentified(VisibleTree& tree, ScanScratch& scratch) {
-  std::vector<uint32_t>& stack = scratch.walk;
-  stack.assign(1, 0);
-  while (!stack.empty()) {
-    const VisibleTreeNode& node = tree.node(stack.back());
-    stack.pop_back();
-    for (size_t k = 0, count = tree.ChildCount(node); k < count; ++k) {
-      VisibleTreeNode& child = tree.Child(node, k);
-      if (child.element && HasPageOrElementId(child.element)) MarkWithAncestors(tree, child);
-      stack.push_back(tree.ChildIndex(node, k));
-    }
-  }
 }
 
 void ClearVisible(VisibleTree& tree, VisibleTreeNode& node, ScanScratch& scratch) {

@@ -27,6 +27,7 @@ void VisibleTree::Clear() {
   size_ = 0;
   windows_.clear();
   VisibleTreeNode& top = Append(nullptr, 0, kNoNode);
+  ClearElementInfo(top.info);
   top.info.name = u"root";
 }
 
@@ -46,7 +47,6 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
   VisibleTreeNode& added = node(index);
   added.element = element;
   added.identity = identity;
-  ClearElementInfo(added.info);
   added.marked = 0;
   added.visible = 1;
   added.parent = parent;
@@ -65,6 +65,7 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
 VisibleTreeNode& VisibleTree::AppendCopy(const VisibleTreeNode& original) {
   if (original.element) original.element->AddRef();
   VisibleTreeNode& copy = Append(original.element, original.identity, kNoNode);
+  // Reached only after a scan cut short; the copy overwrites every field.
   copy.info = original.info;
   copy.marked = original.marked;
   copy.visible = original.visible;

@@ -29,12 +29,13 @@ struct ScanScratch;
 
 inline constexpr uint32_t kNoNode = UINT32_MAX;
 
+// The fields every walk reads come first, so a walk over many nodes touches
+// one cache line of each; the snapshot follows.
 struct VisibleTreeNode {
   // One reference, held by whatever stores the node (a tree, the H5 page
   // map); null only in the root and in nodes built by hand.
   IHostElement* element = nullptr;
   uintptr_t identity = 0;  // COM identity of `element` (HostIdentity)
-  ElementInfo info;
   int marked = 0;
   int visible = 1;
   // Links inside the node's tree: the parent's index (kNoNode in the root),
@@ -42,6 +43,11 @@ struct VisibleTreeNode {
   uint32_t parent = kNoNode;
   uint32_t firstChild = 0;
   uint32_t childCount = 0;
+  // The snapshot taken when the node was built. In a tree's nodes only the
+  // fields read from the host, the page step and id attached by a scan and
+  // the stay times are ever written; the window name, the video fields, the
+  // app stay and the parameter map stay as a default record has them.
+  ElementInfo info;
 };
 
 // The nodes of one scan's tree. Node 0 is the root; the root's children are
@@ -162,7 +168,8 @@ struct BuildResult {
 
 // Fills `tree` with the marked and pruned tree of the windows of `manager`
 // (the process's report window manager when not given); the root alone
-// when it is null.
+// when it is null. Each node is marked as it is built: when the host gives
+// it a page id or element id (asked anew), it and its ancestors are marked.
 BuildResult BuildTree(VisibleTree& tree);
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch);
 // Fills `tree` with the root and the unmarked subtree of `element` under
@@ -171,9 +178,6 @@ BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch&
 // dropped with their subtrees.
 VisibleTreeNode* BuildNode(IHostElement* element, VisibleTree& tree);
 
-// Marks every node that has a page id or element id (asked anew of the
-// host), together with its ancestors.
-void MarkIdentified(VisibleTree& tree, ScanScratch& scratch);
 // Clears `visible` on marked subtrees that lie outside an ancestor or are
 // covered by a later sibling.
 void PruneHidden(VisibleTree& tree, ScanScratch& scratch);
