@@ -179,7 +179,6 @@ BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch&
     result.cutShort = builder.Exhausted();
     result.enumerated = builder.enumerated();
   }
-  PruneHidden(tree, scratch);
   return result;
 }
 

@@ -13,29 +13,19 @@
 
 namespace {
 
-enum class Kind { kNone, kPage, kElement };
-
-// An object with both ids counts as an element.
-Kind Classify(const VisibleTreeNode& node) {
-  if (!node.info.elementId.empty()) return Kind::kElement;
-  if (!node.info.pageId.empty()) return Kind::kPage;
-  return Kind::kNone;
-}
-
 // Appends each node of `from` that is missing from `other`, or present there
 // with another unique id, to its pages or elements list. Both sets are in
 // identity order, so one pass over each finds every match.
 void AddChanged(const VisibleSet& from, const VisibleSet& other, VisibleNodeList& pages,
                 VisibleNodeList& elements) {
   auto match = other.begin();
-  for (const auto& [identity, node] : from) {
-    const Kind kind = Classify(*node);
-    if (kind == Kind::kNone) continue;
+  for (const auto& [identity, node, kind] : from) {
+    if (kind == VisibleKind::kNone) continue;
     while (match != other.end() && match->identity < identity) ++match;
     if (match != other.end() && match->identity == identity &&
         match->node->info.uniqueId == node->info.uniqueId)
       continue;
-    (kind == Kind::kElement ? elements : pages).push_back(node);
+    (kind == VisibleKind::kElement ? elements : pages).push_back(node);
   }
 }
 
@@ -83,10 +73,10 @@ void KeepUnreached(const VisibleScan& previous, ScanScratch& scratch, VisibleSca
       examined[index] = examined[node.parent];
   }
   bool kept = false;
-  for (const auto& [identity, node] : previous.set) {
+  for (const auto& [identity, node, kind] : previous.set) {
     if (FindReached(scratch.reached, identity)) continue;
     if (node->parent != kNoNode && examined[node->parent]) continue;
-    into.set.entries().push_back(VisibleEntry{identity, &into.tree.AppendCopy(*node)});
+    into.set.entries().push_back(VisibleEntry{identity, &into.tree.AppendCopy(*node), kind});
     kept = true;
   }
   if (!kept) return;
@@ -104,22 +94,36 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set) {
   CollectVisible(tree, set, scratch);
 }
 
+// One walk does both: a node is tested for pruning (when marked) before it
+// is collected, and its ancestors were tested before it. A subtree that is
+// not collected (wholly left of x = 0) is still walked for its pruning
+// tests; an unmarked one has none, so the walk stops there.
 void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
   std::vector<ScanScratch::Found>& found = scratch.found;
-  std::vector<uint32_t>& stack = scratch.walk;
+  auto& stack = scratch.prune;
   found.clear();
-  stack.assign(1, 0);
+  stack.clear();
+  const VisibleTreeNode& root = tree.root();
+  for (size_t k = tree.ChildCount(root); k > 0; --k)
+    stack.push_back({tree.ChildIndex(root, k - 1), AncestorBounds(), true});
   while (!stack.empty()) {
-    const VisibleTreeNode& current = tree.node(stack.back());
+    ScanScratch::Pending pending = stack.back();
     stack.pop_back();
-    for (size_t k = 0, count = tree.ChildCount(current); k < count; ++k) {
-      VisibleTreeNode& child = tree.Child(current, k);
-      if (!child.element || !child.visible) continue;
-      const RECT rect = ReadRect(child.element);
-      if (rect.left < 0 && rect.right < 0) continue;
-      found.push_back({child.identity, found.size(), &child});
-      stack.push_back(tree.ChildIndex(current, k));
+    VisibleTreeNode& node = tree.node(pending.node);
+    if (!node.element || !node.visible) continue;
+    if (node.marked && IsPruned(node, pending.bounds, scratch)) {
+      ClearVisible(tree, node, scratch);
+      continue;
     }
+    if (pending.collecting) {
+      const RECT rect = ReadRect(node.element);
+      pending.collecting = !(rect.left < 0 && rect.right < 0);
+      if (pending.collecting)
+        found.push_back({node.identity, found.size(), &node, KindOf(node.info)});
+    }
+    if (!pending.collecting && !node.marked) continue;
+    for (size_t k = tree.ChildCount(node); k > 0; --k)
+      stack.push_back({tree.ChildIndex(node, k - 1), pending.bounds, pending.collecting});
   }
   // Of one identity met twice the later node wins, as the walk order gives
   // it. Hosts often hand out objects in address order, so the list is
@@ -132,10 +136,11 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
   std::vector<VisibleEntry>& entries = set.entries();
   entries.clear();
   for (const ScanScratch::Found& entry : found) {
+    const VisibleEntry next{entry.identity, entry.node, entry.kind};
     if (!entries.empty() && entries.back().identity == entry.identity)
-      entries.back().node = entry.node;
+      entries.back() = next;
     else
-      entries.push_back(VisibleEntry{entry.identity, entry.node});
+      entries.push_back(next);
   }
 }
 

@@ -1,6 +1,5 @@
-// Pruning the visible tree: a marked object is shown only when it overlaps
-// each of its ancestors and no later sibling covers it. The walks keep
-// their own stacks.
+// The pruning rules: a marked object is shown only when it overlaps each of
+// its ancestors and no later sibling covers it.
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -106,28 +105,11 @@ void ClearVisible(VisibleTree& tree, VisibleTreeNode& node, ScanScratch& scratch
   }
 }
 
-// Only marked, visible nodes are tested; the children of any other node are
-// unmarked or already cleared, so the walk does not descend there.
-void PruneHidden(VisibleTree& tree, ScanScratch& scratch) {
-  auto& stack = scratch.prune;
-  stack.clear();
-  const VisibleTreeNode& root = tree.root();
-  for (size_t k = tree.ChildCount(root); k > 0; --k)
-    stack.emplace_back(tree.ChildIndex(root, k - 1), AncestorBounds());
-  while (!stack.empty()) {
-    auto [index, bounds] = stack.back();
-    stack.pop_back();
-    VisibleTreeNode& node = tree.node(index);
-    if (!node.element || !node.marked || !node.visible) continue;
-    const RECT own = ReadRect(node.element);
-    if (!IsInsideAncestors(own, bounds) || IsCoveredBySibling(node.element, scratch)) {
-      ClearVisible(tree, node, scratch);
-      continue;
-    }
-    bounds.Add(own);
-    for (size_t k = tree.ChildCount(node); k > 0; --k)
-      stack.emplace_back(tree.ChildIndex(node, k - 1), bounds);
-  }
+bool IsPruned(VisibleTreeNode& node, AncestorBounds& bounds, ScanScratch& scratch) {
+  const RECT own = ReadRect(node.element);
+  if (!IsInsideAncestors(own, bounds) || IsCoveredBySibling(node.element, scratch)) return true;
+  bounds.Add(own);
+  return false;
 }
 
 }  // namespace VisibleTreeHelper

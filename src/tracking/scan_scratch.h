@@ -37,17 +37,24 @@ struct ScanScratch {
   std::vector<uint8_t> examinedBelow;
   // Marking, clearing and collecting: the walk's stack.
   std::vector<uint32_t> walk;
-  // Pruning: nodes with the bounds of their ancestors.
-  std::vector<std::pair<uint32_t, VisibleTreeHelper::AncestorBounds>> prune;
+  // Pruning and collecting: nodes with the bounds of their ancestors, and
+  // whether their ancestors were all collected.
+  struct Pending {
+    uint32_t node;
+    VisibleTreeHelper::AncestorBounds bounds;
+    bool collecting;
+  };
+  std::vector<Pending> prune;
   // The cover test: siblings walked (held so a repeated address is a loop)
   // and their addresses.
   std::vector<HostElementRef> siblings;
   IdentityCounts siblingAddresses;
-  // Collecting: identity, walk position and node of each object found.
+  // Collecting: identity, walk position, node and kind of each object found.
   struct Found {
     uintptr_t identity;
     size_t position;
     VisibleTreeNode* node;
+    VisibleKind kind;
   };
   std::vector<Found> found;
 };

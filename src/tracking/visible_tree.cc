@@ -72,6 +72,12 @@ VisibleTreeNode& VisibleTree::AppendCopy(const VisibleTreeNode& original) {
   return copy;
 }
 
+VisibleKind KindOf(const ElementInfo& info) {
+  if (!info.elementId.empty()) return VisibleKind::kElement;
+  if (!info.pageId.empty()) return VisibleKind::kPage;
+  return VisibleKind::kNone;
+}
+
 VisibleTreeNode* VisibleSet::Find(uintptr_t identity) const {
   const auto found = std::lower_bound(
       entries_.begin(), entries_.end(), identity,
@@ -84,8 +90,8 @@ void VisibleSet::Put(VisibleTreeNode* node) {
       entries_.begin(), entries_.end(), node->identity,
       [](const VisibleEntry& entry, uintptr_t key) { return entry.identity < key; });
   if (at != entries_.end() && at->identity == node->identity) {
-    at->node = node;
+    *at = VisibleEntry{node->identity, node, KindOf(node->info)};
     return;
   }
-  entries_.insert(at, VisibleEntry{node->identity, node});
+  entries_.insert(at, VisibleEntry{node->identity, node, KindOf(node->info)});
 }

@@ -98,10 +98,18 @@ class VisibleTree {
   size_t size_ = 0;
 };
 
-// One entry of a set: a host object's identity and its node.
+// What an object counts as in the comparison of two scans: an element when
+// it has an element id (whether or not it has a page id), else a page when
+// it has a page id, else nothing.
+enum class VisibleKind : uint8_t { kNone, kPage, kElement };
+VisibleKind KindOf(const ElementInfo& info);
+
+// One entry of a set: a host object's identity, its node, and the node's
+// kind, kept here so a comparison need not visit nodes that carry no id.
 struct VisibleEntry {
   uintptr_t identity = 0;
   VisibleTreeNode* node = nullptr;
+  VisibleKind kind = VisibleKind::kNone;
 };
 
 // The objects one scan found visible, in ascending identity, each once.
@@ -166,10 +174,10 @@ struct BuildResult {
   size_t enumerated = 0;
 };
 
-// Fills `tree` with the marked and pruned tree of the windows of `manager`
-// (the process's report window manager when not given); the root alone
-// when it is null. Each node is marked as it is built: when the host gives
-// it a page id or element id (asked anew), it and its ancestors are marked.
+// Fills `tree` with the marked tree of the windows of `manager` (the
+// process's report window manager when not given); the root alone when it
+// is null. Each node is marked as it is built: when the host gives it a
+// page id or element id (asked anew), it and its ancestors are marked.
 BuildResult BuildTree(VisibleTree& tree);
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch);
 // Fills `tree` with the root and the unmarked subtree of `element` under
@@ -178,9 +186,7 @@ BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch&
 // dropped with their subtrees.
 VisibleTreeNode* BuildNode(IHostElement* element, VisibleTree& tree);
 
-// Clears `visible` on marked subtrees that lie outside an ancestor or are
-// covered by a later sibling.
-void PruneHidden(VisibleTree& tree, ScanScratch& scratch);
+// Clears `visible` on `node` and its whole subtree.
 void ClearVisible(VisibleTree& tree, VisibleTreeNode& node, ScanScratch& scratch);
 
 // The element rectangles of a node's ancestors (the root excluded), folded
@@ -203,6 +209,10 @@ class AncestorBounds {
 
 // A node's own rectangle is non-empty and overlaps each ancestor separately.
 bool IsInsideAncestors(const RECT& own, const AncestorBounds& ancestors);
+// The pruning test of a marked node whose ancestors are in `bounds`: true
+// when it lies outside an ancestor or a later sibling covers it; otherwise
+// its own rectangle joins `bounds`.
+bool IsPruned(VisibleTreeNode& node, AncestorBounds& bounds, ScanScratch& scratch);
 // A shown later sibling with a stacking value not above the element's own
 // contains the element's whole rectangle. False for null.
 bool IsCoveredBySibling(IHostElement* element);
@@ -212,8 +222,11 @@ bool IsCoveredBySibling(IHostElement* element, ScanScratch& scratch);
 RECT IntersectRects(const RECT& a, const RECT& b);
 bool RectsEqual(const RECT& a, const RECT& b);
 
-// Fills `set` with the visible descendants of the root of `tree` that do not
-// lie wholly left of x = 0; of an object met twice the node met later wins.
+// Prunes the built tree and fills `set` with the visible descendants of its
+// root that do not lie wholly left of x = 0, in one walk from the root:
+// marked nodes that lie outside an ancestor or are covered by a later
+// sibling lose `visible` with their subtree. Of an object met twice the
+// node met later wins.
 void CollectVisible(VisibleTree& tree, VisibleSet& set);
 void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch);
 

@@ -22,7 +22,8 @@ std::set<std::string> VisibleIds() {
   const VisibleSet& set = scan.set;
   VisibleTreeHelper::CollectVisible(scan.tree, scan.set);
   std::set<std::string> ids;
-  for (const auto& [identity, node] : set) {
+  for (const auto& [identity, node, kind] : set) {
+    EXPECT_EQ(kind, KindOf(node->info));
     EXPECT_EQ(identity, node->identity);
     const std::u16string& id = node->info.elementId.empty() ? node->info.pageId : node->info.elementId;
     if (!id.empty()) ids.insert(U8(id));
