@@ -219,41 +219,50 @@ void Repeat(uint32_t times, IHostElement* element,
   }
 }
 
-void WalkFloor(const std::vector<FloorStep>& steps) {
-  for (const FloorStep& step : steps) {
-    IHostElement* e = step.element;
-    const auto n = [&step](HostCall call) { return step.calls[static_cast<size_t>(call)]; };
-    for (uint32_t times = n(HostCall::kQueryInterface); times > 0; --times) {
-      void* unknown = nullptr;
-      e->QueryInterface(IID_IUnknown, &unknown);
-      if (unknown) static_cast<IUnknown*>(unknown)->Release();
-    }
-    for (uint32_t times = n(HostCall::kGetRect); times > 0; --times) {
-      RECT rect{0, 0, 0, 0};
-      e->GetRect(&rect);
-      benchmark::DoNotOptimize(rect);
-    }
-    Repeat(n(HostCall::kGetName), e, &IHostElement::GetName);
-    Repeat(n(HostCall::kGetPageId), e, &IHostElement::GetPageId);
-    Repeat(n(HostCall::kGetParams), e, &IHostElement::GetParams);
-    Repeat(n(HostCall::kGetUniqueId), e, &IHostElement::GetUniqueId);
-    Repeat(n(HostCall::kGetElementId), e, &IHostElement::GetElementId);
-    Repeat(n(HostCall::kGetHidden), e, &IHostElement::GetHidden);
-    Repeat(n(HostCall::kGetVisible), e, &IHostElement::GetVisible);
-    Repeat(n(HostCall::kGetWindowId), e, &IHostElement::GetWindowId);
-    Repeat(n(HostCall::kGetStackOrder), e, &IHostElement::GetStackOrder);
-    Repeat(n(HostCall::kGetPageStep), e, &IHostElement::GetPageStep);
-    Repeat(n(HostCall::kGetClickPolicy), e, &IHostElement::GetClickPolicy);
-    Repeat(n(HostCall::kGetExposurePolicy), e, &IHostElement::GetExposurePolicy);
-    Repeat(n(HostCall::kGetExposureEndPolicy), e, &IHostElement::GetExposureEndPolicy);
-    Repeat(n(HostCall::kGetCreatesPage), e, &IHostElement::GetCreatesPage);
-    Repeat(n(HostCall::kGetSkipAsCreator), e, &IHostElement::GetSkipAsCreator);
-    Repeat(n(HostCall::kGetFirstChild), e, &IHostElement::GetFirstChild);
-    Repeat(n(HostCall::kGetNextSibling), e, &IHostElement::GetNextSibling);
+// Makes the call of one kind `times` times on `e`.
+void Call(IHostElement* e, HostCall call, uint32_t times) {
+  switch (call) {
+    case HostCall::kQueryInterface:
+      for (; times > 0; --times) {
+        void* unknown = nullptr;
+        e->QueryInterface(IID_IUnknown, &unknown);
+        if (unknown) static_cast<IUnknown*>(unknown)->Release();
+      }
+      return;
+    case HostCall::kGetRect:
+      for (; times > 0; --times) {
+        RECT rect{0, 0, 0, 0};
+        e->GetRect(&rect);
+        benchmark::DoNotOptimize(rect);
+      }
+      return;
+    case HostCall::kGetName: return Repeat(times, e, &IHostElement::GetName);
+    case HostCall::kGetPageId: return Repeat(times, e, &IHostElement::GetPageId);
+    case HostCall::kGetParams: return Repeat(times, e, &IHostElement::GetParams);
+    case HostCall::kGetUniqueId: return Repeat(times, e, &IHostElement::GetUniqueId);
+    case HostCall::kGetElementId: return Repeat(times, e, &IHostElement::GetElementId);
+    case HostCall::kGetHidden: return Repeat(times, e, &IHostElement::GetHidden);
+    case HostCall::kGetVisible: return Repeat(times, e, &IHostElement::GetVisible);
+    case HostCall::kGetWindowId: return Repeat(times, e, &IHostElement::GetWindowId);
+    case HostCall::kGetStackOrder: return Repeat(times, e, &IHostElement::GetStackOrder);
+    case HostCall::kGetPageStep: return Repeat(times, e, &IHostElement::GetPageStep);
+    case HostCall::kGetClickPolicy: return Repeat(times, e, &IHostElement::GetClickPolicy);
+    case HostCall::kGetExposurePolicy: return Repeat(times, e, &IHostElement::GetExposurePolicy);
+    case HostCall::kGetExposureEndPolicy:
+      return Repeat(times, e, &IHostElement::GetExposureEndPolicy);
+    case HostCall::kGetCreatesPage: return Repeat(times, e, &IHostElement::GetCreatesPage);
+    case HostCall::kGetSkipAsCreator: return Repeat(times, e, &IHostElement::GetSkipAsCreator);
+    case HostCall::kGetFirstChild: return Repeat(times, e, &IHostElement::GetFirstChild);
+    case HostCall::kGetNextSibling: return Repeat(times, e, &IHostElement::GetNextSibling);
   }
 }
 
-// The calls one steady scan makes on each object, counted by the host.
+void WalkFloor(const std::vector<FloorStep>& steps) {
+  for (const FloorStep& step : steps)
+    for (size_t kind = 0; kind < kHostCallKinds; ++kind)
+      if (const uint32_t times = step.calls[kind]) Call(step.element, static_cast<HostCall>(kind), times);
+}
+
 // Registering and removing the window are not part of the scan, so the
 // counts are taken inside the registration and cleared after it.
 std::vector<FloorStep> StepsOfOneSteadyScan(ScannedWindow<bench::PlainTileWindow>& steady) {
@@ -267,6 +276,29 @@ std::vector<FloorStep> StepsOfOneSteadyScan(ScannedWindow<bench::PlainTileWindow
   ResetCalls(steady.window);
   return steps;
 }
+
+// The same calls replayed one by one in the order the scan made them: what
+// the host's side of a scan costs when its objects are visited as the
+// walk visits them (a comparison beside the floor, not the floor).
+void Replay(const std::vector<PlainElement::CallRecord>& calls) {
+  for (const auto& [element, call] : calls) Call(element, call, 1);
+}
+
+void BM_HostCallsInScanOrder(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
+  std::vector<PlainElement::CallRecord> calls;
+  {
+    const RegisteredFor<bench::PlainTileWindow> registered(steady.window);
+    PlainElement::RecordCallsInto(&calls);
+    steady.scanned.tracker.Rescan();
+    PlainElement::RecordCallsInto(nullptr);
+  }
+  for (auto _ : state) Replay(calls);
+  SetTreeCounters(state, steady.window);
+  state.counters["host_calls"] = static_cast<double>(calls.size());
+}
+BENCHMARK(BM_HostCallsInScanOrder)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_HostWalkFloor(benchmark::State& state) {
   bench::UseBenchPlatform();

@@ -102,6 +102,14 @@ class PlainElement final : public IHostElement {
   PlainElement& AddChild(std::string name, RECT rect);
   RECT Rect() const { return rect_; }
 
+  // While set, every counted call on any PlainElement is also appended here,
+  // in the order it was made. One thread at a time.
+  struct CallRecord {
+    PlainElement* element;
+    HostCall call;
+  };
+  static void RecordCallsInto(std::vector<CallRecord>* log) { log_ = log; }
+
   // Calls counted on this object since it was made or last reset.
   const HostCallCounts& Calls() const { return calls_; }
   void ResetCalls() { calls_.fill(0); }
@@ -114,10 +122,15 @@ class PlainElement final : public IHostElement {
   PlainElement(const PlainElement&) = delete;
   PlainElement& operator=(const PlainElement&) = delete;
 
-  void Count(HostCall call) { ++calls_[static_cast<size_t>(call)]; }
+  void Count(HostCall call) {
+    ++calls_[static_cast<size_t>(call)];
+    if (log_) log_->push_back({this, call});
+  }
   HRESULT Text(HostCall call, const std::optional<std::u16string>& field, BSTR* out);
   HRESULT Long(HostCall call, LONG field, LONG* out);
   HRESULT Link(HostCall call, PlainElement* target, IHostElement** out);
+
+  static inline std::vector<CallRecord>* log_ = nullptr;
 
   std::atomic<ULONG> refs_{1};
   std::optional<std::u16string> name_;
