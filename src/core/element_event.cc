@@ -88,8 +88,8 @@ bool ApplyClickContext(ContextRecords& records, const ParamMap& pairs) {
 
 void SetReferringPage(ContextRecords& records, const VisibleTreeNode* page) {
   if (!page) return;
-  records.refPage = page->info;
-  records.creationPage = page->info;
+  records.refPage = page->info();
+  records.creationPage = page->info();
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
 
     ContextRecords& records = tracker.records();
     const VisibleTreeNode* page = FindPageNode(pairs.info, tracker.visibleSet());
-    records.clickPage = page ? page->info : records.lastEnteredPage;
+    records.clickPage = page ? page->info() : records.lastEnteredPage;
 
     if (hasTriggerSource) {
       if (ApplyClickContext(records, pairs.triggerParams))

@@ -19,18 +19,6 @@ std::u16string ReadText(IHostElement* element, Getter getter) {
   return text.ValueOrEmpty();
 }
 
-// Reads into the existing string, so a snapshot refilled in place keeps its
-// storage; an absent text reads as empty.
-void ReadTextInto(IHostElement* element, Getter getter, std::u16string& out) {
-  platform::BstrHolder text;
-  (element->*getter)(text.Out());
-  if (!text.Get()) {
-    out.clear();
-    return;
-  }
-  out.assign(text.Get(), SysStringLen(text.Get()));
-}
-
 bool HasText(IHostElement* element, Getter getter) {
   platform::BstrHolder text;
   (element->*getter)(text.Out());
@@ -68,9 +56,6 @@ uintptr_t HostIdentity(IHostElement* element) {
   return reinterpret_cast<uintptr_t>(unknown);
 }
 
-namespace {
-
-// The identity's signed decimal text into `out`, without a temporary.
 void AssignIdentity(uintptr_t identity, std::u16string& out) {
   char digits[24];
   const auto value = static_cast<long long>(static_cast<intptr_t>(identity));
@@ -80,8 +65,6 @@ void AssignIdentity(uintptr_t identity, std::u16string& out) {
   for (size_t at = 0; at < out.size(); ++at) out[at] = static_cast<char16_t>(digits[at]);
 }
 
-}  // namespace
-
 std::u16string FormatIdentity(uintptr_t identity) {
   std::u16string text;
   AssignIdentity(identity, text);
@@ -90,9 +73,36 @@ std::u16string FormatIdentity(uintptr_t identity) {
 
 ElementInfo MakeElementInfo(IHostElement* element) { return MakeElementInfo(element, 0); }
 
+namespace {
+
+// Writes a snapshot's answers into a record.
+struct InfoSink {
+  ElementInfo& info;
+  void Text(SnapshotText field, BSTR value) {
+    std::u16string* texts[] = {&info.elementId, &info.pageId, &info.name, &info.params,
+                               &info.uniqueId};
+    std::u16string& out = *texts[static_cast<size_t>(field)];
+    if (value)
+      out.assign(value, SysStringLen(value));
+    else
+      out.clear();
+  }
+  void Number(SnapshotNumber field, LONG value) {
+    int32_t* numbers[] = {&info.pageStep,          &info.clickPolicy, &info.exposurePolicy,
+                          &info.exposureEndPolicy, &info.createsPage, &info.skipAsCreator};
+    *numbers[static_cast<size_t>(field)] = value;
+  }
+};
+
+}  // namespace
+
 ElementInfo MakeElementInfo(IHostElement* element, uintptr_t identity) {
   ElementInfo info;
-  FillElementInfo(element, identity, info);
+  if (!element) return info;
+  info.hostElement = element;
+  InfoSink sink{info};
+  ReadSnapshot(element, sink);
+  if (info.uniqueId.empty()) AssignIdentity(identity ? identity : HostIdentity(element), info.uniqueId);
   return info;
 }
 
@@ -108,36 +118,6 @@ void ClearElementInfo(ElementInfo& info) {
   info.clickPolicy = info.exposurePolicy = info.exposureEndPolicy = 0;
   info.hostElement = nullptr;
   info.createsPage = info.skipAsCreator = 0;
-}
-
-void FillElementInfo(IHostElement* element, uintptr_t identity, ElementInfo& info) {
-  ClearElementInfo(info);
-  RefillElementInfo(element, identity, info);
-}
-
-void RefillElementInfo(IHostElement* element, uintptr_t identity, ElementInfo& info) {
-  info.pageStayMs = info.exposureStayMs = 0;
-  info.hostElement = element;
-  if (!element) {
-    for (std::u16string* text : {&info.elementId, &info.pageId, &info.name, &info.params,
-                                 &info.uniqueId})
-      text->clear();
-    info.pageStep = info.clickPolicy = info.exposurePolicy = info.exposureEndPolicy = 0;
-    info.createsPage = info.skipAsCreator = 0;
-    return;
-  }
-  ReadTextInto(element, &IHostElement::GetElementId, info.elementId);
-  ReadTextInto(element, &IHostElement::GetPageId, info.pageId);
-  info.pageStep = ReadLong(element, &IHostElement::GetPageStep);
-  ReadTextInto(element, &IHostElement::GetName, info.name);
-  ReadTextInto(element, &IHostElement::GetParams, info.params);
-  info.clickPolicy = ReadLong(element, &IHostElement::GetClickPolicy);
-  info.exposurePolicy = ReadLong(element, &IHostElement::GetExposurePolicy);
-  info.exposureEndPolicy = ReadLong(element, &IHostElement::GetExposureEndPolicy);
-  ReadTextInto(element, &IHostElement::GetUniqueId, info.uniqueId);
-  if (info.uniqueId.empty()) AssignIdentity(identity ? identity : HostIdentity(element), info.uniqueId);
-  info.createsPage = ReadLong(element, &IHostElement::GetCreatesPage);
-  info.skipAsCreator = ReadLong(element, &IHostElement::GetSkipAsCreator);
 }
 
 std::u16string ReadPageId(IHostElement* element) {

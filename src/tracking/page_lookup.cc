@@ -31,7 +31,7 @@ void H5PageMap::Put(const std::u16string& pageId, const VisibleTreeNode& page) {
   VisibleTreeNode& entry = pages_[pageId];
   IHostElement* replaced = std::exchange(entry.element, page.element);
   entry.identity = page.identity;
-  entry.info = page.info;
+  entry.SetInfo(page.info());
   entry.marked = page.marked;
   entry.visible = page.visible;
   if (replaced) replaced->Release();

@@ -57,11 +57,11 @@ void PageTracker::ClearVisibleSet() {
 
 void PageTracker::ReportPageOuts(const VisibleNodeList& pagesGone) {
   for (const auto& node : pagesGone) {
-    const auto entered = pageInTimes_.find(node->info.uniqueId);
+    const auto entered = pageInTimes_.find(node->info().uniqueId);
     if (entered == pageInTimes_.end()) continue;
-    node->info.pageStayMs = platform::GetClock().NowMs() - entered->second;
+    node->info().pageStayMs = platform::GetClock().NowMs() - entered->second;
     pageInTimes_.erase(entered);
-    poster_.PostEvent(EventCodeName(kPageOut), node->info);
+    poster_.PostEvent(EventCodeName(kPageOut), node->info());
   }
 }
 
@@ -69,16 +69,16 @@ void PageTracker::ReportPageIns(const VisibleNodeList& pagesNew) {
   for (const auto& node : pagesNew) {
     // The counter wraps instead of overflowing after 2^31 entries.
     pageStepCounter_ = static_cast<int32_t>(static_cast<uint32_t>(pageStepCounter_) + 1u);
-    node->info.pageStep = pageStepCounter_;
+    node->info().pageStep = pageStepCounter_;
     if (node->element) node->element->SetPageStep(pageStepCounter_);
-    pageInTimes_[node->info.uniqueId] = platform::GetClock().NowMs();
+    pageInTimes_[node->info().uniqueId] = platform::GetClock().NowMs();
     if (records_.clickPage.pageId.empty()) {
       records_.refPage = records_.lastEnteredPage;
       ++records_.version;
     }
-    if (IsH5Page(node->info)) h5Pages_.Put(node->info.pageId, *node);
-    records_.lastEnteredPage = node->info;
-    poster_.PostEvent(EventCodeName(kPageIn), node->info);
+    if (IsH5Page(node->info())) h5Pages_.Put(node->info().pageId, *node);
+    records_.lastEnteredPage = node->info();
+    poster_.PostEvent(EventCodeName(kPageIn), node->info());
   }
 }
 
@@ -90,9 +90,9 @@ void PageTracker::OnElementClicked(IUnknown* object) {
   const int32_t policy = clicked.clickPolicy >= 1 ? clicked.clickPolicy : defaultClickPolicy_;
   if (policy == kClickNever) return;
   if (const VisibleTreeNode* page = FindPageNode(clicked, visibleSet())) {
-    clicked.pageId = page->info.pageId;
-    clicked.pageStep = page->info.pageStep;
-    records_.clickPage = page->info;
+    clicked.pageId = page->info().pageId;
+    clicked.pageStep = page->info().pageStep;
+    records_.clickPage = page->info();
     ++records_.version;
   }
   poster_.PostEvent(EventCodeName(kClick), clicked);

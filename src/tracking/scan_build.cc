@@ -86,7 +86,7 @@ class TreeBuilder {
   // at hand; marking stops at the first ancestor already marked.
   uint32_t AddNode(HostElementRef element, uintptr_t identity, uint32_t parent) {
     VisibleTreeNode& node = tree_.Append(element.release(), identity, parent);
-    RefillElementInfo(node.element, identity, node.info);
+    tree_.ReadSnapshot(node);
     if (HasPageOrElementId(node.element)) {
       node.marked = 1;
       for (uint32_t up = parent; up != kNoNode && !tree_.node(up).marked; up = tree_.node(up).parent)

@@ -23,7 +23,7 @@ void AddChanged(const VisibleSet& from, const VisibleSet& other, VisibleNodeList
     if (kind == VisibleKind::kNone) continue;
     while (match != other.end() && match->identity < identity) ++match;
     if (match != other.end() && match->identity == identity &&
-        match->node->info.uniqueId == node->info.uniqueId)
+        match->node->SameUniqueId(*node))
       continue;
     (kind == VisibleKind::kElement ? elements : pages).push_back(node);
   }
@@ -119,7 +119,7 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
       const RECT rect = ReadRect(node.element);
       pending.collecting = !(rect.left < 0 && rect.right < 0);
       if (pending.collecting)
-        found.push_back({node.identity, found.size(), &node, KindOf(node.info)});
+        found.push_back({node.identity, found.size(), &node, KindOf(node)});
     }
     if (!pending.collecting && !node.marked) continue;
     for (size_t k = tree.ChildCount(node); k > 0; --k)

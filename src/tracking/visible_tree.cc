@@ -5,6 +5,7 @@
 #include "tracking/visible_tree.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "tracking/element_snapshot.h"
 
@@ -17,6 +18,97 @@ VisibleTree::~VisibleTree() {
   }
 }
 
+namespace {
+
+// Writes a snapshot's answers into a node, its texts into the tree.
+struct NodeSink {
+  VisibleTree& tree;
+  VisibleTreeNode& node;
+  void Text(SnapshotText field, BSTR value) {
+    SnapshotSpan* spans[] = {&node.elementId, &node.pageId, &node.name, &node.params,
+                             &node.uniqueId};
+    *spans[static_cast<size_t>(field)] =
+        value ? tree.StoreText(std::u16string_view(value, SysStringLen(value))) : SnapshotSpan();
+  }
+  void Number(SnapshotNumber field, LONG value) {
+    int32_t* numbers[] = {&node.pageStep,          &node.clickPolicy, &node.exposurePolicy,
+                          &node.exposureEndPolicy, &node.createsPage, &node.skipAsCreator};
+    *numbers[static_cast<size_t>(field)] = value;
+  }
+};
+
+void Assign(std::u16string& out, const SnapshotSpan& text) { out.assign(text.data, text.size); }
+
+}  // namespace
+
+ElementInfo& VisibleTreeNode::info() {
+  return const_cast<ElementInfo&>(static_cast<const VisibleTreeNode*>(this)->info());
+}
+
+const ElementInfo& VisibleTreeNode::info() const {
+  if (infoMade_) return *info_;
+  if (!info_) info_ = std::make_unique<ElementInfo>();
+  ElementInfo& record = *info_;
+  ClearElementInfo(record);
+  infoMade_ = true;
+  record.hostElement = element;
+  Assign(record.elementId, elementId);
+  Assign(record.pageId, pageId);
+  record.pageStep = pageStep;
+  Assign(record.name, name);
+  Assign(record.params, params);
+  record.clickPolicy = clickPolicy;
+  record.exposurePolicy = exposurePolicy;
+  record.exposureEndPolicy = exposureEndPolicy;
+  // A host object without a unique id is known by its identity's text.
+  if (uniqueId.empty() && element)
+    AssignIdentity(identity, record.uniqueId);
+  else
+    Assign(record.uniqueId, uniqueId);
+  record.createsPage = createsPage;
+  record.skipAsCreator = skipAsCreator;
+  return record;
+}
+
+bool VisibleTreeNode::SameUniqueId(const VisibleTreeNode& other) const {
+  if (!element || !other.element) return info().uniqueId == other.info().uniqueId;
+  if (uniqueId.empty() && other.uniqueId.empty()) return identity == other.identity;
+  if (!uniqueId.empty() && !other.uniqueId.empty()) return uniqueId.view() == other.uniqueId.view();
+  // One side stands in with its identity's text: compare that text.
+  const VisibleTreeNode& stand = uniqueId.empty() ? *this : other;
+  const VisibleTreeNode& given = uniqueId.empty() ? other : *this;
+  return FormatIdentity(stand.identity) == given.uniqueId.view();
+}
+
+void VisibleTreeNode::SetInfo(const ElementInfo& record) {
+  if (!info_) info_ = std::make_unique<ElementInfo>();
+  *info_ = record;
+  infoMade_ = true;
+}
+
+SnapshotSpan VisibleTree::StoreText(std::u16string_view text) {
+  if (text.empty()) return {};
+  while (textChunk_ < textChunks_.size() &&
+         textUsed_ + text.size() > textChunks_[textChunk_].capacity) {
+    ++textChunk_;
+    textUsed_ = 0;
+  }
+  if (textChunk_ == textChunks_.size()) {
+    const size_t capacity = std::max(kTextChunk, text.size());
+    textChunks_.push_back(TextChunk{std::make_unique<char16_t[]>(capacity), capacity});
+    textUsed_ = 0;
+  }
+  char16_t* at = textChunks_[textChunk_].units.get() + textUsed_;
+  std::copy(text.begin(), text.end(), at);
+  textUsed_ += text.size();
+  return SnapshotSpan{at, static_cast<uint32_t>(text.size())};
+}
+
+void VisibleTree::ReadSnapshot(VisibleTreeNode& node) {
+  NodeSink sink{*this, node};
+  ::ReadSnapshot(node.element, sink);
+}
+
 void VisibleTree::Clear() {
   // Each element is taken out of its node before it is released: a host may
   // call back into the reporter from Release.
@@ -26,9 +118,10 @@ void VisibleTree::Clear() {
   }
   size_ = 0;
   windows_.clear();
+  textChunk_ = 0;
+  textUsed_ = 0;
   VisibleTreeNode& top = Append(nullptr, 0, kNoNode);
-  ClearElementInfo(top.info);
-  top.info.name = u"root";
+  top.name = StoreText(u"root");
 }
 
 size_t VisibleTree::ChildCount(const VisibleTreeNode& parent) const {
@@ -52,6 +145,10 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
   added.parent = parent;
   added.firstChild = 0;
   added.childCount = 0;
+  added.elementId = added.pageId = added.name = added.params = added.uniqueId = SnapshotSpan();
+  added.pageStep = added.clickPolicy = added.exposurePolicy = added.exposureEndPolicy = 0;
+  added.createsPage = added.skipAsCreator = 0;
+  added.ForgetInfo();
   if (parent == 0) {
     windows_.push_back(index);
   } else if (parent != kNoNode) {
@@ -65,16 +162,27 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
 VisibleTreeNode& VisibleTree::AppendCopy(const VisibleTreeNode& original) {
   if (original.element) original.element->AddRef();
   VisibleTreeNode& copy = Append(original.element, original.identity, kNoNode);
-  // Reached only after a scan cut short; the copy overwrites every field.
-  copy.info = original.info;
   copy.marked = original.marked;
   copy.visible = original.visible;
+  copy.elementId = StoreText(original.elementId.view());
+  copy.pageId = StoreText(original.pageId.view());
+  copy.name = StoreText(original.name.view());
+  copy.params = StoreText(original.params.view());
+  copy.uniqueId = StoreText(original.uniqueId.view());
+  copy.pageStep = original.pageStep;
+  copy.clickPolicy = original.clickPolicy;
+  copy.exposurePolicy = original.exposurePolicy;
+  copy.exposureEndPolicy = original.exposureEndPolicy;
+  copy.createsPage = original.createsPage;
+  copy.skipAsCreator = original.skipAsCreator;
+  // What the scans wrote into the record goes with it.
+  copy.SetInfo(original.info());
   return copy;
 }
 
-VisibleKind KindOf(const ElementInfo& info) {
-  if (!info.elementId.empty()) return VisibleKind::kElement;
-  if (!info.pageId.empty()) return VisibleKind::kPage;
+VisibleKind KindOf(const VisibleTreeNode& node) {
+  if (!node.elementId.empty()) return VisibleKind::kElement;
+  if (!node.pageId.empty()) return VisibleKind::kPage;
   return VisibleKind::kNone;
 }
 
@@ -90,8 +198,8 @@ void VisibleSet::Put(VisibleTreeNode* node) {
       entries_.begin(), entries_.end(), node->identity,
       [](const VisibleEntry& entry, uintptr_t key) { return entry.identity < key; });
   if (at != entries_.end() && at->identity == node->identity) {
-    *at = VisibleEntry{node->identity, node, KindOf(node->info)};
+    *at = VisibleEntry{node->identity, node, KindOf(*node)};
     return;
   }
-  entries_.insert(at, VisibleEntry{node->identity, node, KindOf(node->info)});
+  entries_.insert(at, VisibleEntry{node->identity, node, KindOf(*node)});
 }

@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "compose/element_info.h"
@@ -29,8 +31,21 @@ struct ScanScratch;
 
 inline constexpr uint32_t kNoNode = UINT32_MAX;
 
-// The fields every walk reads come first, so a walk over many nodes touches
-// one cache line of each; the snapshot follows.
+// A text of a node's snapshot, stored in its tree (or, in a node built by
+// hand, wherever the builder keeps it).
+struct SnapshotSpan {
+  const char16_t* data = nullptr;
+  uint32_t size = 0;
+  std::u16string_view view() const { return {data, size}; }
+  bool empty() const { return size == 0; }
+};
+
+// One host object of a scan. The snapshot is kept compact: its texts in the
+// tree's text store, its numbers inline, the unique id left to the identity
+// when the host gave none. The full ElementInfo is made from it the first
+// time `info()` is asked for (for an event or a page lookup) and kept, with
+// whatever the scan writes into it, for the node's lifetime. The fields
+// every walk reads come first, so a walk touches one cache line per node.
 struct VisibleTreeNode {
   // One reference, held by whatever stores the node (a tree, the H5 page
   // map); null only in the root and in nodes built by hand.
@@ -43,11 +58,37 @@ struct VisibleTreeNode {
   uint32_t parent = kNoNode;
   uint32_t firstChild = 0;
   uint32_t childCount = 0;
-  // The snapshot taken when the node was built. In a tree's nodes only the
-  // fields read from the host, the page step and id attached by a scan and
-  // the stay times are ever written; the window name, the video fields, the
-  // app stay and the parameter map stay as a default record has them.
-  ElementInfo info;
+  // The snapshot as the host answered it.
+  SnapshotSpan elementId;
+  SnapshotSpan pageId;
+  SnapshotSpan name;
+  SnapshotSpan params;
+  SnapshotSpan uniqueId;  // empty when the host gave none: the identity's text stands in
+  int32_t pageStep = 0;
+  int32_t clickPolicy = 0;
+  int32_t exposurePolicy = 0;
+  int32_t exposureEndPolicy = 0;
+  int32_t createsPage = 0;
+  int32_t skipAsCreator = 0;
+
+  VisibleTreeNode() = default;
+  VisibleTreeNode(const VisibleTreeNode&) = delete;
+  VisibleTreeNode& operator=(const VisibleTreeNode&) = delete;
+
+  // The snapshot as a record (made on first use), with the host object,
+  // the unique id or the identity's text, and what the scan wrote since.
+  ElementInfo& info();
+  const ElementInfo& info() const;
+  // Whether the node's unique id equals `other`'s.
+  bool SameUniqueId(const VisibleTreeNode& other) const;
+  // Replaces the record; the compact snapshot is left as it is.
+  void SetInfo(const ElementInfo& record);
+  // The node holds no record any more; its storage is kept for the next.
+  void ForgetInfo() { infoMade_ = false; }
+
+ private:
+  mutable std::unique_ptr<ElementInfo> info_;
+  mutable bool infoMade_ = false;
 };
 
 // The nodes of one scan's tree. Node 0 is the root; the root's children are
@@ -82,18 +123,32 @@ class VisibleTree {
   }
 
   // A new node that takes over one reference to `element`, with an empty
-  // record; its index is size() - 1. Appending a child of the root records
-  // it as the next window; a child of any other node must directly follow
-  // that node's other children.
+  // snapshot; its index is size() - 1. Appending a child of the root
+  // records it as the next window; a child of any other node must directly
+  // follow that node's other children.
   VisibleTreeNode& Append(IHostElement* element, uintptr_t identity, uint32_t parent);
-  // A copy of `node` outside the tree's links (no parent, no children),
-  // holding its own reference to the element.
+  // Takes `node`'s snapshot from the host (the eleven getters, in order).
+  void ReadSnapshot(VisibleTreeNode& node);
+  // A copy of `node` (snapshot and record) outside the tree's links (no
+  // parent, no children), holding its own reference to the element.
   VisibleTreeNode& AppendCopy(const VisibleTreeNode& node);
+  // A copy of `text` in the tree's text store, valid until Clear.
+  SnapshotSpan StoreText(std::u16string_view text);
 
  private:
   static constexpr size_t kChunk = 512;
+  static constexpr size_t kTextChunk = 32768;
 
   std::vector<std::unique_ptr<VisibleTreeNode[]>> chunks_;
+  // The text store: chunks filled in order and refilled after Clear; a
+  // text longer than a chunk gets a chunk of its own size.
+  struct TextChunk {
+    std::unique_ptr<char16_t[]> units;
+    size_t capacity = 0;
+  };
+  std::vector<TextChunk> textChunks_;
+  size_t textChunk_ = 0;
+  size_t textUsed_ = 0;
   std::vector<uint32_t> windows_;  // the root's children
   size_t size_ = 0;
 };
@@ -102,7 +157,7 @@ class VisibleTree {
 // it has an element id (whether or not it has a page id), else a page when
 // it has a page id, else nothing.
 enum class VisibleKind : uint8_t { kNone, kPage, kElement };
-VisibleKind KindOf(const ElementInfo& info);
+VisibleKind KindOf(const VisibleTreeNode& node);
 
 // One entry of a set: a host object's identity, its node, and the node's
 // kind, kept here so a comparison need not visit nodes that carry no id.

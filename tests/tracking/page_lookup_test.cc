@@ -23,7 +23,7 @@ ElementInfo WithParams(const char16_t* params) {
 void Enter(VisibleTree& tree, VisibleSet& set, IHostElement& element) {
   element.AddRef();
   VisibleTreeNode& node = tree.Append(&element, HostIdentity(&element), kNoNode);
-  node.info.pageId = u"stale";
+  node.pageId = tree.StoreText(u"stale");
   set.Put(&node);
 }
 
@@ -117,14 +117,16 @@ TEST(FindH5PageNodeTest, LooksThePgidUpAmongEnteredPages) {
     H5PageMap pages;
     VisibleTreeNode page;
     page.element = web.get();
-    page.info.pageId = u"web";
+    ElementInfo record;
+    record.pageId = u"web";
+    page.SetInfo(record);
     pages.Put(u"web", page);
     EXPECT_EQ(web->RefCount(), 2u);
     const VisibleTreeNode* found = FindH5PageNode(WithParams(u"pgid=web"), pages);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found, pages.Find(u"web"));
     EXPECT_EQ(found->element, web.get());
-    EXPECT_EQ(U8(found->info.pageId), "web");
+    EXPECT_EQ(U8(found->info().pageId), "web");
     EXPECT_EQ(FindH5PageNode(WithParams(u"pgid=other"), pages), nullptr);
     EXPECT_EQ(FindH5PageNode(WithParams(u""), pages), nullptr);
     pages.Put(u"web", page);

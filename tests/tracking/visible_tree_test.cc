@@ -23,9 +23,10 @@ std::set<std::string> VisibleIds() {
   VisibleTreeHelper::CollectVisible(scan.tree, scan.set);
   std::set<std::string> ids;
   for (const auto& [identity, node, kind] : set) {
-    EXPECT_EQ(kind, KindOf(node->info));
+    EXPECT_EQ(kind, KindOf(*node));
     EXPECT_EQ(identity, node->identity);
-    const std::u16string& id = node->info.elementId.empty() ? node->info.pageId : node->info.elementId;
+    const ElementInfo& info = node->info();
+    const std::u16string& id = info.elementId.empty() ? info.pageId : info.elementId;
     if (!id.empty()) ids.insert(U8(id));
   }
   return ids;
@@ -44,11 +45,11 @@ TEST_F(VisibleTreeTest, RootHoldsTheWindowsInManagerOrder) {
   VisibleTree tree;
   VisibleTreeHelper::BuildTree(tree);
   const VisibleTreeNode& root = tree.root();
-  EXPECT_EQ(U8(root.info.name), "root");
+  EXPECT_EQ(U8(root.info().name), "root");
   EXPECT_EQ(root.element, nullptr);
   ASSERT_EQ(tree.ChildCount(root), 2u);
-  EXPECT_EQ(U8(tree.Child(root, 0).info.name), "w1");
-  EXPECT_EQ(U8(tree.Child(root, 1).info.name), "w3");
+  EXPECT_EQ(U8(tree.Child(root, 0).info().name), "w1");
+  EXPECT_EQ(U8(tree.Child(root, 1).info().name), "w3");
   EXPECT_EQ(tree.Child(root, 1).parent, 0u);
 }
 
@@ -219,9 +220,9 @@ TEST_F(VisibleTreeTest, NodesHoldTheirHostObjects) {
 VisibleTreeNode* Node(VisibleTree& tree, uintptr_t identity, const char16_t* elementId,
                       const char16_t* pageId, const char16_t* uniqueId) {
   VisibleTreeNode& node = tree.Append(nullptr, identity, kNoNode);
-  node.info.elementId = elementId;
-  node.info.pageId = pageId;
-  node.info.uniqueId = uniqueId;
+  node.elementId = tree.StoreText(elementId);
+  node.pageId = tree.StoreText(pageId);
+  node.uniqueId = tree.StoreText(uniqueId);
   return &node;
 }
 
@@ -256,8 +257,8 @@ TEST(DiffVisibleSetsTest, SortsChangesIntoFourLists) {
   EXPECT_EQ(Identities(diff.pagesGone), (std::vector<uintptr_t>{2}));
   EXPECT_EQ(Identities(diff.elementsNew), (std::vector<uintptr_t>{6, 9}));
   EXPECT_EQ(Identities(diff.pagesNew), (std::vector<uintptr_t>{8}));
-  EXPECT_EQ(U8(diff.elementsGone[2]->info.uniqueId), "old");
-  EXPECT_EQ(U8(diff.elementsNew[0]->info.uniqueId), "new");
+  EXPECT_EQ(U8(diff.elementsGone[2]->info().uniqueId), "old");
+  EXPECT_EQ(U8(diff.elementsNew[0]->info().uniqueId), "new");
 }
 
 }  // namespace
