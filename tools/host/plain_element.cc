@@ -146,17 +146,4 @@ PlainElement& PlainElement::AddChild(std::string name, RECT rect) {
   return *child;
 }
 
-std::vector<PlainElement*> PlainElement::Subtree() {
-  std::vector<PlainElement*> order;
-  std::vector<PlainElement*> stack{this};
-  while (!stack.empty()) {
-    PlainElement* element = stack.back();
-    stack.pop_back();
-    order.push_back(element);
-    for (auto child = element->children_.rbegin(); child != element->children_.rend(); ++child)
-      stack.push_back(child->get());
-  }
-  return order;
-}
-
 }  // namespace fakehost

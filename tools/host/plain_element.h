@@ -113,8 +113,6 @@ class PlainElement final : public IHostElement {
   // Calls counted on this object since it was made or last reset.
   const HostCallCounts& Calls() const { return calls_; }
   void ResetCalls() { calls_.fill(0); }
-  // This object and its descendants, parents before children, in host order.
-  std::vector<PlainElement*> Subtree();
 
  private:
   explicit PlainElement(std::string name);
