@@ -114,7 +114,7 @@ void ClearElementInfo(ElementInfo& info) {
     text->clear();
   info.appStayMs = info.pageStayMs = info.exposureStayMs = 0;
   info.pageStep = 0;
-  info.paramMap.clear();
+  info.paramMap = decltype(info.paramMap)();
   info.clickPolicy = info.exposurePolicy = info.exposureEndPolicy = 0;
   info.hostElement = nullptr;
   info.createsPage = info.skipAsCreator = 0;
