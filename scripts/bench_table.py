@@ -39,6 +39,10 @@ def main():
         ("BM_Rescan/50000 / BM_Rescan/10000", ratio(m, "BM_Rescan/50000", "BM_Rescan/10000"), 6.5),
         ("BM_Rescan/10000 / BM_RescanSteady/10000", ratio(m, "BM_Rescan/10000", "BM_RescanSteady/10000"), 3.0),
     ]
+    for n in ("10000", "50000"):
+        floor = "BM_HostWalkFloor/" + n
+        goals.append((f"BM_RescanSteady/{n} / {floor}", ratio(m, "BM_RescanSteady/" + n, floor), 1.5))
+        goals.append((f"BM_Rescan/{n} / {floor}", ratio(m, "BM_Rescan/" + n, floor), 2.0))
     if memory:
         print("memory (MiB): " + "  ".join(f"{c} {memory[c]:.1f}" for c in MEMORY_COUNTERS))
     print("goals:")
