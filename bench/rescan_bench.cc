@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "tallyhawk/tallyhawk.h"
 #include "bench_data.h"
 #include "tracking/app_lifecycle.h"
 #include "tracking/event_poster.h"
@@ -183,6 +184,36 @@ void BM_RescanSteadyLockedHost(benchmark::State& state) {
   RunSteadyScan<bench::LockedTileWindow>(state);
 }
 BENCHMARK(BM_RescanSteadyLockedHost)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A hostile shape: one window whose children are `range(0)` elements side
+// by side, none covering another. Every element's cover test looks at the
+// siblings after it.
+void BM_RescanSteadyWide(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  fakehost::ComPtr<PlainElement> window = PlainElement::Make("wide");
+  const auto width = static_cast<LONG>(state.range(0));
+  window->WithRect({0, 0, width, 10});
+  std::vector<PlainElement*> elements;
+  for (LONG n = 0; n < width; ++n) {
+    std::string id = "e";
+    id += std::to_string(n);
+    elements.push_back(&window->AddChild("e", {n, 0, n + 1, 10}).WithElementId(id));
+  }
+  Ko_GetReportWindowMgr()->AddWindow(window.get());
+  {
+    Tracker scanned;
+    scanned.tracker.Rescan();
+    for (auto _ : state) scanned.tracker.Rescan();
+    for (PlainElement* element : elements) element->ResetCalls();
+    scanned.tracker.Rescan();
+    uint64_t calls = 0;
+    for (const PlainElement* element : elements)
+      for (uint32_t count : element->Calls()) calls += count;
+    state.counters["host_calls_per_object"] = static_cast<double>(calls) / static_cast<double>(width);
+  }
+  Ko_GetReportWindowMgr()->RemoveWindow(window.get());
+}
+BENCHMARK(BM_RescanSteadyWide)->Arg(1000)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The floor: for each object, in host order, the calls of each kind a
 // steady scan made on it, made again and nothing else but what the host's

@@ -88,6 +88,27 @@ void KeepUnreached(const VisibleScan& previous, ScanScratch& scratch, VisibleSca
 }  // namespace
 
 namespace VisibleTreeHelper {
+namespace {
+
+// The pruning test of a marked node: true when it lies outside an ancestor
+// or a later sibling covers it; otherwise its rectangle joins the bounds its
+// children get. The windows' own siblings are not a list of the tree, so
+// their cover tests walk on their own.
+bool IsPruned(const VisibleTreeNode& node, ScanScratch::Pending& pending, ScanScratch& scratch) {
+  const RECT own = ReadRect(node.element);
+  if (!IsInsideAncestors(own, pending.bounds)) return true;
+  if (node.parent == 0 || node.parent == kNoNode) {
+    if (IsCoveredBySibling(node.element, scratch)) return true;
+  } else {
+    if (scratch.covers.size() <= pending.depth) scratch.covers.resize(pending.depth + 1);
+    if (scratch.covers[pending.depth].IsCovered(node.parent, node.element, own, scratch))
+      return true;
+  }
+  pending.bounds.Add(own);
+  return false;
+}
+
+}  // namespace
 
 void CollectVisible(VisibleTree& tree, VisibleSet& set) {
   ScanScratch scratch;
@@ -105,13 +126,13 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
   stack.clear();
   const VisibleTreeNode& root = tree.root();
   for (size_t k = tree.ChildCount(root); k > 0; --k)
-    stack.push_back({tree.ChildIndex(root, k - 1), AncestorBounds(), true});
+    stack.push_back({tree.ChildIndex(root, k - 1), 0, AncestorBounds(), true});
   while (!stack.empty()) {
     ScanScratch::Pending pending = stack.back();
     stack.pop_back();
     VisibleTreeNode& node = tree.node(pending.node);
     if (!node.element || !node.visible) continue;
-    if (node.marked && IsPruned(node, pending.bounds, scratch)) {
+    if (node.marked && IsPruned(node, pending, scratch)) {
       ClearVisible(tree, node, scratch);
       continue;
     }
@@ -123,8 +144,11 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
     }
     if (!pending.collecting && !node.marked) continue;
     for (size_t k = tree.ChildCount(node); k > 0; --k)
-      stack.push_back({tree.ChildIndex(node, k - 1), pending.bounds, pending.collecting});
+      stack.push_back(
+          {tree.ChildIndex(node, k - 1), pending.depth + 1, pending.bounds, pending.collecting});
   }
+  // The covers hold the siblings they read until the walk is done.
+  for (SiblingCover& cover : scratch.covers) cover.Reset();
   // Of one identity met twice the later node wins, as the walk order gives
   // it. Hosts often hand out objects in address order, so the list is
   // usually sorted already.

@@ -105,11 +105,4 @@ void ClearVisible(VisibleTree& tree, VisibleTreeNode& node, ScanScratch& scratch
   }
 }
 
-bool IsPruned(VisibleTreeNode& node, AncestorBounds& bounds, ScanScratch& scratch) {
-  const RECT own = ReadRect(node.element);
-  if (!IsInsideAncestors(own, bounds) || IsCoveredBySibling(node.element, scratch)) return true;
-  bounds.Add(own);
-  return false;
-}
-
 }  // namespace VisibleTreeHelper

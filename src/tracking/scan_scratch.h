@@ -11,6 +11,7 @@
 
 #include "tracking/element_snapshot.h"
 #include "tracking/identity_counts.h"
+#include "tracking/sibling_cover.h"
 #include "tracking/visible_tree.h"
 
 struct ScanScratch {
@@ -41,10 +42,13 @@ struct ScanScratch {
   // whether their ancestors were all collected.
   struct Pending {
     uint32_t node;
+    uint32_t depth;
     VisibleTreeHelper::AncestorBounds bounds;
     bool collecting;
   };
   std::vector<Pending> prune;
+  // The cover tests of the child list being walked at each depth.
+  std::vector<SiblingCover> covers;
   // The cover test: siblings walked (held so a repeated address is a loop)
   // and their addresses.
   std::vector<HostElementRef> siblings;

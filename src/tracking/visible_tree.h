@@ -264,10 +264,6 @@ class AncestorBounds {
 
 // A node's own rectangle is non-empty and overlaps each ancestor separately.
 bool IsInsideAncestors(const RECT& own, const AncestorBounds& ancestors);
-// The pruning test of a marked node whose ancestors are in `bounds`: true
-// when it lies outside an ancestor or a later sibling covers it; otherwise
-// its own rectangle joins `bounds`.
-bool IsPruned(VisibleTreeNode& node, AncestorBounds& bounds, ScanScratch& scratch);
 // A shown later sibling with a stacking value not above the element's own
 // contains the element's whole rectangle. False for null.
 bool IsCoveredBySibling(IHostElement* element);
@@ -280,8 +276,9 @@ bool RectsEqual(const RECT& a, const RECT& b);
 // Prunes the built tree and fills `set` with the visible descendants of its
 // root that do not lie wholly left of x = 0, in one walk from the root:
 // marked nodes that lie outside an ancestor or are covered by a later
-// sibling lose `visible` with their subtree. Of an object met twice the
-// node met later wins.
+// sibling lose `visible` with their subtree. The cover tests of one child
+// list share their reads of the later siblings (SiblingCover). Of an object
+// met twice the node met later wins.
 void CollectVisible(VisibleTree& tree, VisibleSet& set);
 void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch);
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "scripted_element.h"
 #include "tracking/element_snapshot.h"
@@ -331,6 +333,54 @@ TEST_F(HostileScanTest, GettersThatFailPartWayEndTheScanCleanly) {
     tracker.ClearVisibleSet();
     EXPECT_TRUE(pool.Balanced());
   }
+}
+
+// A wide list of elements: the cover tests share their reads of the later
+// siblings, so each element is asked for its next sibling twice per scan
+// (listing and cover tests), not once per element before it.
+TEST_F(HostileScanTest, AWideListCostsEachSiblingAFixedNumberOfCalls) {
+  FakeElement& window = windows.Add("w", {0, 0, 3000, 10});
+  std::vector<FakeElement*> elements;
+  for (LONG n = 0; n < 3000; ++n)
+    elements.push_back(&AddElement(window, "e" + std::to_string(n), {n, 0, n + 1, 10}));
+  tracker.Rescan();
+  EXPECT_EQ(poster.TakeSummary().size(), 3000u);
+  for (FakeElement* element : {elements.front(), elements[1500], elements.back()}) {
+    EXPECT_LE(element->Calls("GetNextSibling"), 2);
+    EXPECT_LE(element->Calls("GetRect"), 3);
+    EXPECT_LE(element->Calls("GetStackOrder"), 1);
+  }
+}
+
+// Siblings a, b, c whose list loops back to a, which contains c: read from
+// c, a is a later sibling, so c is covered, as a walk from c alone finds.
+TEST_F(HostileScanTest, ALoopingListIsJudgedAsAWalkFromEachElementFindsIt) {
+  ElementPool pool;
+  ScriptedElement& window = pool.Add();
+  ScriptedElement& a = pool.Add();
+  ScriptedElement& b = pool.Add();
+  ScriptedElement& c = pool.Add();
+  window.rect = {0, 0, 1000, 1000};
+  window.firstChild = &a;
+  a.nextSibling = &b;
+  b.nextSibling = &c;
+  c.nextSibling = &a;
+  a.rect = {0, 0, 100, 100};
+  b.rect = {200, 0, 300, 100};
+  c.rect = {10, 10, 20, 20};
+  a.elementId = u"a";
+  b.elementId = u"b";
+  c.elementId = u"c";
+  EXPECT_TRUE(VisibleTreeHelper::IsCoveredBySibling(&c));
+  {
+    ScopedWindow registered(window);
+    tracker.Rescan();
+  }
+  std::vector<std::string> seen = poster.TakeSummary();
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"zr_imp:a", "zr_imp:b"}));
+  tracker.ClearVisibleSet();
+  EXPECT_TRUE(pool.Balanced());
 }
 
 TEST_F(HostileScanTest, RefusingAndNullObjectsAreHandledAsNoElement) {
