@@ -67,6 +67,65 @@ TEST_F(SimCliTest, SameScenarioSameStream) {
   }
 }
 
+// Each JSON line of a run: event name, time and parameters.
+struct Delivered {
+  std::string name;
+  int64_t t = 0;
+  Json::Value params;
+};
+
+std::vector<Delivered> ParseJsonLines(const std::string& out) {
+  std::vector<Delivered> events;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    Json::Value value;
+    std::string errors;
+    std::istringstream in(line);
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &value, &errors)) continue;
+    events.push_back({value["event"].asString(), value["t"].asInt64(), value["params"]});
+  }
+  return events;
+}
+
+const Delivered* Named(const std::vector<Delivered>& events, const std::string& name) {
+  for (const auto& event : events)
+    if (event.name == name) return &event;
+  return nullptr;
+}
+
+// The worker's launch pauses (1500 ms, then 50 ms each) hold back delivery
+// but not the host: the window shown at 1000 is scanned at 2000, the
+// app out posted at 2500 waits for the worker until 2650, and the durations
+// the reporter measures are the host's.
+TEST_F(SimCliTest, LaunchPausesDelayDeliveryButNotTheHostClock) {
+  const fs::path file = dir_ / "times.scn";
+  std::ofstream(file) << "main-windows \";main;\"\nwindow main name=main rect=0,0,800,600\n"
+                         "page home in=main pgid=home rect=0,0,800,600\n"
+                         "element tile in=home eid=tile exposure-end=2 rect=0,0,100,100\n"
+                         "register main\nwait 1s\nshow main\nwait 1500ms\nhide main\nwait 2s\n";
+  const ProcessResult run = RunProcess({sim_, "--json", file.string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto events = ParseJsonLines(run.out);
+  const struct {
+    const char* name;
+    int64_t t;
+    const char* lvtm;  // "" for none
+  } expected[] = {
+      {"zr_origin_vst", 2500, ""}, {"zr_act", 2550, ""},   {"zr_vst", 2600, ""},
+      {"zr_appin", 2650, ""},      {"zr_pgin", 2650, ""},  {"zr_imp", 2650, ""},
+      {"zr_appout", 2650, "1500"}, {"zr_pgout", 3500, "1500"}, {"zr_imp_end", 3500, "1500"},
+  };
+  for (const auto& row : expected) {
+    const Delivered* event = Named(events, row.name);
+    ASSERT_NE(event, nullptr) << row.name << "\n" << run.out;
+    EXPECT_EQ(event->t, row.t) << row.name;
+    if (*row.lvtm) {
+      EXPECT_EQ(event->params["zr_lvtm"].asString(), row.lvtm) << row.name;
+    }
+  }
+}
+
 TEST_F(SimCliTest, BadScenarioIsRefusedBeforeAnythingPlays) {
   const fs::path file = dir_ / "bad.scn";
   std::ofstream(file) << "main-windows \";main;\"\nwindow main rect=0,0,10,10\nshow main\n"

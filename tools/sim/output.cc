@@ -34,17 +34,32 @@ const std::map<std::string, std::vector<std::string>>& Catalogue() {
   return catalogue;
 }
 
-// "udf_kv" indented, or as it is when it is no JSON.
-std::string PrettyJson(const std::string& text) {
+bool ParseJson(const std::string& text, Json::Value* value) {
   Json::CharReaderBuilder reader;
-  Json::Value value;
   std::string errors;
   std::istringstream in(text);
-  if (!Json::parseFromStream(reader, in, &value, &errors)) return text;
+  return Json::parseFromStream(reader, in, value, &errors);
+}
+
+std::string WriteJson(const Json::Value& value, const char* indentation) {
   Json::StreamWriterBuilder writer;
-  writer["indentation"] = "  ";
+  writer["indentation"] = indentation;
   writer["emitUTF8"] = true;
   return Json::writeString(writer, value);
+}
+
+// "udf_kv" indented, or as it is when it is no JSON.
+std::string PrettyJson(const std::string& text) {
+  Json::Value value;
+  return ParseJson(text, &value) ? WriteJson(value, "  ") : text;
+}
+
+// A value of a JSON line: quoted text, or the object "udf_kv" holds.
+std::string JsonValue(const std::string& key, const std::string& value, bool decode) {
+  Json::Value object;
+  if (decode && key == "udf_kv" && ParseJson(value, &object) && object.isObject())
+    return WriteJson(object, "");
+  return Json::valueToQuotedString(value.c_str());
 }
 
 std::string Indent(const std::string& text, const std::string& prefix) {
@@ -106,14 +121,14 @@ std::string FormatTimeline(const fakehost::RecordedEvent& event, bool verbose) {
   return line;
 }
 
-std::string FormatJsonLine(const fakehost::RecordedEvent& event) {
+std::string FormatJsonLine(const fakehost::RecordedEvent& event, bool decode) {
   std::string line = "{\"t\": " + std::to_string(event.stamp) +
                      ", \"event\": " + Json::valueToQuotedString(event.name.c_str()) +
                      ", \"params\": {";
   bool first = true;
   for (const auto& [key, value] : event.params) {
     if (!first) line += ", ";
-    line += Json::valueToQuotedString(key.c_str()) + ": " + Json::valueToQuotedString(value.c_str());
+    line += Json::valueToQuotedString(key.c_str()) + ": " + JsonValue(key, value, decode);
     first = false;
   }
   return line + "}}\n";
