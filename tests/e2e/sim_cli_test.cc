@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -142,6 +146,71 @@ TEST_F(SimCliTest, MissingFileAndUnknownOptionExitWithTwo) {
   const ProcessResult option = RunProcess({sim_, "--colour"});
   EXPECT_EQ(option.exitStatus, 2);
   EXPECT_NE(option.err.find("unknown option --colour"), std::string::npos);
+}
+
+TEST_F(SimCliTest, OutputsThatCannotGoTogetherOrBeWrittenAreRefusedBeforePlaying) {
+  const ProcessResult both = RunProcess({sim_, "-v", "--json"});
+  EXPECT_EQ(both.exitStatus, 2);
+  EXPECT_EQ(both.out, "");
+  EXPECT_NE(both.err.find("choose one"), std::string::npos) << both.err;
+  for (const fs::path& target : {dir_ / "missing" / "scan.svg", dir_}) {
+    const ProcessResult run = RunProcess({sim_, "--render=" + target.string()});
+    EXPECT_EQ(run.exitStatus, 1) << target;
+    EXPECT_EQ(run.out, "") << target;
+    EXPECT_NE(run.err.find("cannot write " + target.string()), std::string::npos) << run.err;
+  }
+}
+
+// A scenario whose output fills any pipe many times over, so the simulator
+// is still writing when its reader goes away or a signal comes.
+fs::path WriteLongScenario(const fs::path& dir) {
+  const fs::path file = dir / "long.scn";
+  std::ofstream out(file);
+  for (int i = 0; i < 3000; ++i) out << "report my_event n=" << i << "\n";
+  return file;
+}
+
+bool IsEmptyFolder(const fs::path& dir) { return fs::is_directory(dir) && fs::is_empty(dir); }
+
+TEST_F(SimCliTest, ClosedPipeLeavesNoSettingsFolderBehind) {
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directories(tmp);
+  const std::string command = "set -o pipefail; '" + sim_ + "' --json '" +
+                              WriteLongScenario(dir_).string() + "' | head -1";
+  const ProcessResult run = RunProcess({"/bin/bash", "-c", command}, {{"TMPDIR", tmp.string()}});
+  EXPECT_EQ(run.exitStatus, 128 + SIGPIPE) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+  EXPECT_EQ(run.err.find("tallyhawk-sim:"), std::string::npos) << run.err;
+  EXPECT_TRUE(IsEmptyFolder(tmp));
+}
+
+TEST_F(SimCliTest, StopSignalsLeaveNoSettingsFolderOrPictureBehind) {
+  const fs::path scenario = WriteLongScenario(dir_);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const fs::path tmp = dir_ / ("tmp" + std::to_string(signal));
+    fs::create_directories(tmp);
+    const fs::path svg = dir_ / "scan.svg";
+    BackgroundProcess sim({sim_, "--json", "--render", svg.string(), scenario.string()},
+                          {{"TMPDIR", tmp.string()}});
+    ASSERT_TRUE(sim.Started());
+    // Nobody reads its output, so the play soon blocks on a full pipe.
+    for (int i = 0; i < 5000 && IsEmptyFolder(tmp); ++i) usleep(1000);
+    ASSERT_FALSE(IsEmptyFolder(tmp)) << "the settings folder never appeared";
+    const ProcessResult run = sim.Stop(signal);
+    EXPECT_EQ(run.signal, signal) << run.err;
+    EXPECT_TRUE(IsEmptyFolder(tmp)) << signal;
+    EXPECT_FALSE(fs::exists(svg)) << signal;
+  }
+}
+
+TEST_F(SimCliTest, RelativeSettingsDirIsTakenFromTheWorkingFolder) {
+  const fs::path home = dir_ / "home";
+  const std::string command = "cd '" + dir_.string() + "' && exec '" + sim_ +
+                              "' --settings-dir=rel/cfg >/dev/null";
+  const ProcessResult run = RunProcess({"/bin/sh", "-c", command}, {{"HOME", home.string()}});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir_ / "rel/cfg/Corvena/ZrConfig/video-client.ini"));
+  EXPECT_FALSE(fs::exists(home)) << "the user's own settings were used";
 }
 
 TEST_F(SimCliTest, SettingsDirHoldsTheSettingsFileAndRenderWritesSvg) {

@@ -124,9 +124,10 @@ Outcome Run(const sim::Options& options, const sim::Scenario& scenario, const st
         const std::string text = FormatBatch(options, batch);
         const bool written =
             std::fwrite(text.data(), 1, text.size(), events) == text.size() && std::fflush(events) == 0;
-        outcome.outputGone = !written && errno == EPIPE;
-        if (!written && !outcome.outputGone) outcome.status = Fail(1, "cannot write the events");
-        return written;
+        if (written || sim::StopSignal() != 0) return written;
+        outcome.outputGone = errno == EPIPE;
+        if (!outcome.outputGone) outcome.status = Fail(1, "cannot write the events");
+        return false;
       },
       [] { return sim::StopSignal() != 0; });
   if (outcome.status != 0 || outcome.outputGone || sim::StopSignal() != 0) return outcome;
