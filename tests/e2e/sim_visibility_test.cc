@@ -59,6 +59,31 @@ const Row kRows[] = {
      "e", Verdict::kOffLeft, true},
 };
 
+// The whole 32-bit range: widths and overlaps of these do not fit in 32
+// bits, so each row would overflow if computed in the rectangle's type.
+constexpr char kFullWindow[] =
+    "window w rect=-2147483648,-2147483648,2147483647,2147483647\n";
+
+const Row kExtremeRows[] = {
+    {"spanning the whole range", "element e in=w eid=a rect=-2147483648,-2147483648,2147483647,2147483647",
+     "e", Verdict::kCollected, true},
+    {"in the far corner", "element e in=w eid=a rect=2147483646,2147483646,2147483647,2147483647",
+     "e", Verdict::kCollected, true},
+    {"in the near corner, wholly left of x = 0",
+     "element e in=w eid=a rect=-2147483648,-2147483648,-2147483647,-2147483647", "e",
+     Verdict::kOffLeft, true},
+    {"turned inside out", "element e in=w eid=a rect=2147483647,0,-2147483648,10", "e",
+     Verdict::kOutside, true},
+    {"at one end, its parent at the other",
+     "box p in=w rect=2147483547,0,2147483647,100\n"
+     "element e in=p eid=a rect=-2147483648,0,-2147483548,10",
+     "e", Verdict::kOutside, true},
+    {"covered by a sibling spanning the range",
+     "element e in=w eid=a rect=-2147483648,0,2147483647,10 stack=1\n"
+     "box c in=w rect=-2147483648,-2147483648,2147483647,2147483647 stack=0",
+     "e", Verdict::kCovered, true},
+};
+
 TEST(SimVisibilityTest, VerdictPerRule) {
   for (const auto& row : kRows) {
     UiModel model(nullptr);
@@ -70,6 +95,32 @@ TEST(SimVisibilityTest, VerdictPerRule) {
     EXPECT_EQ(VerdictName(view->verdict), std::string(VerdictName(row.verdict))) << row.what;
     EXPECT_EQ(view->ownVerdict, row.own) << row.what;
   }
+}
+
+TEST(SimVisibilityTest, RectanglesAtTheEndsOfTheRange) {
+  for (const auto& row : kExtremeRows) {
+    UiModel model(nullptr);
+    simtest::BuildUi(kFullWindow + std::string(row.ui), &model);
+    const auto views = simtest::Classify(model);
+    const NodeView* view = simtest::FindView(views, row.target);
+    ASSERT_NE(view, nullptr) << row.what;
+    EXPECT_EQ(VerdictName(view->verdict), std::string(VerdictName(row.verdict))) << row.what;
+    EXPECT_EQ(view->ownVerdict, row.own) << row.what;
+  }
+}
+
+TEST(SimVisibilityTest, ScrollStopsAtTheEndsOfTheRange) {
+  UiModel model(nullptr);
+  simtest::BuildUi(std::string(kFullWindow) +
+                       "box g in=w rect=0,0,100,100\n"
+                       "element e in=g eid=a rect=2147483547,-2147483548,2147483647,-2147483448",
+                   &model);
+  model.Scroll("g", 1000, -1000);
+  const RECT moved = model.Find("e")->Rect();
+  EXPECT_EQ(moved.left, 2147483647);
+  EXPECT_EQ(moved.right, 2147483647);
+  EXPECT_EQ(moved.top, -2147483648);
+  EXPECT_EQ(moved.bottom, -2147483648);
 }
 
 TEST(SimVisibilityTest, ZeroWidthWindowPrunesEverythingInside) {

@@ -1,6 +1,10 @@
 // Building and changing the simulated UI from scenario actions.
 #include "sim/ui_model.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "host/text.h"
 #include "sim/scenario_rules.h"
 
@@ -28,6 +32,17 @@ void UiModel::Set(const Action& action) {
   for (const auto& prop : action.props) Apply(*element, prop);
 }
 
+namespace {
+
+// A coordinate moved by `delta`, held at the ends of the 32-bit range.
+LONG Moved(LONG value, LONG delta) {
+  const int64_t moved = int64_t{value} + delta;
+  return static_cast<LONG>(std::clamp<int64_t>(moved, std::numeric_limits<LONG>::min(),
+                                               std::numeric_limits<LONG>::max()));
+}
+
+}  // namespace
+
 void UiModel::Scroll(const std::string& id, LONG dx, LONG dy) {
   FakeElement* root = Find(id);
   if (!root) return;
@@ -36,7 +51,7 @@ void UiModel::Scroll(const std::string& id, LONG dx, LONG dy) {
     FakeElement* element = pending.back();
     pending.pop_back();
     RECT r = element->Rect();
-    element->WithRect({r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
+    element->WithRect({Moved(r.left, dx), Moved(r.top, dy), Moved(r.right, dx), Moved(r.bottom, dy)});
     for (FakeElement* child : element->Children()) pending.push_back(child);
   }
 }

@@ -25,7 +25,8 @@ class UiModel {
   void Declare(const Action& action);
   // "set": applies the properties in order.
   void Set(const Action& action);
-  // Moves the rectangles of every descendant of `id` (not `id` itself).
+  // Moves the rectangles of every descendant of `id` (not `id` itself);
+  // coordinates stop at the ends of the 32-bit range.
   void Scroll(const std::string& id, LONG dx, LONG dy);
   // Takes the object out of its parent; it keeps its properties.
   void Remove(const std::string& id);

@@ -2,6 +2,7 @@
 #include "sim/visibility.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace sim {
@@ -20,9 +21,12 @@ struct Node {
 
 bool Shown(const FakeElement& element) { return !element.Hidden() && element.Visible(); }
 
+// Widths and differences of 32-bit coordinates need 33 bits.
+int64_t Span(LONG from, LONG to) { return int64_t{to} - from; }
+
 bool Overlaps(const RECT& a, const RECT& b) {
-  return std::min(a.right, b.right) - std::max(a.left, b.left) >= 1 &&
-         std::min(a.bottom, b.bottom) - std::max(a.top, b.top) >= 1;
+  return Span(std::max(a.left, b.left), std::min(a.right, b.right)) >= 1 &&
+         Span(std::max(a.top, b.top), std::min(a.bottom, b.bottom)) >= 1;
 }
 
 bool Contains(const RECT& outer, const RECT& inner) {
@@ -63,7 +67,7 @@ std::unique_ptr<Node> Build(FakeElement* element, int depth, const void* context
 
 bool InsideAncestors(const Node& node) {
   const RECT& r = node.view.rect;
-  if (r.right - r.left <= 0 || r.bottom - r.top <= 0) return false;
+  if (Span(r.left, r.right) <= 0 || Span(r.top, r.bottom) <= 0) return false;
   for (const Node* up = node.parent; up; up = up->parent)
     if (!Overlaps(r, up->view.rect)) return false;
   return true;
