@@ -213,6 +213,87 @@ TEST_F(SimCliTest, RelativeSettingsDirIsTakenFromTheWorkingFolder) {
   EXPECT_FALSE(fs::exists(home)) << "the user's own settings were used";
 }
 
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(SimCliTest, RenderAtDrawsTheFirstScanAtOrAfterThatTime) {
+  const fs::path file = dir_ / "scans.scn";
+  std::ofstream(file) << "main-windows \";main;\"\nwindow main name=main rect=0,0,800,600\n"
+                         "page home in=main pgid=home rect=0,0,800,600\n"
+                         "element tile in=home eid=tile exposure-end=2 rect=0,0,100,100\n"
+                         "register main\nshow main\nwait 5s\nscroll home 0 -1000\nrescan\n";
+  const fs::path svg = dir_ / "scan.svg";
+  const struct {
+    const char* at;  // "" for the last scan
+    const char* title;
+    const char* mark;
+  } cases[] = {
+      {"500ms", ">scan at 00:01.000 (host time), window main<", ">tile (eid tile) [zr_imp]<"},
+      {"", ">scan at 00:05.000 (host time), window main<",
+       ">tile (eid tile): outside its ancestors [zr_imp_end]<"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{sim_, "--render=" + svg.string(), file.string()};
+    if (*c.at) argv.push_back(std::string("--render-at=") + c.at);
+    const ProcessResult run = RunProcess(argv);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string picture = ReadText(svg);
+    EXPECT_NE(picture.find(c.title), std::string::npos) << c.at << picture;
+    EXPECT_NE(picture.find(c.mark), std::string::npos) << c.at << picture;
+  }
+  fs::remove(svg);
+  const ProcessResult late = RunProcess({sim_, "-r", svg.string(), "--render-at=1m", file.string()});
+  EXPECT_EQ(late.exitStatus, 1);
+  EXPECT_NE(late.err.find("no scan ran at or after 01:00.000"), std::string::npos) << late.err;
+  EXPECT_FALSE(fs::exists(svg));
+}
+
+// The reporter's scan and the simulator's own rules and picture meet
+// coordinates at both ends of the 32-bit range (the sanitizers watch).
+TEST_F(SimCliTest, RectanglesAtTheEndsOfTheRangePlayAndDraw) {
+  const fs::path file = dir_ / "extreme.scn";
+  std::ofstream(file) << "main-windows \";main;\"\n"
+                         "window main name=main rect=-2147483648,-2147483648,2147483647,2147483647\n"
+                         "page home in=main pgid=home rect=-2147483648,-2147483648,2147483647,2147483647\n"
+                         "element far in=home eid=far rect=2147483547,2147483547,2147483647,2147483647\n"
+                         "element near in=home eid=near rect=-2147483648,-2147483648,-2147483548,-2147483548\n"
+                         "element flat in=home eid=flat rect=2147483647,0,-2147483648,10\n"
+                         "register main\nshow main\nwait 2s\nscroll home 2147483647 -2147483648\n"
+                         "rescan\nwait 2s\n";
+  const fs::path svg = dir_ / "extreme.svg";
+  const ProcessResult run = RunProcess({sim_, "--json", "--render", svg.string(), file.string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("\"zr_imp\""), std::string::npos) << run.out;
+  EXPECT_NE(ReadText(svg).find("width=\"4294967295\""), std::string::npos);
+}
+
+TEST_F(SimCliTest, DecodeWritesUdfKvAsAnObjectAndJsonAloneKeepsItsText) {
+  for (const bool decode : {false, true}) {
+    std::vector<std::string> argv{sim_, "--json"};
+    if (decode) argv.push_back("--decode");
+    const ProcessResult run = RunProcess(argv);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    int seen = 0;
+    for (const auto& event : ParseJsonLines(run.out)) {
+      if (!event.params.isMember("udf_kv")) continue;
+      const Json::Value& udf = event.params["udf_kv"];
+      if (decode && event.name == "zr_pgin") {
+        ASSERT_TRUE(udf.isObject()) << event.name;
+        EXPECT_TRUE(udf["pgid"].isString());
+      }
+      if (!decode) {
+        EXPECT_TRUE(udf.isString()) << event.name;
+      }
+      ++seen;
+    }
+    EXPECT_GT(seen, 0);
+  }
+}
+
 TEST_F(SimCliTest, SettingsDirHoldsTheSettingsFileAndRenderWritesSvg) {
   const fs::path svg = dir_ / "scan.svg";
   const ProcessResult run =

@@ -139,7 +139,7 @@ Outcome Run(const sim::Options& options, const sim::Scenario& scenario, const st
                                                sim::FormatTime(*options.renderAtMs)
                                          : std::string("no scan ran: nothing to draw"))};
     }
-    if (!picture->Write(sim::RenderSvg(scan->views), &error)) return {Fail(1, error)};
+    if (!picture->Write(sim::RenderSvg(*scan), &error)) return {Fail(1, error)};
   }
   return outcome;
 }

@@ -50,6 +50,9 @@ std::unique_ptr<Node> Build(FakeElement* element, int depth, const void* context
   view.depth = depth;
   const std::string eid = element->ElementId().value_or("");
   const std::string pgid = element->PageId().value_or("");
+  view.params = element->Params().value_or("");
+  view.elementId = eid;
+  view.pageId = pgid;
   view.hasElementId = !eid.empty();
   view.hasPageId = !pgid.empty();
   view.label = view.hasElementId ? "eid " + eid : view.hasPageId ? "pgid " + pgid : "";
