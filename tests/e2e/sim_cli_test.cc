@@ -98,16 +98,20 @@ const Delivered* Named(const std::vector<Delivered>& events, const std::string& 
   return nullptr;
 }
 
+// One window with a page and a tile whose exposure end is reported.
+constexpr char kOneTile[] =
+    "main-windows \";main;\"\nwindow main name=main rect=0,0,800,600\n"
+    "page home in=main pgid=home rect=0,0,800,600\n"
+    "element tile in=home eid=tile exposure-end=2 rect=0,0,100,100\n";
+
 // The worker's launch pauses (1500 ms, then 50 ms each) hold back delivery
 // but not the host: the window shown at 1000 is scanned at 2000, the
 // app out posted at 2500 waits for the worker until 2650, and the durations
 // the reporter measures are the host's.
 TEST_F(SimCliTest, LaunchPausesDelayDeliveryButNotTheHostClock) {
   const fs::path file = dir_ / "times.scn";
-  std::ofstream(file) << "main-windows \";main;\"\nwindow main name=main rect=0,0,800,600\n"
-                         "page home in=main pgid=home rect=0,0,800,600\n"
-                         "element tile in=home eid=tile exposure-end=2 rect=0,0,100,100\n"
-                         "register main\nwait 1s\nshow main\nwait 1500ms\nhide main\nwait 2s\n";
+  std::ofstream(file) << kOneTile
+                      << "register main\nwait 1s\nshow main\nwait 1500ms\nhide main\nwait 2s\n";
   const ProcessResult run = RunProcess({sim_, "--json", file.string()});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto events = ParseJsonLines(run.out);
@@ -222,10 +226,7 @@ std::string ReadText(const fs::path& path) {
 
 TEST_F(SimCliTest, RenderAtDrawsTheFirstScanAtOrAfterThatTime) {
   const fs::path file = dir_ / "scans.scn";
-  std::ofstream(file) << "main-windows \";main;\"\nwindow main name=main rect=0,0,800,600\n"
-                         "page home in=main pgid=home rect=0,0,800,600\n"
-                         "element tile in=home eid=tile exposure-end=2 rect=0,0,100,100\n"
-                         "register main\nshow main\nwait 5s\nscroll home 0 -1000\nrescan\n";
+  std::ofstream(file) << kOneTile << "register main\nshow main\nwait 5s\nscroll home 0 -1000\nrescan\n";
   const fs::path svg = dir_ / "scan.svg";
   const struct {
     const char* at;  // "" for the last scan

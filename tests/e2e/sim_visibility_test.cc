@@ -84,29 +84,26 @@ const Row kExtremeRows[] = {
      "e", Verdict::kCovered, true},
 };
 
+// Builds `ui` and checks the row's target against the row.
+void ExpectRow(const Row& row, const std::string& ui) {
+  UiModel model(nullptr);
+  simtest::BuildUi(ui, &model);
+  const auto views = simtest::Classify(model);
+  const NodeView* view = simtest::FindView(views, row.target);
+  ASSERT_NE(view, nullptr) << row.what;
+  EXPECT_EQ(VerdictName(view->verdict), std::string(VerdictName(row.verdict))) << row.what;
+  EXPECT_EQ(view->ownVerdict, row.own) << row.what;
+}
+
 TEST(SimVisibilityTest, VerdictPerRule) {
   for (const auto& row : kRows) {
-    UiModel model(nullptr);
     const std::string ui = row.ui;
-    simtest::BuildUi(ui.rfind("window", 0) == 0 ? ui : kWindow + ui, &model);
-    const auto views = simtest::Classify(model);
-    const NodeView* view = simtest::FindView(views, row.target);
-    ASSERT_NE(view, nullptr) << row.what;
-    EXPECT_EQ(VerdictName(view->verdict), std::string(VerdictName(row.verdict))) << row.what;
-    EXPECT_EQ(view->ownVerdict, row.own) << row.what;
+    ExpectRow(row, ui.rfind("window", 0) == 0 ? ui : kWindow + ui);
   }
 }
 
 TEST(SimVisibilityTest, RectanglesAtTheEndsOfTheRange) {
-  for (const auto& row : kExtremeRows) {
-    UiModel model(nullptr);
-    simtest::BuildUi(kFullWindow + std::string(row.ui), &model);
-    const auto views = simtest::Classify(model);
-    const NodeView* view = simtest::FindView(views, row.target);
-    ASSERT_NE(view, nullptr) << row.what;
-    EXPECT_EQ(VerdictName(view->verdict), std::string(VerdictName(row.verdict))) << row.what;
-    EXPECT_EQ(view->ownVerdict, row.own) << row.what;
-  }
+  for (const auto& row : kExtremeRows) ExpectRow(row, kFullWindow + std::string(row.ui));
 }
 
 TEST(SimVisibilityTest, ScrollStopsAtTheEndsOfTheRange) {
