@@ -116,7 +116,7 @@ Outcome Run(const sim::Options& options, const sim::Scenario& scenario, const st
   static auto* session = new sim::Session(*clock);
   FILE* events = SeparateEventStream();
   if (!session->Start(baseName)) return {Fail(1, "the reporter could not be started")};
-  session->PictureAt(options.renderAtMs);
+  if (picture) session->KeepPicture(options.renderAtMs);
   Outcome outcome;
   session->Play(
       scenario,

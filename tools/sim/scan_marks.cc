@@ -46,17 +46,26 @@ ScanMarks MarkScanEvents(const ScanRecord& scan) {
   marks.perView.resize(scan.views.size());
   std::map<std::string, bool> before;  // view id -> collected in the scan before
   for (const auto& view : scan.previous) before[view.id] = Collected(view);
+  // Views by element id and by page id, so an event looks at its own only.
+  std::map<std::string, std::vector<size_t>> byElement, byPage;
+  for (size_t i = 0; i < scan.views.size(); ++i) {
+    if (scan.views[i].hasElementId) byElement[scan.views[i].elementId].push_back(i);
+    if (scan.views[i].hasPageId) byPage[scan.views[i].pageId].push_back(i);
+  }
+  const std::vector<size_t> none;
   for (const auto& event : scan.events) {
     if (!IsScanEvent(event.name)) continue;
     const bool element = event.name.rfind("zr_imp", 0) == 0;
     const bool entering = event.name == "zr_imp" || event.name == "zr_pgin";
     const std::string id = event.Get(element ? "zr_eid" : "zr_pgid");
     const Json::Value udf = UdfKv(event);
+    const auto& index = element ? byElement : byPage;
+    const auto same = index.find(id);
     int best = -1;
     size_t chosen = 0;
-    for (size_t i = 0; i < scan.views.size(); ++i) {
+    for (const size_t i : same == index.end() ? none : same->second) {
       const NodeView& view = scan.views[i];
-      if ((element ? view.elementId : view.pageId) != id || Collected(view) != entering) continue;
+      if (Collected(view) != entering) continue;
       const auto was = before.find(view.id);
       const bool changed = was == before.end() ? entering : was->second != entering;
       const int score = 4 * CarriesParams(udf, view.params) + 2 * marks.perView[i].empty() +
@@ -65,6 +74,7 @@ ScanMarks MarkScanEvents(const ScanRecord& scan) {
         best = score;
         chosen = i;
       }
+      if (best == 7) break;  // no box can do better
     }
     if (best >= 0)
       marks.perView[chosen].push_back(event.name);

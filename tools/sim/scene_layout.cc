@@ -1,7 +1,6 @@
 // Paint order and label placement of the scan picture.
 #include "sim/scene_layout.h"
 
-#include <functional>
 
 namespace sim {
 namespace {
@@ -46,17 +45,21 @@ std::vector<size_t> PaintOrder(const std::vector<NodeView>& views) {
     (open.empty() ? roots : children[open.back()]).push_back(i);
     open.push_back(i);
   }
-  std::vector<size_t> order;
-  std::function<void(const std::vector<size_t>&)> paint = [&](const std::vector<size_t>& level) {
-    for (const bool hidden : {true, false}) {
-      for (const size_t i : level) {
-        if ((views[i].verdict == Verdict::kHidden) != hidden) continue;
-        order.push_back(i);
-        paint(children[i]);
-      }
-    }
+  // Depth first without recursion: a level's hidden members, then its
+  // shown ones, go on the stack in reverse so they come off in order.
+  std::vector<size_t> order, pending;
+  auto push = [&](const std::vector<size_t>& level) {
+    for (const bool hidden : {false, true})
+      for (auto it = level.rbegin(); it != level.rend(); ++it)
+        if ((views[*it].verdict == Verdict::kHidden) == hidden) pending.push_back(*it);
   };
-  paint(roots);
+  push(roots);
+  while (!pending.empty()) {
+    const size_t i = pending.back();
+    pending.pop_back();
+    order.push_back(i);
+    push(children[i]);
+  }
   return order;
 }
 

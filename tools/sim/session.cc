@@ -62,6 +62,11 @@ void Session::Play(const Scenario& scenario, const EventSink& sink, const StopRe
   sink_ = nullptr;
 }
 
+void Session::KeepPicture(std::optional<int64_t> atMs) {
+  pictureWanted_ = true;
+  pictureAt_ = atMs;
+}
+
 void Session::Perform(const Action& action) {
   const VerbRule* rule = FindVerb(action.verb);
   if (!rule || rule->startup) return;
@@ -160,7 +165,7 @@ void Session::Drain() {
   const int scans = ScanCount();
   if (scans != scansSeen_) {
     scansSeen_ = scans;
-    scan = RecordScan();
+    if (pictureWanted_) scan = RecordScan();
   }
   const auto events = channel_.TakeNew();
   if (scan && (pictureAt_ ? !picture_ && scan->atMs >= *pictureAt_ : true)) {

@@ -46,10 +46,11 @@ class Session {
   // the worker, so nothing writes the settings folder afterwards.
   void Play(const Scenario& scenario, const EventSink& sink, const StopRequested& stop);
 
-  // Which scan Picture() keeps: the first at or after `atMs` of host time
-  // since the start; without it, the last one. Before Play.
-  void PictureAt(std::optional<int64_t> atMs) { pictureAt_ = atMs; }
-  // The kept scan, or null when no scan qualified.
+  // Keeps a scan for Picture(): the first at or after `atMs` of host time
+  // since the start; without it, the last one. Before Play; without this
+  // call no scan is kept.
+  void KeepPicture(std::optional<int64_t> atMs);
+  // The kept scan, or null when none was kept.
   const ScanRecord* Picture() const { return picture_ ? &*picture_ : nullptr; }
 
  private:
@@ -81,6 +82,7 @@ class Session {
   bool sinkGone_ = false;
   int scansSeen_ = 0;
   std::vector<NodeView> lastViews_;
+  bool pictureWanted_ = false;
   std::optional<int64_t> pictureAt_;
   std::optional<ScanRecord> picture_;
 };

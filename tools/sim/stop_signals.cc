@@ -22,7 +22,10 @@ void CatchStopSignals() {
   action.sa_handler = Note;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a write blocked on a full pipe returns, so the play can
-  // stop even when its reader stopped reading.
+  // stop even when its reader stopped reading. SA_RESETHAND: the play stops
+  // only between two actions, so a second signal during one long action
+  // ends the process at once.
+  action.sa_flags = SA_RESETHAND;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -1,6 +1,7 @@
 // How the simulator ends when it is told to stop: Ctrl-C, SIGTERM and
 // SIGHUP only note the signal, so that the play stops between two actions
-// and the temporary settings folder is removed before the process goes;
+// and the temporary settings folder is removed before the process goes (a
+// second one during a long action ends it at once, leaving the folder);
 // SIGPIPE is ignored, so a write to a reader that went away fails instead
 // of killing the process on the spot.
 #ifndef TALLYHAWK_TOOLS_SIM_STOP_SIGNALS_H

@@ -16,7 +16,9 @@ using fakehost::ScopedBstr;
 void UiModel::Declare(const Action& action) {
   const std::string& id = action.args[0];
   auto element = FakeElement::Make(id);
+  if (const FakeElement* old = Find(id)) ids_.erase(old);
   objects_[id] = element;
+  ids_[element.get()] = id;
   if (action.verb == "window") windowIds_.push_back(id);
   for (const auto& prop : action.props) {
     if (prop.first == "in")
@@ -67,9 +69,8 @@ FakeElement* UiModel::Find(const std::string& id) const {
 }
 
 std::string UiModel::IdOf(const IHostElement* element) const {
-  for (const auto& [id, object] : objects_)
-    if (static_cast<const IHostElement*>(object.get()) == element) return id;
-  return {};
+  auto it = ids_.find(element);
+  return it == ids_.end() ? std::string() : it->second;
 }
 
 std::vector<FakeElement*> UiModel::Windows() const {

@@ -45,6 +45,7 @@ class UiModel {
 
   ITallyhawk* reporter_;  // not owned
   std::map<std::string, fakehost::ComPtr<fakehost::FakeElement>> objects_;
+  std::map<const IHostElement*, std::string> ids_;  // the same objects, by address
   std::vector<std::string> windowIds_;
 };
 
