@@ -2,6 +2,7 @@
 // the verdict of one object and whether the verdict is its own or inherited.
 #include <gtest/gtest.h>
 
+#include "sim/scene_layout.h"
 #include "sim/visibility.h"
 #include "sim_test_support.h"
 
@@ -118,6 +119,23 @@ TEST(SimVisibilityTest, ScrollStopsAtTheEndsOfTheRange) {
   EXPECT_EQ(moved.right, 2147483647);
   EXPECT_EQ(moved.top, -2147483648);
   EXPECT_EQ(moved.bottom, -2147483648);
+}
+
+TEST(SimVisibilityTest, DeepTreesAreClassifiedAndPaintedWithoutRecursion) {
+  // Deep enough to overflow the stack of a walk that recurses per level.
+  constexpr int kDepth = 25000;
+  std::string ui = kWindow;
+  for (int i = 0; i < kDepth; ++i)
+    ui += "box b" + std::to_string(i) + " in=" + (i ? "b" + std::to_string(i - 1) : "w") +
+          " rect=0,0,100,100\n";
+  ui += "element e in=b" + std::to_string(kDepth - 1) + " eid=a rect=200,0,300,10\n";
+  UiModel model(nullptr);
+  simtest::BuildUi(ui, &model);
+  const auto views = simtest::Classify(model);
+  ASSERT_EQ(views.size(), kDepth + 2u);
+  EXPECT_EQ(views.back().depth, kDepth + 1);
+  EXPECT_EQ(views.back().verdict, Verdict::kOutside);
+  EXPECT_EQ(PaintOrder(views).back(), views.size() - 1);
 }
 
 TEST(SimVisibilityTest, ZeroWidthWindowPrunesEverythingInside) {

@@ -13,6 +13,11 @@ namespace sim {
 using fakehost::FakeElement;
 using fakehost::ScopedBstr;
 
+UiModel::~UiModel() {
+  for (const auto& [id, object] : objects_)
+    for (FakeElement* child : object->Children()) object->RemoveChild(child);
+}
+
 void UiModel::Declare(const Action& action) {
   const std::string& id = action.args[0];
   auto element = FakeElement::Make(id);

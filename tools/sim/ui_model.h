@@ -20,6 +20,13 @@ class UiModel {
  public:
   // `reporter` may be null: then every property is set directly.
   explicit UiModel(ITallyhawk* reporter) : reporter_(reporter) {}
+  UiModel(UiModel&&) = default;
+  UiModel& operator=(UiModel&&) = default;
+  UiModel(const UiModel&) = delete;
+  UiModel& operator=(const UiModel&) = delete;
+  // Takes the tree apart before releasing the objects, so that no release
+  // recurses down a deep tree.
+  ~UiModel();
 
   // "window", "page", "element" or "box" of a validated scenario.
   void Declare(const Action& action);
