@@ -208,10 +208,13 @@ TEST(SimScanMarksTest, LookAlikeTilesAreMarkedOnceEachPreferringTheOnesThatChang
 }
 
 TEST(SimSvgTest, DistinctColourPerVerdictAndEscapedLabels) {
-  const std::string svg =
-      RenderSvg(ScanOf("window w rect=0,0,100,100\nelement e in=w eid=\"a<b&c\" rect=10,10,20,20\n"));
+  ScanRecord scan =
+      ScanOf("window w rect=0,0,100,100\nelement e in=w eid=\"a<b&c\" rect=10,10,20,20\n");
+  scan.views[1].id = "bad\x01\xff";
+  const std::string svg = RenderSvg(scan);
   EXPECT_NE(svg.find("eid a&lt;b&amp;c"), std::string::npos);
   EXPECT_EQ(svg.find("a<b"), std::string::npos);
+  EXPECT_NE(svg.find(">bad?\xEF\xBF\xBD (eid"), std::string::npos) << "control and invalid bytes";
 
   std::set<std::string> colours;
   for (const Verdict verdict : {Verdict::kOutside, Verdict::kCovered, Verdict::kHidden,

@@ -41,10 +41,11 @@ bool ParseJson(const std::string& text, Json::Value* value) {
   return Json::parseFromStream(reader, in, value, &errors);
 }
 
-std::string WriteJson(const Json::Value& value, const char* indentation) {
+// With `utf8`, text beyond ASCII as it is; otherwise as \u escapes.
+std::string WriteJson(const Json::Value& value, const char* indentation, bool utf8 = true) {
   Json::StreamWriterBuilder writer;
   writer["indentation"] = indentation;
-  writer["emitUTF8"] = true;
+  writer["emitUTF8"] = utf8;
   return Json::writeString(writer, value);
 }
 
@@ -54,12 +55,15 @@ std::string PrettyJson(const std::string& text) {
   return ParseJson(text, &value) ? WriteJson(value, "  ") : text;
 }
 
+// JSON text of `text`, every byte kept (an embedded NUL too).
+std::string Quoted(const std::string& text) { return WriteJson(Json::Value(text), "", false); }
+
 // A value of a JSON line: quoted text, or the object "udf_kv" holds.
 std::string JsonValue(const std::string& key, const std::string& value, bool decode) {
   Json::Value object;
   if (decode && key == "udf_kv" && ParseJson(value, &object) && object.isObject())
     return WriteJson(object, "");
-  return Json::valueToQuotedString(value.c_str());
+  return Quoted(value);
 }
 
 std::string Indent(const std::string& text, const std::string& prefix) {
@@ -123,12 +127,12 @@ std::string FormatTimeline(const fakehost::RecordedEvent& event, bool verbose) {
 
 std::string FormatJsonLine(const fakehost::RecordedEvent& event, bool decode) {
   std::string line = "{\"t\": " + std::to_string(event.stamp) +
-                     ", \"event\": " + Json::valueToQuotedString(event.name.c_str()) +
+                     ", \"event\": " + Quoted(event.name) +
                      ", \"params\": {";
   bool first = true;
   for (const auto& [key, value] : event.params) {
     if (!first) line += ", ";
-    line += Json::valueToQuotedString(key.c_str()) + ": " + JsonValue(key, value, decode);
+    line += Quoted(key) + ": " + JsonValue(key, value, decode);
     first = false;
   }
   return line + "}}\n";

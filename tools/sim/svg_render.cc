@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/text.h"
 #include "sim/output.h"
 #include "sim/scan_marks.h"
 #include "sim/scene_layout.h"
@@ -40,9 +41,15 @@ constexpr LegendEntry kMarks[] = {
 
 constexpr const char* kFont = "font-family=\"sans-serif\" fill=\"#000000\"";
 
-std::string Escape(const std::string& text) {
+// Text fit for XML: invalid UTF-8 becomes U+FFFD, control characters "?".
+std::string Escape(const std::string& raw) {
+  const std::string text = platform::Utf16ToUtf8(platform::Utf8ToUtf16(raw));
   std::string out;
   for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      out.push_back('?');
+      continue;
+    }
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
