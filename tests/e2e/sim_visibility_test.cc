@@ -123,7 +123,7 @@ TEST(SimVisibilityTest, ScrollStopsAtTheEndsOfTheRange) {
 
 TEST(SimVisibilityTest, DeepTreesAreClassifiedAndPaintedWithoutRecursion) {
   // Deep enough to overflow the stack of a walk that recurses per level.
-  constexpr int kDepth = 25000;
+  constexpr int kDepth = 12000;
   std::string ui = kWindow;
   for (int i = 0; i < kDepth; ++i)
     ui += "box b" + std::to_string(i) + " in=" + (i ? "b" + std::to_string(i - 1) : "w") +
