@@ -139,8 +139,10 @@ std::string FormatJsonLine(const fakehost::RecordedEvent& event, bool decode) {
 }
 
 fakehost::RecordedEvent MaskVarying(fakehost::RecordedEvent event) {
+  // assign(count, char): GCC 12 warns falsely (-Wrestrict) on the inlined
+  // copy of a literal in Release builds.
   for (auto& [key, value] : event.params)
-    if (!value.empty() && VaryingKeys().count(key)) value = "*";
+    if (!value.empty() && VaryingKeys().count(key)) value.assign(1, '*');
   return event;
 }
 
