@@ -1,0 +1,154 @@
+// The wireless monitor on virtual time: the first question waits for the
+// first answer, later ones never wait; refreshes come every two seconds
+// while answers come and after a growing back-off while they do not. And
+// the NetworkManager source against a bus that accepts and never answers.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/posix/system_info_sources.h"
+#include "platform/posix/wireless_monitor.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/virtual_clock.h"
+
+namespace {
+
+using platform::posix::WirelessMonitor;
+using platform::posix::WirelessSnapshot;
+
+class WirelessMonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetClock(&clock); }
+  void TearDown() override { platform::SetClock(nullptr); }
+
+  // A refresh that answers while `answering` is set.
+  WirelessMonitor::Refresh Scripted() {
+    return [this]() -> std::optional<WirelessSnapshot> {
+      ++refreshes;
+      if (!answering) return std::nullopt;
+      WirelessSnapshot snapshot;
+      snapshot.devices.emplace();
+      return snapshot;
+    };
+  }
+
+  platform::VirtualClock clock;
+  std::atomic<bool> answering{true};
+  std::atomic<int> refreshes{0};
+};
+
+TEST_F(WirelessMonitorTest, AnswersComeFromMemoryAndRefreshEveryTwoSeconds) {
+  WirelessMonitor monitor(Scripted(), 5000);
+  ASSERT_NE(monitor.Current(), nullptr) << "the first question waits for the first answer";
+  for (const auto& [advance, requests] :
+       std::initializer_list<std::pair<uint32_t, int>>{{0, 1}, {1999, 1}, {1, 2}, {500, 2}}) {
+    clock.Advance(advance);
+    EXPECT_NE(monitor.Current(), nullptr);
+    ASSERT_TRUE(monitor.WaitUntilIdle(5000));
+    EXPECT_EQ(monitor.Requests(), requests) << "after " << advance << " ms more";
+  }
+  EXPECT_EQ(refreshes, 2);
+}
+
+TEST_F(WirelessMonitorTest, NoAnswerBacksOffAndKeepsTheLastAnswer) {
+  WirelessMonitor monitor(Scripted(), 5000);
+  ASSERT_NE(monitor.Current(), nullptr);
+  answering = false;
+  clock.Advance(2000);
+  monitor.Current();
+  ASSERT_TRUE(monitor.WaitUntilIdle(5000));
+  int requests = 2;
+  for (uint32_t wait : {1000u, 2000u, 4000u, 8000u}) {
+    clock.Advance(wait - 1);
+    EXPECT_NE(monitor.Current(), nullptr) << "the last answer stays";
+    ASSERT_TRUE(monitor.WaitUntilIdle(5000));
+    EXPECT_EQ(monitor.Requests(), requests) << "before " << wait << " ms";
+    clock.Advance(1);
+    monitor.Current();
+    ASSERT_TRUE(monitor.WaitUntilIdle(5000));
+    EXPECT_EQ(monitor.Requests(), ++requests) << "after " << wait << " ms";
+  }
+  answering = true;
+  clock.Advance(16000);
+  monitor.Current();
+  ASSERT_TRUE(monitor.WaitUntilIdle(5000));
+  clock.Advance(2000);
+  monitor.Current();
+  EXPECT_EQ(monitor.Requests(), requests + 2) << "an answer ends the back-off";
+}
+
+TEST_F(WirelessMonitorTest, FirstQuestionWaitsOnlyUpToItsBound) {
+  std::atomic<bool> release{false};
+  WirelessMonitor monitor(
+      [&release]() -> std::optional<WirelessSnapshot> {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return WirelessSnapshot{};
+      },
+      30);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(monitor.Current(), nullptr);
+  EXPECT_EQ(monitor.Current(), nullptr) << "the second question does not wait";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  release = true;
+  ASSERT_TRUE(monitor.WaitUntilIdle(5000));
+  EXPECT_NE(monitor.Current(), nullptr);
+}
+
+TEST_F(WirelessMonitorTest, DestroyedWhileRefreshingDoesNotWait) {
+  const auto release = std::make_shared<std::atomic<bool>>(false);
+  auto monitor = std::make_unique<WirelessMonitor>(
+      [release]() -> std::optional<WirelessSnapshot> {
+        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::nullopt;
+      },
+      0);
+  monitor->Current();
+  monitor.reset();
+  *release = true;
+}
+
+// A Unix socket that accepts connections and never writes a byte.
+class SilentSocket {
+ public:
+  explicit SilentSocket(const std::string& path) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ok_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 16) == 0;
+  }
+  ~SilentSocket() { close(fd_); }
+  bool ok() const { return ok_; }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+TEST(NetworkManagerSource, SilentBusCostsAtMostTheLimitOnce) {
+  platform::TempDir dir;
+  const std::string path = dir.Join("bus");
+  SilentSocket silent(path);
+  ASSERT_TRUE(silent.ok());
+  platform::ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+  const auto service = platform::posix::LoadNetworkManagerWireless();
+  ASSERT_NE(service, nullptr) << "libdbus-1 is installed";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(service->Open(), nullptr) << "no answer: no wireless network";
+  const auto first = std::chrono::steady_clock::now() - start;
+  EXPECT_LE(first, std::chrono::milliseconds(platform::posix::kDeviceQueryLimitMs + 500));
+  const auto again = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(service->Open(), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - again,
+            std::chrono::milliseconds(platform::posix::kDeviceQueryLimitMs))
+      << "ten later questions together wait less than one call could: they read memory";
+}
+
+}  // namespace
