@@ -3,18 +3,15 @@
 // while answers come and after a growing back-off while they do not. And
 // the NetworkManager source against a bus that accepts and never answers.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/posix/system_info_sources.h"
 #include "platform/posix/wireless_monitor.h"
+#include "platform/testing/silent_socket.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
 
@@ -114,28 +111,10 @@ TEST_F(WirelessMonitorTest, DestroyedWhileRefreshingDoesNotWait) {
   *release = true;
 }
 
-// A Unix socket that accepts connections and never writes a byte.
-class SilentSocket {
- public:
-  explicit SilentSocket(const std::string& path) {
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ok_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 16) == 0;
-  }
-  ~SilentSocket() { close(fd_); }
-  bool ok() const { return ok_; }
-
- private:
-  int fd_ = -1;
-  bool ok_ = false;
-};
-
 TEST(NetworkManagerSource, SilentBusCostsAtMostTheLimitOnce) {
   platform::TempDir dir;
   const std::string path = dir.Join("bus");
-  SilentSocket silent(path);
+  platform::SilentSocket silent(path, false);
   ASSERT_TRUE(silent.ok());
   platform::ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
   const auto service = platform::posix::LoadNetworkManagerWireless();
