@@ -52,6 +52,7 @@ class ScreenSource {
   std::string lastName_;  // guarded by lock_
   Backoff backoff_;       // guarded by lock_
   int attempts_ = 0;      // guarded by lock_
+  bool toldNoDisplay_ = false;  // guarded by lock_
 };
 // The process's ScreenSource on $DISPLAY.
 ScreenValues ReadDisplayScreen();

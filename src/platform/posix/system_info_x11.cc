@@ -195,9 +195,12 @@ ScreenValues ScreenSource::Read(const char* displayName) {
   }
   const uint32_t now = GetClock().TickCount();
   if (name.empty()) {
-    debug_log::Once("x11-no-display",
+    if (!toldNoDisplay_) {
+      toldNoDisplay_ = true;
+      debug_log::Once("x11-no-display",
                     "screen values: DISPLAY is not set; \"resolution\" and \"dpi\" are the "
-                    "fallbacks (start the host inside an X session to report them)");
+                      "fallbacks (start the host inside an X session to report them)");
+    }
     return ScreenValues{};
   }
   if (!backoff_.Ready(now)) return ScreenValues{};
