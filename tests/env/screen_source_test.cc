@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/debug_log.h"
 #include "platform/posix/system_info_sources.h"
 #include "platform/posix/x11_protocol.h"
 #include "platform/testing/virtual_clock.h"
@@ -179,6 +180,23 @@ TEST_F(ScreenSourceTest, BackOffGrowsToAMinuteAndANewDisplayNameIsAskedAtOnce) {
   EXPECT_EQ(source.Attempts(), attempts + 1) << "another display is asked at once";
   source.Read(nullptr);
   EXPECT_EQ(source.Attempts(), attempts + 1) << "no display is asked nothing";
+}
+
+TEST_F(ScreenSourceTest, AnUnavailableDisplayIsToldOnceWithWhatToDo) {
+  std::vector<std::string> lines;
+  platform::debug_log::SetSinkForTesting([&lines](std::string_view line) { lines.emplace_back(line); });
+  OwnXServer silent("", "");
+  ScreenSource source(kLimitMs);
+  for (int i = 0; i < 3; ++i) source.Read(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    source.Read(silent.name());
+    clock.Advance(60000);
+  }
+  platform::debug_log::SetSinkForTesting(nullptr);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("DISPLAY is not set"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find(silent.name()), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("check DISPLAY and XAUTHORITY"), std::string::npos) << lines[1];
 }
 
 TEST_F(ScreenSourceTest, AnswersFromOneSetup) {

@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/debug_log.h"
+#include "platform/posix/bus_probe.h"
 #include "platform/posix/system_info_sources.h"
 #include "platform/posix/wireless_monitor.h"
 #include "platform/testing/silent_socket.h"
@@ -117,6 +120,12 @@ TEST(NetworkManagerSource, SilentBusCostsAtMostTheLimitOnce) {
   platform::SilentSocket silent(path, false);
   ASSERT_TRUE(silent.ok());
   platform::ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+  std::mutex linesLock;
+  std::vector<std::string> lines;  // guarded by linesLock: the monitor's thread writes the line
+  platform::debug_log::SetSinkForTesting([&](std::string_view line) {
+    std::lock_guard<std::mutex> hold(linesLock);
+    lines.emplace_back(line);
+  });
   const auto service = platform::posix::LoadNetworkManagerWireless();
   ASSERT_NE(service, nullptr) << "libdbus-1 is installed";
   const auto start = std::chrono::steady_clock::now();
@@ -128,6 +137,55 @@ TEST(NetworkManagerSource, SilentBusCostsAtMostTheLimitOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - again,
             std::chrono::milliseconds(platform::posix::kDeviceQueryLimitMs))
       << "ten later questions together wait less than one call could: they read memory";
+  for (int i = 0; i < 200; ++i) {
+    {
+      std::lock_guard<std::mutex> hold(linesLock);
+      if (!lines.empty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the thread's line follows its call
+  }
+  platform::debug_log::SetSinkForTesting(nullptr);
+  ASSERT_EQ(lines.size(), 1u) << "told once";
+  EXPECT_NE(lines[0].find("did not answer"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+}
+
+TEST(BusProbe, UnixSocketOfTheFirstAddressEntry) {
+  struct Row {
+    const char* address;
+    const char* name;  // nullptr: not a Unix socket
+    bool abstract;
+  };
+  const Row rows[] = {
+      {"unix:path=/var/run/dbus/system_bus_socket", "/var/run/dbus/system_bus_socket", false},
+      {"unix:abstract=/tmp/dbus-x1,guid=0123", "/tmp/dbus-x1", true},
+      {"unix:guid=0123,path=/run/a%20b", "/run/a b", false},
+      {"unix:path=/run/one;unix:path=/run/two", "/run/one", false},
+      {"tcp:host=127.0.0.1,port=4444", nullptr, false},
+      {"unix:path=/run/bad%2", nullptr, false},
+      {"unix:path=/run/bad%zz", nullptr, false},
+      {"unix:path=", nullptr, false},
+      {"unix:tmpdir=/tmp", nullptr, false},
+      {"", nullptr, false},
+  };
+  for (const Row& row : rows) {
+    const auto socket = platform::posix::UnixBusSocket(row.address);
+    ASSERT_EQ(socket.has_value(), row.name != nullptr) << row.address;
+    if (!socket) continue;
+    EXPECT_EQ(socket->name, row.name) << row.address;
+    EXPECT_EQ(socket->abstract, row.abstract) << row.address;
+  }
+}
+
+TEST(BusProbe, ASilentBusIsNotHandedToLibdbus) {
+  platform::TempDir dir;
+  platform::SilentSocket silent(dir.Join("bus"), false);
+  ASSERT_TRUE(silent.ok());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(platform::posix::BusAnswers("unix:path=" + dir.Join("bus"), 30));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  EXPECT_FALSE(platform::posix::BusAnswers("unix:path=" + dir.Join("absent"), 30));
+  EXPECT_TRUE(platform::posix::BusAnswers("tcp:host=127.0.0.1,port=1", 30)) << "left to libdbus";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/debug_log.h"
+#include "platform/posix/bus_probe.h"
 #include "platform/posix/system_info_dbus.h"
 #include "platform/posix/system_info_sources.h"
 #include "platform/posix/wireless_monitor.h"
@@ -120,7 +121,8 @@ class BusRefresh {
   BusRefresh(const dbus::Api& api, std::string address) : api_(api), address_(std::move(address)) {}
 
   std::optional<WirelessSnapshot> operator()() {
-    if (!bus_) bus_ = dbus::SystemBus::Connect(api_, address_, kDeviceQueryLimitMs);
+    if (!bus_ && BusAnswers(address_, kDeviceQueryLimitMs))
+      bus_ = dbus::SystemBus::Connect(api_, address_, kDeviceQueryLimitMs);
     if (!bus_) {
       debug_log::Once("wireless-bus",
                       "wireless values: the system bus at " + address_ +
