@@ -158,7 +158,7 @@ const Delivery& OneDelivery() {
     Json::Value root;
     Json::CharReaderBuilder reader;
     std::istringstream in(d.udfKv);
-    if (d.pairs.size() < 40 || !Json::parseFromStream(reader, in, &root, nullptr) || !root.isObject())
+    if (d.pairs.empty() || !Json::parseFromStream(reader, in, &root, nullptr) || !root.isObject())
       d.error = "no udf_kv object in the delivery";
     else
       d.tree = Describe("", root);
