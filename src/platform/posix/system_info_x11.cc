@@ -61,6 +61,7 @@ int ConnectLocal(int number, Deadline deadline) {
 // a name lookup has no time bound. `ipv4` receives the address for the
 // authorization lookup.
 int ConnectTcp(const x11::DisplayName& display, Deadline deadline, std::string& ipv4) {
+  if (display.number > 65535 - 6000) return -1;
   const uint16_t port = static_cast<uint16_t>(6000 + display.number);
   const std::string host = display.host == "localhost" ? "127.0.0.1" : display.host;
   sockaddr_in v4{};
