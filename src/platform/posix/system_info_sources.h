@@ -1,6 +1,7 @@
-// The Linux sources behind SystemInfo, one per file: uname, the X display,
-// ELF version notes and NetworkManager over the system D-Bus. Each loads
-// what it needs at run time; a missing piece gives the failure answer.
+// The Linux sources behind SystemInfo, one per file: uname, the X display
+// (spoken to over its socket), ELF version notes and NetworkManager over the
+// system D-Bus (libdbus loaded at run time). Each is bounded in time, and a
+// missing or silent piece gives the failure answer.
 #ifndef TALLYHAWK_PLATFORM_POSIX_SYSTEM_INFO_SOURCES_H
 #define TALLYHAWK_PLATFORM_POSIX_SYSTEM_INFO_SOURCES_H
 
