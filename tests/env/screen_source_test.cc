@@ -22,8 +22,10 @@ namespace {
 using platform::posix::ScreenSource;
 using platform::posix::ScreenValues;
 
+// `width` bytes of `value`, little-endian; bytes past the fourth are 0.
 void Put(std::string& out, uint32_t value, size_t width) {
-  for (size_t i = 0; i < width; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  for (size_t i = 0; i < width; ++i)
+    out.push_back(static_cast<char>(i < 4 ? (value >> (8 * i)) & 0xFF : 0));
 }
 
 // A successful setup answer with one format, the given screens, each with
