@@ -22,13 +22,23 @@ using std::chrono::milliseconds;
 constexpr milliseconds kBound(platform::posix::kDeviceQueryLimitMs);
 constexpr milliseconds kSlack(500);
 
-class SilentDevicesTest : public ReporterTest {
+// Which of the two sources hangs; the other is absent (fails at once).
+struct Desk {
+  const char* name;
+  bool silentBus;
+  bool silentDisplay;
+  int displayFrom;  // a display number of its own: the source's back-off is per name
+  int Bounds() const { return (silentBus ? 1 : 0) + (silentDisplay ? 1 : 0); }
+};
+
+class SilentDevicesTest : public ReporterTest, public ::testing::WithParamInterface<Desk> {
  protected:
   SilentDevicesTest()
       : bus_(dir_.Join("system_bus_socket"), false),
-        display_(platform::SilentSocket::FreeDisplay(700 + getpid() % 200, displaySocket_)),
-        busEnv_("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir_.Join("system_bus_socket")),
-        displayEnv_("DISPLAY", display_) {}
+        display_(platform::SilentSocket::FreeDisplay(GetParam().displayFrom + getpid() % 60, displaySocket_)),
+        busEnv_("DBUS_SYSTEM_BUS_ADDRESS",
+                "unix:path=" + dir_.Join(GetParam().silentBus ? "system_bus_socket" : "absent")),
+        displayEnv_("DISPLAY", GetParam().silentDisplay ? display_ : std::string()) {}
 
   void SetUp() override {
     ASSERT_TRUE(bus_.ok());
@@ -43,7 +53,7 @@ class SilentDevicesTest : public ReporterTest {
   platform::ScopedEnv displayEnv_;
 };
 
-TEST_F(SilentDevicesTest, NoEventWaitsLongerThanTheBounds) {
+TEST_P(SilentDevicesTest, NoEventWaitsLongerThanTheBounds) {
   for (int i = 0; i < 20; ++i) {
     const auto start = Clock::now();
     const fakehost::RecordedEvent event = ReportOne(u"zr_clck", {{"zr_eid", "e" + std::to_string(i)}});
@@ -53,18 +63,23 @@ TEST_F(SilentDevicesTest, NoEventWaitsLongerThanTheBounds) {
     EXPECT_EQ(event.Get("wifi_ssid"), "");
     EXPECT_EQ(event.Get("wifi_mac"), "");
     if (i == 0)
-      EXPECT_LE(took, 2 * kBound + kSlack) << "the first event asks both sources once";
+      EXPECT_LE(took, GetParam().Bounds() * kBound + kSlack) << "the first event asks each source once";
     else
       EXPECT_LT(took, kBound) << "event " << i << " waited for a source";
   }
 }
 
-TEST_F(SilentDevicesTest, WaitForDeliveryReturnsWithinItsLimitPlusTheBounds) {
+TEST_P(SilentDevicesTest, WaitForDeliveryReturnsWithinItsLimitPlusTheBounds) {
   Report(u"zr_clck", {{"zr_eid", "first"}});
   const auto start = Clock::now();
   EXPECT_TRUE(SUCCEEDED(reporter_->WaitForDelivery(20)));
-  EXPECT_LE(Clock::now() - start, milliseconds(20) + 2 * kBound + kSlack);
+  EXPECT_LE(Clock::now() - start, milliseconds(20) + GetParam().Bounds() * kBound + kSlack);
   EXPECT_EQ(Drain().size(), 1u) << "the event is delivered all the same";
 }
+
+INSTANTIATE_TEST_SUITE_P(Desks, SilentDevicesTest,
+                         ::testing::Values(Desk{"bus", true, false, 600}, Desk{"display", false, true, 700},
+                                           Desk{"both", true, true, 800}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
