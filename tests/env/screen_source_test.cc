@@ -184,7 +184,7 @@ TEST_F(ScreenSourceTest, BackOffGrowsToAMinuteAndANewDisplayNameIsAskedAtOnce) {
   EXPECT_EQ(source.Attempts(), attempts + 1) << "no display is asked nothing";
 }
 
-TEST_F(ScreenSourceTest, AnUnavailableDisplayIsToldOnceWithWhatToDo) {
+TEST_F(ScreenSourceTest, AnUnavailableDisplayIsToldOnceWithTheRemedy) {
   std::vector<std::string> lines;
   platform::debug_log::SetSinkForTesting([&lines](std::string_view line) { lines.emplace_back(line); });
   OwnXServer silent("", "");
