@@ -251,6 +251,12 @@ TEST_F(SimCliTest, RenderAtDrawsTheFirstScanAtOrAfterThatTime) {
   EXPECT_EQ(late.exitStatus, 1);
   EXPECT_NE(late.err.find("no scan ran at or after 01:00.000"), std::string::npos) << late.err;
   EXPECT_FALSE(fs::exists(svg));
+
+  // Without a time, a session that never scanned still gets its picture.
+  const fs::path quiet = dir_ / "quiet.scn";
+  std::ofstream(quiet) << "wait 1s\n";
+  ASSERT_EQ(RunProcess({sim_, "-r", svg.string(), quiet.string()}).exitStatus, 0);
+  EXPECT_NE(ReadText(svg).find(">no scan ran<"), std::string::npos);
 }
 
 // The reporter's scan and the simulator's own rules and picture meet

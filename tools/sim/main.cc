@@ -133,13 +133,13 @@ Outcome Run(const sim::Options& options, const sim::Scenario& scenario, const st
   if (outcome.status != 0 || outcome.outputGone || sim::StopSignal() != 0) return outcome;
   if (picture) {
     const sim::ScanRecord* scan = session->Picture();
-    if (!scan) {
+    if (!scan && options.renderAtMs) {
       picture->Discard();
-      return {Fail(1, options.renderAtMs ? "no scan ran at or after " +
-                                               sim::FormatTime(*options.renderAtMs)
-                                         : std::string("no scan ran: nothing to draw"))};
+      return {Fail(1, "no scan ran at or after " + sim::FormatTime(*options.renderAtMs))};
     }
-    if (!picture->Write(sim::RenderSvg(*scan), &error)) return {Fail(1, error)};
+    sim::ScanRecord none;
+    none.atMs = -1;
+    if (!picture->Write(sim::RenderSvg(scan ? *scan : none), &error)) return {Fail(1, error)};
   }
   return outcome;
 }

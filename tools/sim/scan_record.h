@@ -14,7 +14,7 @@
 namespace sim {
 
 struct ScanRecord {
-  int64_t atMs = 0;                  // host time since the session began
+  int64_t atMs = 0;                  // host time since the session began; < 0: no scan ran
   std::vector<std::string> windows;  // scenario ids of the registered windows
   std::vector<NodeView> views;       // this scan
   std::vector<NodeView> previous;    // the scan before; empty for the first

@@ -107,6 +107,7 @@ void DrawLegend(std::ostringstream& out, int64_t left, int64_t top) {
 }
 
 std::string Title(const ScanRecord& scan) {
+  if (scan.atMs < 0) return "no scan ran";
   std::string windows;
   for (const auto& id : scan.windows) windows += (windows.empty() ? "" : ", ") + id;
   return "scan at " + FormatTime(scan.atMs) + " (host time), window" +
