@@ -1,7 +1,8 @@
 // Plays a validated scenario against the reporter on virtual time. After
 // every action that may post, the worker is drained before time moves or
-// the next action runs, so the delivered stream is the same on every run.
-// Everything runs on the calling thread, which is the host's UI thread.
+// the next action runs, so the delivered stream is the same on every run;
+// the worker's pauses move only its own timeline (WorkerTimeline). The
+// session runs on the calling thread, which is the host's UI thread.
 #ifndef TALLYHAWK_TOOLS_SIM_SESSION_H
 #define TALLYHAWK_TOOLS_SIM_SESSION_H
 
