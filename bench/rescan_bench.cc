@@ -169,6 +169,26 @@ void RunSteadyScan(benchmark::State& state) {
     SetCallCounters(state, steady.window, [&steady] { steady.scanned.tracker.Rescan(); });
 }
 
+// The steady scan as a host asks for it: RescanNow of the process's
+// reporter, over the window registered with the process's manager. The
+// reporter scanned the window once before the timing, and the worker has
+// delivered what that scan posted.
+void BM_RescanNowSteady(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  bench::PlainTileWindow window(static_cast<size_t>(state.range(0)));
+  const RegisteredFor<bench::PlainTileWindow> registered(window);
+  ITallyhawk* reporter = Ko_GetTallyhawk();
+  reporter->RescanNow();
+  reporter->WaitForDelivery(60000);
+  for (auto _ : state) reporter->RescanNow();
+  SetTreeCounters(state, window);
+  // Leaves the reporter with an empty set, so the next size starts afresh.
+  window.Unregister();
+  reporter->RescanNow();
+  reporter->WaitForDelivery(60000);
+}
+BENCHMARK(BM_RescanNowSteady)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 void BM_Rescan(benchmark::State& state) { RunFirstScan<bench::PlainTileWindow>(state); }
 BENCHMARK(BM_Rescan)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
