@@ -53,7 +53,7 @@ class PageIndex {
 };
 
 // One lookup as PageIndex::Find does it, reading page ids afresh. The node
-// belongs to the set's scan: valid until the next scan but one.
+// belongs to the set's scan: valid until the next scan ends.
 VisibleTreeNode* FindPageNode(const ElementInfo& element, const VisibleSet& set);
 // The entered H5 page whose page id is the element's "pgid"; null if none.
 const VisibleTreeNode* FindH5PageNode(const ElementInfo& element, const H5PageMap& pages);

@@ -63,7 +63,6 @@ class TreeBuilder {
   }
 
   bool Exhausted() const { return enumerated_ >= kMaxObjectsPerScan; }
-  size_t enumerated() const { return enumerated_; }
 
  private:
   // Counts the object and records its identity; false when the scan's
@@ -177,7 +176,6 @@ BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch&
       });
     }
     result.cutShort = builder.Exhausted();
-    result.enumerated = builder.enumerated();
   }
   return result;
 }

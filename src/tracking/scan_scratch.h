@@ -1,5 +1,5 @@
 // The working storage of a scan: stacks, the ancestor path, the child list
-// being read, the objects met, the cover test's sibling walk and the
+// being read, the objects met, the cover tests' sibling reads and the
 // entries found while collecting. One scratch is kept per tracker and
 // reused by every scan, so the lists keep their capacity. UI thread only.
 #ifndef TALLYHAWK_TRACKING_SCAN_SCRATCH_H
@@ -17,7 +17,7 @@
 struct ScanScratch {
   // Building: nodes waiting to be expanded, the ancestors of the node being
   // expanded (with their identities counted in pathIds), the identities of
-  // the child list being read, that list, objects met but dropped (held
+  // the child list being read and of the windows met, that list, objects met but dropped (held
   // until the build ends so their addresses are not reused meanwhile), and
   // every object enumerated, and again each object everything beneath which
   // the build examined (its child list read whole, or not shown).
@@ -36,7 +36,7 @@ struct ScanScratch {
   // After a scan cut short: for each node of the previous tree, whether the
   // build examined everything beneath it.
   std::vector<uint8_t> examinedBelow;
-  // Marking, clearing and collecting: the walk's stack.
+  // Clearing a subtree: the walk's stack.
   std::vector<uint32_t> walk;
   // Pruning and collecting: nodes with the bounds of their ancestors, and
   // whether their ancestors were all collected.

@@ -4,9 +4,9 @@
 // the set and comparing two sets. UI thread only.
 //
 // Storage is kept from scan to scan: a tree's nodes live in fixed chunks
-// that are refilled in place, a set is a vector sorted by identity, and the
-// working lists of a scan live in a ScanScratch. A steady scan therefore
-// allocates nothing that grows with the tree.
+// that are refilled in place, their texts in the tree's text store, a set
+// is a vector sorted by identity, and the working lists of a scan live in a
+// ScanScratch. A steady scan therefore allocates nothing.
 //
 // Hostile trees are survived without recursion: every walk uses an explicit
 // stack, an object that is one of its own ancestors, or that reappears in
@@ -222,11 +222,10 @@ inline constexpr size_t kMaxObjectsPerScan = 200000;
 // Later siblings one cover test looks at at most.
 inline constexpr size_t kMaxSiblingsPerCoverTest = 100000;
 
-// How a build ended: whether it stopped at the object budget, and how many
-// host objects it enumerated. What it reached is left in the scratch.
+// How a build ended: whether it stopped at the object budget. What it
+// reached is left in the scratch.
 struct BuildResult {
   bool cutShort = false;
-  size_t enumerated = 0;
 };
 
 // Fills `tree` with the marked tree of the windows of `manager` (the
@@ -235,8 +234,8 @@ struct BuildResult {
 // page id or element id (asked anew), it and its ancestors are marked.
 BuildResult BuildTree(VisibleTree& tree);
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch);
-// Fills `tree` with the root and the unmarked subtree of `element` under
-// it; returns that subtree's top, or null when `element` is null, hidden or
+// Fills `tree` with the root and the marked subtree of `element` under it;
+// returns that subtree's top, or null when `element` is null, hidden or
 // not visible. Shown children are kept in host order; the others are
 // dropped with their subtrees.
 VisibleTreeNode* BuildNode(IHostElement* element, VisibleTree& tree);
