@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes small ELF images carrying version and package notes (both classes,
-both byte orders, in a section and a segment) as seeds for the note fuzzer."""
+both byte orders, in a section and a segment), the seeds of the note fuzzer:
+make_elf_seeds.py fuzz/corpus/elf_note_fuzzer"""
 import struct
 import sys
 
