@@ -272,6 +272,27 @@ TEST_F(FileProfileTest, StaleTemporariesOfTheFileAreRemoved) {
   EXPECT_EQ(Read(), "[s]\nk=1\n");
 }
 
+// Readers share the parsed file while a writer edits its own copy: a reader
+// sees each written value or a later one, never an older one or a mix.
+TEST_F(FileProfileTest, ReadsDuringWritesNeverGoBack) {
+  constexpr int kWrites = 200;
+  std::thread writer([this] {
+    for (int i = 1; i <= kWrites; ++i) {
+      const std::u16string value = Utf8ToUtf16(std::to_string(i));
+      ASSERT_TRUE(profile_.WriteStrings(Path(), {{u"a", u"k", value}, {u"b", u"k", value}}));
+    }
+  });
+  int seen = 0;
+  while (seen < kWrites) {
+    const int b = profile_.GetInt(Path(), u"b", u"k", 0);
+    const int a = profile_.GetInt(Path(), u"a", u"k", 0);
+    ASSERT_GE(b, seen);
+    ASSERT_GE(a, b);
+    seen = b;
+  }
+  writer.join();
+}
+
 TEST_F(FileProfileTest, WritesFromTwoThreadsKeepEachOthersKeys) {
   auto writer = [this](std::u16string section) {
     for (int i = 0; i < 8; ++i)

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/ini_document.h"
@@ -19,28 +21,39 @@ namespace platform::posix {
 // times as when the cached text was last read, and that read began at
 // least kTimestampGrainNs after the change time, so a later change cannot
 // carry the same time stamp. Within that window the file is read again and
-// compared byte for byte (parsed again only when it differs). Any thread.
+// compared byte for byte (parsed again only when it differs). Any thread;
+// a cached document is only ever used under the cache's lock.
 class DocumentCache {
  public:
   static constexpr int64_t kTimestampGrainNs = 20'000'000;
 
-  struct Loaded {
+  struct Found {
     ReadStatus status = ReadStatus::Missing;
-    std::shared_ptr<const ini::Document> document;  // set when status is Read
+    std::optional<std::u16string> value;  // Document::Find of the file as it is now
+  };
+  struct Taken {
+    ReadStatus status = ReadStatus::Missing;
+    std::unique_ptr<ini::Document> document;  // set when status is Read
   };
 
-  Loaded Load(const std::string& path);
+  Found Find(const std::string& path, std::u16string_view section, std::u16string_view key);
+  // The document at `path` for a writer to change, taken out of the cache.
+  Taken Take(const std::string& path);
   // Records `text` (and its parsed `document`) as what this process just
-  // wrote at `path`; the next Load compares it with the file once.
-  void Store(const std::string& path, std::string text, std::shared_ptr<const ini::Document> document);
+  // wrote at `path`; the next use compares it with the file once.
+  void Store(const std::string& path, std::string text, std::unique_ptr<ini::Document> document);
 
  private:
   struct Entry {
     FileStamp stamp;
     std::string text;
-    std::shared_ptr<const ini::Document> document;
+    std::unique_ptr<ini::Document> document;
     int64_t verifiedNs = 0;  // wall-clock time at which a read that found `text` began
   };
+
+  // The entry of `path` brought up to date with the file, with `guard`
+  // holding lock_; null (and the read's status) when the file gave none.
+  Entry* Refresh(const std::string& path, std::unique_lock<std::mutex>& guard, ReadStatus& status);
 
   std::mutex lock_;
   std::unordered_map<std::string, Entry> entries_;  // guarded by lock_

@@ -55,12 +55,12 @@ class FileProfile : public Profile {
     for (const Entry& entry : entries)
       if (!ini::Document::CanHold(entry.section, entry.key, entry.value)) return false;
     std::lock_guard<std::mutex> guard(writeLock_);
-    const auto loaded = documents_.Load(*native);
-    if (loaded.status != posix::ReadStatus::Read && loaded.status != posix::ReadStatus::Missing) {
-      TellUnreadable(*native, loaded.status);
+    auto [status, document] = documents_.Take(*native);
+    if (status != posix::ReadStatus::Read && status != posix::ReadStatus::Missing) {
+      TellUnreadable(*native, status);
       return false;
     }
-    auto document = std::make_shared<ini::Document>(loaded.document ? *loaded.document : ini::Document(""));
+    if (!document) document = std::make_unique<ini::Document>("");
     for (const Entry& entry : entries) document->Set(entry.section, entry.key, entry.value);
     std::string text = document->Text();
     if (!posix::ReplaceFileAtomically(*native, text)) {
@@ -82,10 +82,9 @@ class FileProfile : public Profile {
                                        const std::u16string& key) {
     const auto native = posix::NativePath(path);
     if (!native) return std::nullopt;
-    const auto loaded = documents_.Load(*native);
-    TellUnreadable(*native, loaded.status);
-    if (!loaded.document) return std::nullopt;
-    return loaded.document->Find(section, key);
+    auto found = documents_.Find(*native, section, key);
+    TellUnreadable(*native, found.status);
+    return std::move(found.value);
   }
 
   std::mutex writeLock_;
