@@ -19,6 +19,14 @@ std::optional<std::u16string> PageParam(const ElementInfo& element) {
   return platform::Utf8ToUtf16(found->second);
 }
 
+// The host's current page id of the object of `node`, held while asked, so
+// a host that rescans from inside the getter cannot pull it away.
+std::u16string HeldPageId(const VisibleTreeNode& node) {
+  if (node.element) node.element->AddRef();
+  const HostElementRef held(node.element);
+  return ReadPageId(held.get());
+}
+
 }  // namespace
 
 H5PageMap::~H5PageMap() {
@@ -51,9 +59,7 @@ VisibleTreeNode* PageIndex::Find(const ElementInfo& element) {
   // here on is the first of the whole set.
   while (read_ < set_.size()) {
     VisibleTreeNode* node = set_[read_++].node;
-    if (node->element) node->element->AddRef();
-    const HostElementRef held(node->element);
-    std::u16string read = ReadPageId(held.get());
+    std::u16string read = HeldPageId(*node);
     if (read.empty()) continue;
     const bool match = read == *pageId;
     firstByPageId_.emplace(std::move(read), node);
@@ -62,8 +68,15 @@ VisibleTreeNode* PageIndex::Find(const ElementInfo& element) {
   return nullptr;
 }
 
+// A single lookup reads page ids up to the first match and keeps none.
 VisibleTreeNode* FindPageNode(const ElementInfo& element, const VisibleSet& set) {
-  return PageIndex(set).Find(element);
+  const std::optional<std::u16string> pageId = PageParam(element);
+  if (!pageId) return nullptr;
+  for (size_t at = 0; at < set.size(); ++at) {
+    VisibleTreeNode* node = set[at].node;
+    if (HeldPageId(*node) == *pageId) return node;
+  }
+  return nullptr;
 }
 
 const VisibleTreeNode* FindH5PageNode(const ElementInfo& element, const H5PageMap& pages) {
