@@ -90,25 +90,31 @@ TEST_F(FindPageNodeTest, OneIndexReadsEachPageIdOnceAndFindsWhatSingleLookupsFin
     EXPECT_EQ(found[i], FindPageNode(WithParams(lookups[i]), set)) << U8(lookups[i]);
 }
 
+// Both lookups, the index and the single one, over a host that empties the
+// set and releases its objects from inside the first page id read.
 TEST(PageIndexTest, SurvivesAHostCallbackEmptyingTheSetMidWalk) {
-  ElementPool pool;
-  VisibleSet set;
-  {
-    VisibleTree tree;
-    for (int i = 0; i < 3; ++i) {
-      ScriptedElement& page = pool.Add();
-      page.pageId = u"p";
-      Enter(tree, set, page);
-      page.onCall = [&set, &tree](const std::string& getter) {
-        if (getter != "GetPageId") return;
-        set.Clear();
-        tree.Clear();
-      };
+  for (bool single : {false, true}) {
+    SCOPED_TRACE(single ? "FindPageNode" : "PageIndex");
+    ElementPool pool;
+    VisibleSet set;
+    {
+      VisibleTree tree;
+      for (int i = 0; i < 3; ++i) {
+        ScriptedElement& page = pool.Add();
+        page.pageId = u"p";
+        Enter(tree, set, page);
+        page.onCall = [&set, &tree](const std::string& getter) {
+          if (getter != "GetPageId") return;
+          set.Clear();
+          tree.Clear();
+        };
+      }
+      PageIndex index(set);
+      const ElementInfo element = WithParams(u"pgid=q");
+      EXPECT_EQ(single ? FindPageNode(element, set) : index.Find(element), nullptr);
     }
-    PageIndex index(set);
-    EXPECT_EQ(index.Find(WithParams(u"pgid=q")), nullptr);
+    EXPECT_TRUE(pool.Balanced());
   }
-  EXPECT_TRUE(pool.Balanced());
 }
 
 TEST(FindH5PageNodeTest, LooksThePgidUpAmongEnteredPages) {
