@@ -308,7 +308,7 @@ void Call(IHostElement* e, HostCall call, uint32_t times) {
   }
 }
 
-void WalkFloor(const std::vector<FloorStep>& steps) {
+[[gnu::noinline]] void WalkFloor(const std::vector<FloorStep>& steps) {
   for (const FloorStep& step : steps)
     for (size_t kind = 0; kind < kHostCallKinds; ++kind)
       if (const uint32_t times = step.calls[kind]) Call(step.element, static_cast<HostCall>(kind), times);

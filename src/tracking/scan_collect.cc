@@ -140,7 +140,7 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
       const RECT rect = ReadRect(node.element);
       pending.collecting = !(rect.left < 0 && rect.right < 0);
       if (pending.collecting)
-        found.push_back({node.identity, found.size(), &node, KindOf(node)});
+        found.push_back({node.identity, &node, KindOf(node)});
     }
     if (!pending.collecting && !node.marked) continue;
     for (size_t k = tree.ChildCount(node); k > 0; --k)
@@ -149,17 +149,28 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
   }
   // The covers hold the siblings they read until the walk is done.
   for (SiblingCover& cover : scratch.covers) cover.Reset();
-  // Of one identity met twice the later node wins, as the walk order gives
-  // it. Hosts often hand out objects in address order, so the list is
-  // usually sorted already.
-  const auto before = [](const ScanScratch::Found& a, const ScanScratch::Found& b) {
-    return a.identity != b.identity ? a.identity < b.identity : a.position < b.position;
-  };
-  if (!std::is_sorted(found.begin(), found.end(), before))
-    std::sort(found.begin(), found.end(), before);
+  // Sorted by identity, and of one identity met twice the later node wins,
+  // as the walk order gives it. A steady scan meets the same identities in
+  // the same order as the scan before, so the order found then serves again.
+  std::vector<uintptr_t>& lastWalk = scratch.lastWalk;
+  std::vector<uint32_t>& order = scratch.lastOrder;
+  bool same = found.size() == lastWalk.size();
+  for (size_t at = 0; same && at < found.size(); ++at) same = found[at].identity == lastWalk[at];
+  if (!same) {
+    lastWalk.resize(found.size());
+    order.resize(found.size());
+    for (size_t at = 0; at < found.size(); ++at) {
+      lastWalk[at] = found[at].identity;
+      order[at] = static_cast<uint32_t>(at);
+    }
+    std::sort(order.begin(), order.end(), [&found](uint32_t a, uint32_t b) {
+      return found[a].identity != found[b].identity ? found[a].identity < found[b].identity : a < b;
+    });
+  }
   std::vector<VisibleEntry>& entries = set.entries();
   entries.clear();
-  for (const ScanScratch::Found& entry : found) {
+  for (const uint32_t at : order) {
+    const ScanScratch::Found& entry = found[at];
     const VisibleEntry next{entry.identity, entry.node, entry.kind};
     if (!entries.empty() && entries.back().identity == entry.identity)
       entries.back() = next;

@@ -53,14 +53,17 @@ struct ScanScratch {
   // and their addresses.
   std::vector<HostElementRef> siblings;
   IdentityCounts siblingAddresses;
-  // Collecting: identity, walk position, node and kind of each object found.
+  // Collecting: identity, node and kind of each object found, in walk
+  // order; the identities the last walk met, in its order, and its walk
+  // positions in ascending identity (equal identities in walk order).
   struct Found {
     uintptr_t identity;
-    size_t position;
     VisibleTreeNode* node;
     VisibleKind kind;
   };
   std::vector<Found> found;
+  std::vector<uintptr_t> lastWalk;
+  std::vector<uint32_t> lastOrder;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "tracking/visible_tree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "tracking/element_snapshot.h"
@@ -24,17 +25,32 @@ namespace {
 struct NodeSink {
   VisibleTree& tree;
   VisibleTreeNode& node;
+  SnapshotSpan& SpanOf(SnapshotText field) {
+    switch (field) {
+      case SnapshotText::kElementId: return node.elementId;
+      case SnapshotText::kPageId: return node.pageId;
+      case SnapshotText::kName: return node.name;
+      case SnapshotText::kParams: return node.params;
+      case SnapshotText::kUniqueId: break;
+    }
+    return node.uniqueId;
+  }
+  int32_t& NumberOf(SnapshotNumber field) {
+    switch (field) {
+      case SnapshotNumber::kPageStep: return node.pageStep;
+      case SnapshotNumber::kClickPolicy: return node.clickPolicy;
+      case SnapshotNumber::kExposurePolicy: return node.exposurePolicy;
+      case SnapshotNumber::kExposureEndPolicy: return node.exposureEndPolicy;
+      case SnapshotNumber::kCreatesPage: return node.createsPage;
+      case SnapshotNumber::kSkipAsCreator: break;
+    }
+    return node.skipAsCreator;
+  }
   void Text(SnapshotText field, BSTR value) {
-    SnapshotSpan* spans[] = {&node.elementId, &node.pageId, &node.name, &node.params,
-                             &node.uniqueId};
-    *spans[static_cast<size_t>(field)] =
+    SpanOf(field) =
         value ? tree.StoreText(std::u16string_view(value, SysStringLen(value))) : SnapshotSpan();
   }
-  void Number(SnapshotNumber field, LONG value) {
-    int32_t* numbers[] = {&node.pageStep,          &node.clickPolicy, &node.exposurePolicy,
-                          &node.exposureEndPolicy, &node.createsPage, &node.skipAsCreator};
-    *numbers[static_cast<size_t>(field)] = value;
-  }
+  void Number(SnapshotNumber field, LONG value) { NumberOf(field) = value; }
 };
 
 void Assign(std::u16string& out, const SnapshotSpan& text) { out.assign(text.data, text.size); }
@@ -73,7 +89,9 @@ const ElementInfo& VisibleTreeNode::info() const {
 bool VisibleTreeNode::SameUniqueId(const VisibleTreeNode& other) const {
   if (!element || !other.element) return info().uniqueId == other.info().uniqueId;
   if (uniqueId.empty() && other.uniqueId.empty()) return identity == other.identity;
-  if (!uniqueId.empty() && !other.uniqueId.empty()) return uniqueId.view() == other.uniqueId.view();
+  if (!uniqueId.empty() && !other.uniqueId.empty())
+    return uniqueId.size == other.uniqueId.size &&
+           std::memcmp(uniqueId.data, other.uniqueId.data, uniqueId.size * sizeof(char16_t)) == 0;
   // One side stands in with its identity's text: compare that text.
   const VisibleTreeNode& stand = uniqueId.empty() ? *this : other;
   const VisibleTreeNode& given = uniqueId.empty() ? other : *this;
