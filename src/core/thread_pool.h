@@ -48,7 +48,9 @@ class ThreadPool {
   // Stops the worker if it runs; tasks still queued are destroyed unrun.
   ~ThreadPool();
 
-  // UI thread, while isRunning() is false. Throws the system's error when
+  // UI thread, while isRunning() is false. Writes "start..." to the debug
+  // log here and "ThreadPool::take() tid=<id> start" from the new worker.
+  // Throws the system's error when
   // the thread cannot be made; the pool is then not running, so the next
   // post tries again.
   void start();
@@ -56,8 +58,9 @@ class ThreadPool {
   // Queues `fn` with priority 2 and wakes the worker. Any thread.
   void addTask(Fn fn);
   // Waits for a running task to finish, then at most `limitMs` until the
-  // queue is empty and no task runs. Returns nothing either way.
-  void waitIdle(uint32_t limitMs);
+  // queue is empty and no task runs. True when it is, false when the limit
+  // passed with tasks still queued or running.
+  bool waitIdle(uint32_t limitMs);
   // Ends the worker after its current task and joins it. Not from a task.
   void stop();
 
