@@ -121,7 +121,7 @@ std::string FormatJsonLine(const fakehost::RecordedEvent& event) {
 
 fakehost::RecordedEvent MaskVarying(fakehost::RecordedEvent event) {
   for (auto& [key, value] : event.params)
-    if (!value.empty() && VaryingKeys().count(key)) value = "*";
+    if (!value.empty() && VaryingKeys().count(key)) value.assign(1, '*');
   return event;
 }
 
