@@ -26,7 +26,19 @@
 // visible page whose own page id equals the element's "pgid" pair, read
 // from the element's parameter string ("pgid=home&pos=1"). Without such a
 // pair, or when no visible page has that id, it is the element's own page
-// id, usually empty.
+// id, usually empty. Events the host posts through ReportElementEvent take
+// their page from the pairs the host passes.
+#ifndef TALLYHAWK_TALLYHAWK_H
+#define TALLYHAWK_TALLYHAWK_H
+
+#include "tallyhawk/com.h"
+#include "tallyhawk/host.h"
+#include "tallyhawk/host_events.h"
+#include "tallyhawk/iterable.h"
+#include "tallyhawk/message_loop.h"
+#include "tallyhawk/report_window_mgr.h"
+
+// Not reference counted; lives until the process ends.
 class ITallyhawk {
  public:
   // A global parameter sent with every later event. Null name: nothing.
