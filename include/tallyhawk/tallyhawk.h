@@ -117,11 +117,13 @@ class ITallyhawk {
   virtual HRESULT STDMETHODCALLTYPE SetSkipAsCreator(IHostElement* object, LONG flag) = 0;
   // Runs a whole scan now, on the calling (UI) thread.
   virtual HRESULT STDMETHODCALLTYPE RescanNow() = 0;
-  // Any thread; meant for once, before the host exits. Waits for the event
-  // being composed to finish, then at most `limitMs` until the worker's
-  // queue is empty. S_OK: everything posted was delivered. S_FALSE (still a
-  // success code): the limit passed with events queued or being composed;
-  // they stay queued and are delivered later while the process lives.
+  // Any thread but the worker's (from a channel or callback it returns
+  // RPC_E_WRONG_THREAD); meant for once, before the host exits. Waits for
+  // the event being composed to finish, then at most `limitMs` until the
+  // worker's queue is empty. S_OK: everything posted was delivered. S_FALSE
+  // (still a success code): the limit passed with events queued or being
+  // composed; they stay queued and are delivered later while the process
+  // lives.
   virtual HRESULT STDMETHODCALLTYPE WaitForDelivery(uint32_t limitMs) = 0;
 
  protected:

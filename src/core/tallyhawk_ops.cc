@@ -255,6 +255,9 @@ HRESULT CTallyhawk::RescanNow() {
   });
 }
 
+// The worker cannot wait for its own queue (a channel or callback calling
+// back would wait for itself), so it is refused there.
 HRESULT CTallyhawk::WaitForDelivery(uint32_t limitMs) {
+  if (pool.onWorker()) return RPC_E_WRONG_THREAD;
   return core::GuardedCall([&] { return pool.waitIdle(limitMs) ? S_OK : S_FALSE; });
 }

@@ -76,6 +76,7 @@ void ThreadPool::addTask(Fn fn) {
 }
 
 void ThreadPool::take() {
+  workerId.store(std::this_thread::get_id());
   platform::debug_log::Line("ThreadPool::take() tid=" + std::to_string(platform::CurrentThreadId()) +
                             " start");
   for (;;) {

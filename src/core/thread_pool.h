@@ -4,6 +4,7 @@
 #ifndef TALLYHAWK_CORE_THREAD_POOL_H
 #define TALLYHAWK_CORE_THREAD_POOL_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,8 @@ class ThreadPool {
   bool waitIdle(uint32_t limitMs);
   // Ends the worker after its current task and joins it. Not from a task.
   void stop();
+  // True on the worker thread, where waitIdle would wait for itself.
+  bool onWorker() const { return workerId.load() == std::this_thread::get_id(); }
 
   // While held, no worker takes a task. A host that replays a recorded
   // session holds dispatch while it acts, so every task of one action waits
@@ -91,6 +94,7 @@ class ThreadPool {
   std::condition_variable idleChanged;  // signalled when the worker goes idle
   bool running = false;                 // queueMutex
   bool taskRunning = false;             // queueMutex: a task was taken and has not ended
+  std::atomic<std::thread::id> workerId{};  // set by the worker as it starts
 };
 
 #endif

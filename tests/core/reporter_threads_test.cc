@@ -199,4 +199,20 @@ TEST_F(ReporterTest, WaitForDeliveryTellsWhetherEverythingWasDelivered) {
   EXPECT_EQ(2u, channel_.TakeNew().size());
 }
 
+// A channel that calls back into the reporter runs on the worker: the wait
+// would wait for itself and the UI operations belong to another thread.
+TEST_F(ReporterTest, CallsFromInsideTheChannelAreRefusedWithoutDeadlock) {
+  std::vector<HRESULT> seen;
+  channel_.SetStamp([&]() -> int64_t {
+    TestBstr name(u"again");
+    seen.push_back(reporter_->WaitForDelivery(60000));
+    seen.push_back(reporter_->ReportElementEvent(name, nullptr));
+    seen.push_back(reporter_->RescanNow());
+    return 0;
+  });
+  ReportOne(u"foo");
+  EXPECT_EQ((std::vector<HRESULT>{RPC_E_WRONG_THREAD, RPC_E_WRONG_THREAD, RPC_E_WRONG_THREAD}),
+            seen);
+}
+
 }  // namespace
