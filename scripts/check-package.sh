@@ -4,7 +4,8 @@
 # installed into a DESTDIR with --prefix /usr on Debian's multiarch layout.
 # Hosts are then built against that install only: the consumer through
 # find_package and through pkg-config, and examples/glib-host, which must
-# deliver zr_pgin, zr_imp and zr_clck and nothing else on its stdout.
+# deliver zr_pgin, zr_imp and zr_clck, with nothing else on its stdout and
+# nothing on its stderr.
 # Usage: scripts/check-package.sh [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,7 +54,8 @@ cmake -S examples/glib-host -B "$build/hosts/glib-host" -G Ninja \
 cmake --build "$build/hosts/glib-host" >/dev/null
 out=$build/hosts/glib-host.out
 XDG_CONFIG_HOME=$build/hosts/config TALLYHAWK_LOG=$build/hosts/glib-host.log \
-  timeout 30 "$build/hosts/glib-host/glib-host" >"$out" || fail "glib-host failed"
+  timeout 30 "$build/hosts/glib-host/glib-host" >"$out" 2>"$out.err" || fail "glib-host failed"
+[ ! -s "$out.err" ] || fail "the module wrote to the host's stderr: $(head -3 "$out.err")"
 for event in zr_pgin zr_imp zr_clck; do
   grep -q "^$event " "$out" || fail "glib-host did not deliver $event"
 done
