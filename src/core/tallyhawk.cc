@@ -2,6 +2,7 @@
 #include "core/tallyhawk.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/com_guard.h"
@@ -23,8 +24,20 @@ CTallyhawk::CTallyhawk()
 
 CTallyhawk::~CTallyhawk() { timers.KillAll(); }
 
+bool CTallyhawk::WrongThread(const char* operation) {
+  if (OnUiThread()) return false;
+  if (!toldWrongThread.exchange(true))
+    platform::debug_log::Once("wrong-thread",
+                              std::string("tallyhawk: ") + operation +
+                                  " was called off the UI thread (the thread that first called "
+                                  "Ko_GetTallyhawk) and refused with RPC_E_WRONG_THREAD. Call it "
+                                  "on the UI thread; only SetUserId, AddExperimentId, SetBusinessId, "
+                                  "AddExperimentName and WaitForDelivery take any thread.");
+  return true;
+}
+
 HRESULT CTallyhawk::OnHostEvent(LONG kind, IUnknown* object, LONG, LONG) {
-  if (!OnUiThread()) return RPC_E_WRONG_THREAD;
+  if (WrongThread("OnZRReport")) return RPC_E_WRONG_THREAD;
   pumpWatch.Check(platform::GetClock().TickCount());
   return core::GuardedCall([&] { return tracker.OnHostEvent(kind, object); });
 }

@@ -5,6 +5,7 @@
 #ifndef TALLYHAWK_CORE_TALLYHAWK_H
 #define TALLYHAWK_CORE_TALLYHAWK_H
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -88,6 +89,9 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   // True on the thread that built the reporter: the host's UI thread, the
   // only one allowed into the operations that touch tracking state.
   bool OnUiThread() const { return std::this_thread::get_id() == uiThread; }
+  // True off the UI thread, where `operation` must refuse the call; the
+  // first refusal of the process is told on the debug log. Any thread.
+  bool WrongThread(const char* operation);
 
  private:
   // The context records as an immutable snapshot, rebuilt only when their
@@ -133,6 +137,7 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   UINT_PTR settingsFlushTimerId = 0;
   core::PumpWatch pumpWatch;
   bool toldNoChannel = false;  // the missing channel went to the debug log
+  std::atomic<bool> toldWrongThread{false};  // a refused thread went to the debug log
   std::shared_ptr<const ContextSnapshot> postedContext;
   uint64_t postedContextVersion = 0;  // the records' version postedContext was taken at
 };

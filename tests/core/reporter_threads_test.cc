@@ -1,12 +1,14 @@
 // The reporter's thread rules: operations reserved for the UI thread refuse
 // every other thread before touching anything, the any-thread setters work
 // from anywhere, and WaitForDelivery says whether everything was delivered.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <future>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "host/fake_element.h"
 #include "host/fake_framework.h"
 #include "host/fake_providers.h"
+#include "platform/debug_log.h"
 
 namespace {
 
@@ -107,12 +110,17 @@ auto OnAnotherThread(Body body) {
 }
 
 TEST_F(ReporterTest, UiOperationsRefuseAnotherThreadAndChangeNothing) {
+  std::vector<std::string> log;  // written by the calling thread, read after it joined
+  platform::debug_log::SetSinkForTesting([&](std::string_view line) { log.emplace_back(line); });
   auto element = FakeElement::Make("tile");
   element->WithPageId("home").WithElementId("tile").WithParams("pos=1");
   for (const UiOperation& op : UiOperations()) {
     EXPECT_EQ(RPC_E_WRONG_THREAD, OnAnotherThread([&] { return op.call(*reporter_, element.get()); }))
         << op.name;
   }
+  platform::debug_log::SetSinkForTesting(nullptr);
+  ASSERT_EQ(1u, log.size());  // told once, naming the first refused operation
+  EXPECT_THAT(log[0], ::testing::HasSubstr("SetCustomParam was called off the UI thread"));
   EXPECT_EQ("home", element->PageId().value_or(""));
   EXPECT_EQ("tile", element->ElementId().value_or(""));
   EXPECT_EQ("pos=1", element->Params().value_or(""));
