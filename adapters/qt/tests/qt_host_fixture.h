@@ -1,0 +1,53 @@
+// One Qt application with the adapter attached to the reporter, on virtual
+// time, with a private settings folder. Each test runs in its own process
+// (the reporter lives as long as its process), so every test starts fresh.
+#ifndef TALLYHAWK_QT_TESTS_QT_HOST_FIXTURE_H
+#define TALLYHAWK_QT_TESTS_QT_HOST_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/virtual_clock.h"
+#include "recorder.h"
+#include "tallyhawk/qt/tallyhawk_qt.h"
+
+namespace tallyhawk::qt::testing {
+
+class QtHostTest : public ::testing::Test {
+ protected:
+  // The application exists before any widget member of a derived fixture.
+  QtHostTest();
+  ~QtHostTest() override;
+  void SetUp() override;
+  void TearDown() override;
+
+  // Options the fixture attaches with; a test may change them before Attach.
+  Options options;
+  void Attach();
+
+  // Lets Qt lay out, show and deliver what is pending, without waiting.
+  static void Settle();
+  // One scan now, then the events it delivered.
+  std::vector<Event> Scan();
+  // Waits (bounded) until the worker has delivered everything posted.
+  void Drain();
+  // Moves virtual time forward.
+  void Advance(uint32_t ms) { Clock().Advance(ms); }
+
+  static platform::VirtualClock& Clock();
+  ITallyhawk* reporter() const { return reporter_; }
+  Recorder channel;
+
+ private:
+  std::unique_ptr<platform::TempDir> settingsDir_;
+  std::unique_ptr<platform::ScopedEnv> configHome_;
+  std::unique_ptr<QApplication> app_;
+  ITallyhawk* reporter_ = nullptr;
+};
+
+}  // namespace tallyhawk::qt::testing
+
+#endif
