@@ -1,6 +1,7 @@
 #include "qt_host_fixture.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
 
 namespace tallyhawk::qt::testing {
 namespace {
@@ -24,6 +25,14 @@ QtHostTest::QtHostTest() {
 }
 
 QtHostTest::~QtHostTest() { app_.reset(); }
+
+bool QtHostTest::StayOf(const std::string& lvtm, int64_t ms) {
+  int64_t slept = 0;
+  for (const uint32_t sleep : Clock().Sleeps()) slept += sleep;
+  char* end = nullptr;
+  const long long stay = std::strtoll(lvtm.c_str(), &end, 10);
+  return !lvtm.empty() && *end == '\0' && stay >= ms && stay <= ms + slept;
+}
 
 void QtHostTest::SetUp() {
   options.mainWindows = {QStringLiteral("main")};

@@ -38,6 +38,10 @@ class QtHostTest : public ::testing::Test {
   void Advance(uint32_t ms) { Clock().Advance(ms); }
 
   static platform::VirtualClock& Clock();
+  // The reporter's worker delays visits and the first app in by sleeping,
+  // which moves virtual time too, concurrently with the GUI thread: a stay
+  // that spans them lies between `ms` and `ms` plus every sleep so far.
+  static bool StayOf(const std::string& lvtm, int64_t ms);
   ITallyhawk* reporter() const { return reporter_; }
   Recorder channel;
 
