@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "cost_meter.h"
 #include "event_bridge.h"
 #include "host_framework.h"
 #include "registry.h"
@@ -19,6 +20,11 @@ namespace {
 // descriptor to watch.
 constexpr int kTimerPollMs = 50;
 
+void RunTimers() {
+  cost_meter::Span span(true);
+  Ko_RunDueTimers();
+}
+
 class Attachment : public QObject {
  public:
   Attachment(QApplication* app, ITallyhawk* reporter, const Options& options)
@@ -31,8 +37,10 @@ class Attachment : public QObject {
     // Connected to the application, so detaching may delete this object.
     connect(app, &QCoreApplication::aboutToQuit, app, [] { detach(); });
     // A program may show its first window before its event loop runs, and
-    // before this attachment; those windows are picked up now.
+    // before this attachment; those windows are picked up now, and once
+    // more when the event loop starts.
     bridge_->AdoptShownWindows();
+    QTimer::singleShot(0, bridge_, [this] { bridge_->AdoptShownWindows(); });
   }
 
   ~Attachment() override {
@@ -59,10 +67,10 @@ class Attachment : public QObject {
     const int fd = Ko_TimerFd();
     if (fd >= 0) {
       auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-      connect(notifier, &QSocketNotifier::activated, this, [] { Ko_RunDueTimers(); });
+      connect(notifier, &QSocketNotifier::activated, this, [] { RunTimers(); });
     } else {
       auto* poll = new QTimer(this);
-      connect(poll, &QTimer::timeout, this, [] { Ko_RunDueTimers(); });
+      connect(poll, &QTimer::timeout, this, [] { RunTimers(); });
       poll->start(kTimerPollMs);
     }
   }

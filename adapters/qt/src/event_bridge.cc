@@ -47,7 +47,9 @@ bool EventBridge::IsTrackedWindowType(const QWidget* window) {
 
 void EventBridge::AdoptShownWindows() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->isVisible() && IsTrackedWindowType(window)) OnWindowShown(window);
+    if (window->isVisible() && IsTrackedWindowType(window) && !registered_.count(window)) {
+      OnWindowShown(window);
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "host_framework.h"
 
+#include "cost_meter.h"
+
 namespace tallyhawk::qt {
 
 HostFramework::~HostFramework() {
@@ -47,7 +49,10 @@ void HostFramework::Fire(LONG kind, IHostElement* object) {
   // The sink may unsubscribe inside the call; keep it alive until it returns.
   IJWZRReportEvt* sink = sink_;
   sink->AddRef();
-  sink->OnZRReport(kind, object, 0, 0);
+  {
+    cost_meter::Span span(false);
+    sink->OnZRReport(kind, object, 0, 0);
+  }
   sink->Release();
 }
 

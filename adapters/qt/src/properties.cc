@@ -58,9 +58,17 @@ int Int(const QObject* object, const char* name) {
   return ok ? number : 0;
 }
 
+QString Name(const QWidget* widget, bool fromObjectNames) {
+  const QString name = widget->objectName();
+  if (name.isEmpty() && fromObjectNames && widget->isWindow()) {
+    return QString::fromLatin1(widget->metaObject()->className());
+  }
+  return name;
+}
+
 QString PageId(const QWidget* widget, bool fromObjectNames) {
   QString id = String(widget, kPageIdProperty);
-  if (id.isNull() && fromObjectNames && widget->isWindow()) id = UsableObjectName(widget);
+  if (id.isNull() && fromObjectNames && widget->isWindow()) id = Name(widget, true);
   return id;
 }
 

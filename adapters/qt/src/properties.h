@@ -17,6 +17,10 @@ int Int(const QObject* object, const char* name);
 // (after the objectName rule when `fromObjectNames`); null when none.
 QString EnclosingPageId(const QWidget* widget, bool fromObjectNames);
 
+// The widget's name: its objectName; with `fromObjectNames`, a window
+// without one is named by its class.
+QString Name(const QWidget* widget, bool fromObjectNames);
+
 // The page id / element id of the widget itself, with the objectName
 // approximation applied when `fromObjectNames` is on.
 QString PageId(const QWidget* widget, bool fromObjectNames);

@@ -50,7 +50,7 @@ qsizetype WidgetElement::IndexInParent() const {
 HRESULT WidgetElement::GetName(BSTR* name) {
   if (!name) return E_POINTER;
   if (!Alive()) return E_FAIL;
-  return text::Write(name, widget_->objectName());
+  return text::Write(name, properties::Name(widget_, IdsFromObjectNames()));
 }
 
 HRESULT WidgetElement::GetNextSibling(IHostElement** next) {

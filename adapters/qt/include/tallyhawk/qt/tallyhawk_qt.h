@@ -71,8 +71,9 @@ struct Options {
   int tickIntervalMs = 2000;
   // An approximation for programs that set no properties: a widget without
   // an element id property uses its objectName as element id, a top-level
-  // window without a page id property uses its objectName as page id.
-  // Names Qt gives its own parts ("qt_...") are never used.
+  // window without a page id property uses its objectName as page id (its
+  // class name when it has no objectName, which also names the window).
+  // Names Qt gives its own parts ("qt_...") are never element ids.
   bool idsFromObjectNames = false;
 };
 
@@ -82,6 +83,19 @@ struct Options {
 // is null, the reporter cannot be built, or the adapter is already attached
 // (the first attachment stays). Detaches itself when the application quits.
 bool attach(QApplication* app, const Options& options);
+
+// What the adapter has cost the GUI thread since the process started: time
+// inside the reporter's handling of host events (which includes the scans a
+// tick or a shown window starts) and inside the reporter's timers (the armed
+// rescans, the settings flush). Monotonic clock, nanoseconds.
+struct Costs {
+  qint64 hostEventNs = 0;
+  quint64 hostEvents = 0;
+  qint64 timerNs = 0;
+  quint64 timerRuns = 0;
+  qint64 longestTimerNs = 0;
+};
+Costs costs();
 
 // Detaches now: unsubscribes the reporter and waits up to `limitMs` for
 // delivery. Harmless when not attached.

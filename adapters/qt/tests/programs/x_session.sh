@@ -1,0 +1,52 @@
+# Shared by the scripts that run real Qt programs: a private Xvfb display,
+# waiting for lines in the event file, and keys sent to a window.
+# Source it; it sets DISPLAY and removes the display on exit.
+
+work_dir=$(mktemp -d)
+xvfb_pid=""
+
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work_dir"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$work_dir/program.log" ]; then tail -20 "$work_dir/program.log" >&2; fi
+  exit 1
+}
+
+start_display() {
+  exec 3>"$work_dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work_dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    [ -s "$work_dir/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work_dir/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -1 "$work_dir/display")"
+}
+
+# wait_for <seconds> <python expression over the list `events`> - polls the
+# JSON lines file until the expression holds.
+wait_for() {
+  local seconds=$1 condition=$2
+  for _ in $(seq $((seconds * 10))); do
+    if /usr/bin/python3 "$script_dir/events_hold.py" "$events" "$condition"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# press <window name regex> <keys...> - focuses the visible window and types.
+press() {
+  local name=$1
+  shift
+  local window
+  window=$(xdotool search --onlyvisible --name "$name" | head -1)
+  [ -n "$window" ] || fail "no visible window named $name"
+  xdotool windowfocus --sync "$window" key --clearmodifiers "$@"
+}
