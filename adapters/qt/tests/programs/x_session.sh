@@ -14,6 +14,10 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   if [ -f "$work_dir/program.log" ]; then tail -20 "$work_dir/program.log" >&2; fi
+  if [ -n "${events:-}" ] && [ -f "$events" ]; then
+    /usr/bin/python3 "$script_dir/events_hold.py" "$events" \
+      "print('\\n'.join(e['event'] + ' ' + e['params'].get('zr_pgid', '') + ' ' + e['params'].get('zr_eid', '') for e in events)) or True" >&2 || true
+  fi
   exit 1
 }
 
@@ -49,4 +53,12 @@ press() {
   window=$(xdotool search --onlyvisible --name "$name" | head -1)
   [ -n "$window" ] || fail "no visible window named $name"
   xdotool windowfocus --sync "$window" key --clearmodifiers "$@"
+}
+
+# click <window name regex> <x> <y> - a left click at a point of the window.
+click() {
+  local window
+  window=$(xdotool search --onlyvisible --name "$1" | head -1)
+  [ -n "$window" ] || fail "no visible window named $1"
+  xdotool mousemove --sync --window "$window" "$2" "$3" click 1
 }
