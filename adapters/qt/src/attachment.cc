@@ -106,6 +106,13 @@ bool attach(QApplication* app, const Options& options) {
   ITallyhawk* reporter = Ko_GetTallyhawk();
   if (!reporter) return false;
   ConfigureReporter(reporter, options);
+  // An application destroyed without running its event loop to the end
+  // never says aboutToQuit; its destructor runs the post routines first.
+  static bool routineAdded = false;
+  if (!routineAdded) {
+    qAddPostRoutine([] { detach(); });
+    routineAdded = true;
+  }
   Current() = new Attachment(app, reporter, options);
   return true;
 }

@@ -37,6 +37,8 @@ class QtHostTest : public ::testing::Test {
   // Moves virtual time forward.
   void Advance(uint32_t ms) { Clock().Advance(ms); }
 
+  // Destroys the application now, as a program that never quits does.
+  void DestroyApplication() { app_.reset(); }
   static platform::VirtualClock& Clock();
   // The reporter's worker delays visits and the first app in by sleeping,
   // which moves virtual time too, concurrently with the GUI thread: a stay

@@ -152,5 +152,30 @@ TEST_F(WindowsTest, DetachingEndsTheSessionAndLetsTheWindowsGo) {
   EXPECT_EQ(reporter()->RescanNow(), S_OK);
 }
 
+// Widgets must go before the application does; the post routine added
+// before attaching runs after the adapter's own.
+QWidget* lastWindow = nullptr;
+LONG windowsAtEnd = -1;
+
+using ApplicationEndTest = QtHostTest;
+
+TEST_F(ApplicationEndTest, DestroyingTheApplicationWhileAttachedDetaches) {
+  lastWindow = new QWidget;
+  lastWindow->setObjectName(QStringLiteral("main"));
+  qAddPostRoutine([] {
+    windowsAtEnd = RegisteredWindows();
+    delete lastWindow;
+  });
+  Attach();
+  lastWindow->show();
+  Scan();
+  EXPECT_EQ(RegisteredWindows(), 1);
+  DestroyApplication();
+  EXPECT_EQ(windowsAtEnd, 0);  // detached while the window still existed
+  Drain();
+  EXPECT_EQ(Recorder::Ids(channel.TakeNew(), "zr_appout", "zr_window_name"), (Ids{"main"}));
+  EXPECT_EQ(reporter()->RescanNow(), S_OK);
+}
+
 }  // namespace
 }  // namespace tallyhawk::qt::testing
