@@ -10,9 +10,7 @@ script_dir=$(cd "$(dirname "$0")" && pwd)
 start_display
 events="$work_dir/events.jsonl"
 mkdir -p "$work_dir/config"
-XDG_CONFIG_HOME="$work_dir/config" QT_QPA_PLATFORM=xcb \
-  LSAN_OPTIONS="suppressions=$script_dir/../lsan.supp:print_suppressions=0" \
-  "$1" --events "$events" >"$work_dir/program.log" 2>&1 &
+XDG_CONFIG_HOME="$work_dir/config" QT_QPA_PLATFORM=xcb "$1" --events "$events" >"$work_dir/program.log" 2>&1 &
 program=$!
 
 wait_for 30 "ids('zr_appin', 'zr_window_name') == ['main'] and ids('zr_pgin', 'zr_pgid') == ['home']" ||
