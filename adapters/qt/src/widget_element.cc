@@ -13,6 +13,20 @@ namespace tallyhawk::qt {
 
 namespace {
 
+// Whether any part of the widget shows through the chain of its ancestors'
+// rectangles, as Qt clips it. A widget scrolled out of its viewport is
+// drawn nowhere, so it and everything inside it is left out of the scan
+// at once instead of being walked and pruned.
+bool ShowsThroughAncestors(const QWidget* widget) {
+  QRect area = widget->rect();
+  for (const QWidget* at = widget; !at->isWindow(); at = at->parentWidget()) {
+    area.translate(at->pos());
+    area &= at->parentWidget()->rect();
+    if (area.isEmpty()) return false;
+  }
+  return !area.isEmpty();
+}
+
 bool IsChildWidget(const QObject* object) {
   return object->isWidgetType() && !static_cast<const QWidget*>(object)->isWindow();
 }
@@ -87,7 +101,7 @@ HRESULT WidgetElement::GetVisible(LONG* visible) {
   if (!visible) return E_POINTER;
   if (!Alive()) return E_FAIL;
   const bool shown = widget_->isVisible() && !widget_->window()->isMinimized() &&
-                     !registry_->CoveredByOwnedWindow(widget_);
+                     ShowsThroughAncestors(widget_) && !registry_->CoveredByOwnedWindow(widget_);
   *visible = shown ? 1 : 0;
   return S_OK;
 }

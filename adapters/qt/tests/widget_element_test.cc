@@ -81,6 +81,8 @@ TEST_F(WidgetElementTest, HiddenAndVisibleFollowQt) {
       {"parent hidden", [&] { panel->hide(); }, 0, 0},
       {"itself hidden", [&] { panel->show(); tile->hide(); }, 1, 0},
       {"shown again", [&] { tile->show(); }, 0, 1},
+      {"moved out of its parent", [&] { tile->move(100, 0); }, 0, 0},
+      {"partly back in", [&] { tile->move(95, 95); }, 0, 1},
       {"window minimized", [&] { window.showMinimized(); }, 0, 0},
   };
   for (const Row& row : rows) {
