@@ -67,10 +67,7 @@ HRESULT ItemElement::GetRect(RECT* rect) {
 HRESULT ItemElement::GetWindowId(LONG* id) {
   if (!id) return E_POINTER;
   if (!Alive()) return E_FAIL;
-  const WId native = view_->window()->internalWinId();
-  if (native == 0) return S_FALSE;
-  *id = static_cast<LONG>(native);
-  return S_OK;
+  return NativeWindowId(view_, id);
 }
 
 // Above every widget child of the viewport (those have values of 0 and

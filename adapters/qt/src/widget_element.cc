@@ -44,6 +44,14 @@ IHostElement* WidgetChildFrom(Registry* registry, const QWidget* parent, qsizety
   return nullptr;
 }
 
+HRESULT NativeWindowId(const QWidget* widget, LONG* id) {
+  // internalWinId() is 0 until the window has a native handle; never force one.
+  const WId native = widget->window()->internalWinId();
+  if (native == 0) return S_FALSE;
+  *id = static_cast<LONG>(native);
+  return S_OK;
+}
+
 WidgetElement::WidgetElement(QWidget* widget, Registry* registry)
     : widget_(widget), registry_(registry) {}
 
@@ -123,11 +131,7 @@ HRESULT WidgetElement::GetRect(RECT* rect) {
 HRESULT WidgetElement::GetWindowId(LONG* id) {
   if (!id) return E_POINTER;
   if (!Alive()) return E_FAIL;
-  // internalWinId() is 0 until the window has a native handle; never force one.
-  const WId native = widget_->window()->internalWinId();
-  if (native == 0) return S_FALSE;
-  *id = static_cast<LONG>(native);
-  return S_OK;
+  return NativeWindowId(widget_, id);
 }
 
 HRESULT WidgetElement::GetStackOrder(LONG* order) {

@@ -68,6 +68,10 @@ class WidgetElement final : public ElementBase {
   mutable qsizetype indexHint_ = 0;
 };
 
+// The native id of `widget`'s top-level window into `*id`, only when the
+// window already has one (S_FALSE, `*id` untouched, otherwise).
+HRESULT NativeWindowId(const QWidget* widget, LONG* id);
+
 // The first widget child of `parent` at or after `from` in children() that
 // is not a window of its own, as an element with a reference for the
 // caller; null when there is none.

@@ -12,8 +12,6 @@
 namespace tallyhawk::qt::testing {
 namespace {
 
-using Ids = std::vector<std::string>;
-
 class CoverAndClickTest : public QtHostTest {
  protected:
   // Three 100x100 tiles side by side on the "home" page.
@@ -29,10 +27,6 @@ class CoverAndClickTest : public QtHostTest {
     Attach();
     window.show();
     Settle();
-  }
-  static Ids Sorted(Ids ids) {
-    std::sort(ids.begin(), ids.end());
-    return ids;
   }
   QWidget window;
   std::vector<QWidget*> tiles;

@@ -21,8 +21,6 @@
 namespace tallyhawk::qt::testing {
 namespace {
 
-using Ids = std::vector<std::string>;
-
 // Rows "row0" ... with element ids "item<n>", unique ids "u<n>" and their
 // exposure ends reported; every row is 20 pixels high.
 class RowsModel : public QAbstractListModel {
@@ -69,11 +67,6 @@ class RowsModel : public QAbstractListModel {
 Ids Items(int first, int last) {
   Ids ids;
   for (int row = first; row <= last; ++row) ids.push_back("item" + std::to_string(row));
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-Ids Sorted(Ids ids) {
   std::sort(ids.begin(), ids.end());
   return ids;
 }

@@ -7,8 +7,6 @@
 namespace tallyhawk::qt::testing {
 namespace {
 
-using Ids = std::vector<std::string>;
-
 class LifetimeTest : public QtHostTest {
  protected:
   void SetUp() override {

@@ -11,8 +11,6 @@
 namespace tallyhawk::qt::testing {
 namespace {
 
-using Ids = std::vector<std::string>;
-
 // Builds a page container with two pages in `parent`; returns a function
 // that switches to the second page.
 using Builder = std::function<std::function<void()>(QWidget* parent, QWidget* first, QWidget* second)>;

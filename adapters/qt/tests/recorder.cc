@@ -1,10 +1,16 @@
 #include "recorder.h"
 
 #include <QString>
+#include <algorithm>
 
 #include "iterable_pairs.h"
 
 namespace tallyhawk::qt::testing {
+
+Ids Sorted(Ids ids) {
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
 
 std::string Event::Param(const std::string& key) const {
   const auto found = params.find(key);

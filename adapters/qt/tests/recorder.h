@@ -12,6 +12,11 @@
 
 namespace tallyhawk::qt::testing {
 
+using Ids = std::vector<std::string>;
+
+// `ids` in ascending order, for comparing sets of ids.
+Ids Sorted(Ids ids);
+
 struct Event {
   std::string name;
   std::map<std::string, std::string> params;

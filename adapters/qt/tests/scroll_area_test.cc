@@ -11,8 +11,6 @@
 namespace tallyhawk::qt::testing {
 namespace {
 
-using Ids = std::vector<std::string>;
-
 class ScrollAreaTest : public QtHostTest {
  protected:
   // Ten rows of three 90x100 tiles; the viewport is 250 pixels high.
@@ -49,10 +47,6 @@ class ScrollAreaTest : public QtHostTest {
     for (int row = first; row <= last; ++row) {
       for (int column = 0; column < 3; ++column) ids.push_back(TileId(row, column).toStdString());
     }
-    std::sort(ids.begin(), ids.end());
-    return ids;
-  }
-  static Ids Sorted(Ids ids) {
     std::sort(ids.begin(), ids.end());
     return ids;
   }

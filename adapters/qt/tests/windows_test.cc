@@ -12,8 +12,6 @@
 namespace tallyhawk::qt::testing {
 namespace {
 
-using Ids = std::vector<std::string>;
-
 LONG RegisteredWindows() {
   LONG count = -1;
   Ko_GetReportWindowMgr()->GetWindowCount(&count);

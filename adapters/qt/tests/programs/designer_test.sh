@@ -37,11 +37,7 @@ wait_for 20 "'NewForm' in ids('zr_pgout', 'zr_pgid')" || fail "closing the New F
 kill -0 "$program" 2>/dev/null || fail "designer is gone after the dialog closed"
 
 press '^Qt Designer$' ctrl+q
-for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program" 2>/dev/null && fail "designer did not quit"
-status=0
-wait "$program" || status=$?
-[ "$status" -eq 0 ] || fail "designer exited with $status"
+exits_normally "$program" "designer"
 
 /usr/bin/python3 "$script_dir/events_hold.py" "$events" "ids('zr_appout', 'zr_window_name') == ['MDIWindow']" ||
   fail "no app out at quit"

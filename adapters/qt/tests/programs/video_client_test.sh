@@ -35,11 +35,7 @@ wait_for 10 "ids('zr_pgin', 'zr_pgid') == ['home', 'detail', 'player'] and 'rela
   fail "page steps are not 1, 2, 3"
 
 press '^Video client$' ctrl+q
-for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program" 2>/dev/null && fail "the client did not quit"
-status=0
-wait "$program" || status=$?
-[ "$status" -eq 0 ] || fail "the client exited with $status"
+exits_normally "$program" "the client"
 /usr/bin/python3 "$script_dir/events_hold.py" "$events" "ids('zr_appout', 'zr_window_name') == ['main']" ||
   fail "no app out at quit"
 echo "the video client delivered what it was driven to"

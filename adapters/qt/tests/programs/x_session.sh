@@ -62,3 +62,13 @@ click() {
   [ -n "$window" ] || fail "no visible window named $1"
   xdotool mousemove --sync --window "$window" "$2" "$3" click 1
 }
+
+# exits_normally <pid> <name> - waits (bounded) for the program to end and
+# fails unless it ended by itself with status 0.
+exits_normally() {
+  local pid=$1 name=$2 status=0
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "$name did not quit"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$name exited with $status"
+}
