@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <set>
 
 #include "element_access.h"
 #include "qt_host_fixture.h"
@@ -35,6 +36,10 @@ class RowsModel : public QAbstractListModel {
       case Qt::SizeHintRole:
         return QSize(100, 20);
       case ElementIdRole:
+        if (resetOnRead_) {
+          resetOnRead_ = false;
+          const_cast<RowsModel*>(this)->Refill(offset_ + 1000);
+        }
         return QStringLiteral("item%1").arg(row);
       case UniqueIdRole:
         return QStringLiteral("u%1").arg(row);
@@ -46,6 +51,9 @@ class RowsModel : public QAbstractListModel {
         return QVariant();
     }
   }
+  // Resets the model from inside the next read of an element id, as a
+  // hostile model might while the reporter is scanning.
+  void ResetOnNextIdRead() { resetOnRead_ = true; }
   // New contents for every row: what a feed does on refresh.
   void Refill(int offset) {
     beginResetModel();
@@ -62,6 +70,7 @@ class RowsModel : public QAbstractListModel {
  private:
   int rows_;
   int offset_ = 0;
+  mutable bool resetOnRead_ = false;
 };
 
 Ids Items(int first, int last) {
@@ -148,6 +157,29 @@ TEST_F(ItemViewTest, AResetWhileTheReporterHoldsItemsEndsThemAndShowsTheNewRows)
   const std::vector<Event> events = Scan();
   EXPECT_EQ(Sorted(Recorder::Ids(events, "zr_imp")), Items(500, 509));
   EXPECT_EQ(Sorted(Recorder::Ids(events, "zr_imp_end")), Items(0, 9));
+}
+
+TEST_F(ItemViewTest, AResetInsideAScanLeavesNothingDangling) {
+  Show();
+  Scan();
+  std::set<std::string> seen;
+  auto scan = [&] {
+    const std::vector<Event> events = Scan();
+    for (const std::string& id : Recorder::Ids(events, "zr_imp")) seen.insert(id);
+    return events;
+  };
+  model.ResetOnNextIdRead();
+  scan();  // the items this scan holds die under it and answer with failures
+  model.ResetOnNextIdRead();
+  list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  scan();
+  scan();  // the scan after a cut-short one catches up
+  EXPECT_TRUE(scan().empty());
+  const int first = list->indexAt(QPoint(1, 1)).row();
+  for (int row = first; row < first + 10; ++row) {
+    const std::string id = model.index(row).data(ElementIdRole).toString().toStdString();
+    EXPECT_TRUE(seen.count(id)) << id;
+  }
 }
 
 TEST_F(ItemViewTest, RemovedRowsEndAndTheRestMoveUp) {
