@@ -72,3 +72,39 @@ exits_normally() {
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "$name exited with $status"
 }
+
+# run_with_plugin <qt plugin dir> <main window names> <program...> - starts
+# the program in the background with the generic plugin, events to
+# $events, ids from objectNames and 20 scans measured; sets $program.
+# TALLYHAWK_QT_PRELOAD, when set, is preloaded (the sanitizer runtimes the
+# plugin was built with); the program is not ours, so its own leaks at exit
+# are not looked for.
+run_with_plugin() {
+  local plugins=$1 mains=$2
+  shift 2
+  mkdir -p "$work_dir/config"
+  (
+    export XDG_CONFIG_HOME="$work_dir/config" QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=tallyhawk
+    export QT_QPA_PLATFORM=xcb TALLYHAWK_QT_OUTPUT="$events" TALLYHAWK_QT_IDS=objectName
+    export TALLYHAWK_QT_MAIN_WINDOWS="$mains" TALLYHAWK_QT_MEASURE=20
+    export ASAN_OPTIONS=detect_leaks=0 LD_PRELOAD="${TALLYHAWK_QT_PRELOAD:-}"
+    exec "$@"
+  ) >"$work_dir/program.log" 2>&1 &
+  program=$!
+}
+
+# print_costs <name> - the plugin's scan and GUI-thread measurements.
+print_costs() {
+  /usr/bin/python3 - "$events" "$1" <<'PY'
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1])]
+stats = [l["stats"] for l in lines if "stats" in l][-1]
+costs = [l["costs"] for l in lines if "costs" in l][-1]
+print("%s: %d widgets, %d windows; scan median %.3f ms (min %.3f, max %.3f); "
+      "GUI thread: %d host events %.3f ms, %d timer runs %.3f ms (longest %.3f ms)" % (
+    sys.argv[2], stats["widgets"], stats["visible_windows"], stats["scan_ns_median"] / 1e6,
+    stats["scan_ns_min"] / 1e6, stats["scan_ns_max"] / 1e6, costs["host_events"],
+    costs["host_event_ns"] / 1e6, costs["timer_runs"], costs["timer_ns"] / 1e6,
+    costs["longest_timer_ns"] / 1e6))
+PY
+}
