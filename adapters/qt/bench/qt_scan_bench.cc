@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMoveEvent>
 #include <QScrollArea>
 #include <QStringListModel>
 #include <memory>
@@ -23,13 +24,20 @@ QApplication& App() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* created = new QApplication(argc, argv);
-    th::Options options;
-    options.tickIntervalMs = 0;
-    th::attach(created, options);
-    return created;
+    return new QApplication(argc, argv);
   }();
   return *app;
+}
+
+// The application with the adapter attached (from the first call on).
+QApplication& Attached() {
+  static const bool attached = [] {
+    th::Options options;
+    options.tickIntervalMs = 0;
+    return th::attach(&App(), options);
+  }();
+  (void)attached;
+  return App();
 }
 
 void Settle() {
@@ -63,8 +71,35 @@ std::unique_ptr<QWidget> HomeWindow(int tiles) {
   return window;
 }
 
-void BM_QtRescanSteady(benchmark::State& state) {
+// What the application event filter costs every event of the program: an
+// event of a kind the adapter ignores, sent to a widget of a tracked
+// window, with the adapter attached and, as the floor, before it is.
+void SendIgnoredEvents(benchmark::State& state) {
+  auto window = HomeWindow(120);
+  QWidget* tile = window->findChild<QFrame*>();
+  QEvent event(QEvent::User);
+  for (auto _ : state) QCoreApplication::sendEvent(tile, &event);
+  window.reset();
+  Settle();
+}
+
+// Registered first, so it runs before anything attaches the adapter.
+void BM_QtIgnoredEventFloor(benchmark::State& state) {
   App();
+  SendIgnoredEvents(state);
+}
+BENCHMARK(BM_QtIgnoredEventFloor);
+
+void BM_QtIgnoredEvent(benchmark::State& state) {
+  Attached();
+  SendIgnoredEvents(state);
+}
+BENCHMARK(BM_QtIgnoredEvent);
+
+
+
+void BM_QtRescanSteady(benchmark::State& state) {
+  Attached();
   auto window = HomeWindow(static_cast<int>(state.range(0)));
   ITallyhawk* reporter = Ko_GetTallyhawk();
   reporter->RescanNow();  // the first scan reports; later ones find nothing new
@@ -112,7 +147,7 @@ BENCHMARK(BM_QtVisibleFloor)->Arg(120)->Arg(1200)->Arg(6000)->Unit(benchmark::kM
 
 // A list of `rows` rows: a scan costs the rows in view, not the model.
 void BM_QtListRescanSteady(benchmark::State& state) {
-  App();
+  Attached();
   QStringList names;
   for (int i = 0; i < state.range(0); ++i) names << QStringLiteral("row %1").arg(i);
   QStringListModel model(names);
@@ -135,5 +170,18 @@ void BM_QtListRescanSteady(benchmark::State& state) {
   Settle();
 }
 BENCHMARK(BM_QtListRescanSteady)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// A move of a widget in a tracked window: the filter forwards it as a
+// change, and the reporter arms its rescan (once; later ones find it armed).
+void BM_QtChangeEvent(benchmark::State& state) {
+  Attached();
+  auto window = HomeWindow(120);
+  QWidget* tile = window->findChild<QFrame*>();
+  QMoveEvent event(QPoint(1, 1), QPoint(0, 0));
+  for (auto _ : state) QCoreApplication::sendEvent(tile, &event);
+  window.reset();
+  Settle();
+}
+BENCHMARK(BM_QtChangeEvent);
 
 }  // namespace
