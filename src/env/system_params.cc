@@ -1,6 +1,7 @@
 // The 13 device and environment providers and the table that orders them.
 // Kept values live in the subsystem's state; "ctime" is fresh per event and
-// "os", "pt" and "zr_mac" are constants.
+// "os", "pt" and "zr_mac" are constants. The screen values keep only a
+// found screen: without one they are asked again at the next event.
 #include "env/system_params.h"
 
 #include <cstdio>
@@ -33,7 +34,7 @@ HRESULT CurrentTime(BSTR* name, BSTR* value) { return Provide(name, value, u"cti
 
 HRESULT Dpi(BSTR* name, BSTR* value) {
   return Provide(name, value, u"dpi", [] {
-    return Kept(Caches().dpi, [] { return DecimalText(GetDpiPercent()); });
+    return KeptUnless(Caches().dpi, u"0", [] { return DecimalText(GetDpiPercent()); });
   });
 }
 
@@ -52,7 +53,7 @@ HRESULT Pt(BSTR* name, BSTR* value) {
 
 HRESULT Resolution(BSTR* name, BSTR* value) {
   return Provide(name, value, u"resolution",
-                 [] { return Kept(Caches().resolution, GetScreenResolution); });
+                 [] { return KeptUnless(Caches().resolution, kNoScreen, GetScreenResolution); });
 }
 
 HRESULT WifiMac(BSTR* name, BSTR* value) {
