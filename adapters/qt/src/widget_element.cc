@@ -13,31 +13,41 @@ namespace tallyhawk::qt {
 
 namespace {
 
-// Whether any part of the widget shows through the chain of its ancestors'
-// rectangles, as Qt clips it. A widget scrolled out of its viewport is
-// drawn nowhere, so it and everything inside it is left out of the scan
-// at once instead of being walked and pruned.
-bool ShowsThroughAncestors(const QWidget* widget) {
+// The part of the widget that shows through the chain of its ancestors'
+// rectangles, as Qt clips it, in the widget's own coordinates; empty when
+// none does.
+QRect VisibleArea(const QWidget* widget) {
   QRect area = widget->rect();
+  QPoint offset(0, 0);
   for (const QWidget* at = widget; !at->isWindow(); at = at->parentWidget()) {
+    offset += at->pos();
     area.translate(at->pos());
     area &= at->parentWidget()->rect();
-    if (area.isEmpty()) return false;
+    if (area.isEmpty()) return QRect();
   }
-  return !area.isEmpty();
-}
-
-bool IsChildWidget(const QObject* object) {
-  return object->isWidgetType() && !static_cast<const QWidget*>(object)->isWindow();
+  return area.translated(-offset);
 }
 
 }  // namespace
 
+// A child that is hidden or drawn nowhere (outside what shows of its
+// parent, such as a tile scrolled out of its viewport) is not listed: the
+// reporter would drop it at once, and a scan that walks siblings would
+// otherwise pay for every one of them.
 IHostElement* WidgetChildFrom(Registry* registry, const QWidget* parent, qsizetype from) {
   const QObjectList& children = parent->children();
+  QRect shown;
+  bool shownKnown = false;
   for (qsizetype i = from; i < children.size(); ++i) {
-    if (!IsChildWidget(children[i])) continue;
-    WidgetElement* element = registry->Widget(static_cast<QWidget*>(children[i]));
+    if (!children[i]->isWidgetType()) continue;
+    auto* child = static_cast<QWidget*>(children[i]);
+    if (child->isWindow() || child->isHidden()) continue;
+    if (!shownKnown) {
+      shown = VisibleArea(parent);
+      shownKnown = true;
+    }
+    if (!child->geometry().intersects(shown)) continue;
+    WidgetElement* element = registry->Widget(child);
     element->AddRef();
     return element;
   }
@@ -109,7 +119,7 @@ HRESULT WidgetElement::GetVisible(LONG* visible) {
   if (!visible) return E_POINTER;
   if (!Alive()) return E_FAIL;
   const bool shown = widget_->isVisible() && !widget_->window()->isMinimized() &&
-                     ShowsThroughAncestors(widget_) && !registry_->CoveredByOwnedWindow(widget_);
+                     !VisibleArea(widget_).isEmpty() && !registry_->CoveredByOwnedWindow(widget_);
   *visible = shown ? 1 : 0;
   return S_OK;
 }

@@ -73,8 +73,8 @@ class WidgetElement final : public ElementBase {
 HRESULT NativeWindowId(const QWidget* widget, LONG* id);
 
 // The first widget child of `parent` at or after `from` in children() that
-// is not a window of its own, as an element with a reference for the
-// caller; null when there is none.
+// is not a window of its own, not hidden and not clipped away entirely, as
+// an element with a reference for the caller; null when there is none.
 IHostElement* WidgetChildFrom(Registry* registry, const QWidget* parent, qsizetype from);
 
 }  // namespace tallyhawk::qt
