@@ -55,6 +55,24 @@ TEST_F(WidgetElementTest, ChildrenFollowQtOrderWithoutWindowsAndRaiseRestacks) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(WidgetElementTest, HiddenAndClippedAwayChildrenAreNotListed) {
+  QWidget* panel = Child(&window, "panel", {0, 0, 100, 100});
+  Child(panel, "in", {10, 10, 20, 20});
+  Child(panel, "hidden", {10, 10, 20, 20})->hide();
+  Child(panel, "outside", {150, 10, 20, 20});
+  Child(panel, "edge", {95, 95, 20, 20});
+  // Wider than what is left of the 400 pixel window: its right half shows nowhere.
+  QWidget* narrow = Child(&window, "narrow", {300, 0, 200, 50});
+  Child(narrow, "clippedByWindow", {150, 0, 10, 10});  // inside its parent, outside the window
+  Child(narrow, "shown", {0, 0, 10, 10});
+  window.show();
+  Settle();
+  EXPECT_EQ(ChildNames(Of(panel)), (std::vector<std::string>{"in", "edge"}));
+  EXPECT_EQ(ChildNames(Of(narrow)), (std::vector<std::string>{"shown"}));
+  panel->resize(200, 100);
+  EXPECT_EQ(ChildNames(Of(panel)), (std::vector<std::string>{"in", "outside", "edge"}));
+}
+
 TEST_F(WidgetElementTest, RectanglesAreInTheTopLevelWindowsCoordinates) {
   QWidget* panel = Child(&window, "panel", {5, 5, 200, 200});
   QWidget* tile = Child(panel, "tile", {10, 20, 30, 40});
