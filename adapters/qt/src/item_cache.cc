@@ -7,6 +7,9 @@
 #include "registry.h"
 #include "visible_items.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace tallyhawk::qt {
 
 ItemCache::ItemCache(QAbstractItemView* view, Registry* registry) : view_(view), registry_(registry) {
@@ -90,13 +93,40 @@ ItemElement* ItemCache::RefreshVisible() {
   if (view_->model() != model_) Watch(view_->model());
   if (rekey_) Rekey();
   ++generation_;
+  ++refreshes_;
   visible_.clear();
   for (const QModelIndex& index : VisibleItems(view_)) {
     ItemElement* element = Element(index);
-    element->SetPosition(visible_.size(), generation_);
+    element->SetPosition(visible_.size(), generation_, refreshes_);
     visible_.push_back(element);
   }
+  Trim();
   return visible_.empty() ? nullptr : visible_.front();
+}
+
+void ItemCache::Trim() {
+  if (all_.size() <= kMaxKept) return;
+  // Down to three quarters, so that trimming is rare.
+  std::vector<ItemElement*> byAge(all_);
+  std::sort(byAge.begin(), byAge.end(),
+            [](const ItemElement* a, const ItemElement* b) { return a->LastSeen() < b->LastSeen(); });
+  size_t excess = all_.size() - kMaxKept * 3 / 4;
+  std::unordered_set<const ItemElement*> dropped;
+  for (ItemElement* element : byAge) {
+    if (excess == 0 || element->LastSeen() + 1 >= refreshes_) break;
+    dropped.insert(element);
+    --excess;
+  }
+  std::vector<ItemElement*> kept;
+  for (ItemElement* element : all_) {
+    if (!dropped.count(element)) {
+      kept.push_back(element);
+      continue;
+    }
+    byIndex_.remove(element->Index());
+    element->Release();
+  }
+  all_.swap(kept);
 }
 
 ItemElement* ItemCache::VisibleAfter(size_t position, uint64_t generation) const {

@@ -21,11 +21,14 @@ class ItemElement final : public ElementBase {
   ItemElement(QAbstractItemView* view, ItemCache* cache, const QModelIndex& index);
 
   QModelIndex Index() const { return index_; }
-  // Where the item stands in its cache's list of items in view.
-  void SetPosition(size_t position, uint64_t generation) {
+  // Where the item stands in its cache's list of items in view, and the
+  // cache's refresh that listed it.
+  void SetPosition(size_t position, uint64_t generation, uint64_t refresh) {
     position_ = position;
     generation_ = generation;
+    lastSeen_ = refresh;
   }
+  uint64_t LastSeen() const { return lastSeen_; }
 
   HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override;
   HRESULT STDMETHODCALLTYPE GetNextSibling(IHostElement** next) override;
@@ -65,6 +68,7 @@ class ItemElement final : public ElementBase {
   QPersistentModelIndex index_;
   size_t position_ = 0;
   uint64_t generation_ = 0;
+  uint64_t lastSeen_ = 0;
 };
 
 }  // namespace tallyhawk::qt

@@ -42,6 +42,7 @@ ItemCache* Registry::Items(QAbstractItemView* view) {
     delete found->second;  // a view destroyed unseen; its address was reused
     views_.erase(found);
   }
+  Widget(view);  // so that the cache goes when the view does
   auto* cache = new ItemCache(view, this);
   views_.emplace(view, cache);
   return cache;

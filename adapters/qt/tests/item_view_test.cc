@@ -15,6 +15,8 @@
 
 #include "element_access.h"
 #include "qt_host_fixture.h"
+#include "item_cache.h"
+#include "item_element.h"
 #include "registry.h"
 #include "tiles.h"
 #include "widget_element.h"
@@ -180,6 +182,23 @@ TEST_F(ItemViewTest, AResetInsideAScanLeavesNothingDangling) {
     const std::string id = model.index(row).data(ElementIdRole).toString().toStdString();
     EXPECT_TRUE(seen.count(id)) << id;
   }
+}
+
+TEST_F(ItemViewTest, AFeedScrolledThroughKeepsABoundedNumberOfItems) {
+  Show();
+  Registry registry(options, nullptr);
+  ItemCache* cache = registry.Items(list);
+  ItemElement* first = cache->RefreshVisible();
+  ASSERT_NE(first, nullptr);
+  for (int row = 0; row < 10000; row += 10) {
+    list->scrollTo(model.index(row), QAbstractItemView::PositionAtTop);
+    cache->RefreshVisible();
+    ASSERT_LE(cache->Kept(), ItemCache::kMaxKept) << row;
+  }
+  // What is in view keeps its element from one refresh to the next.
+  ItemElement* last = cache->RefreshVisible();
+  EXPECT_EQ(cache->RefreshVisible(), last);
+  EXPECT_EQ(Text(last, &IHostElement::GetElementId), "item9990");
 }
 
 TEST_F(ItemViewTest, RemovedRowsEndAndTheRestMoveUp) {
