@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -7,8 +10,15 @@
 
 namespace tallyhawk::qt {
 
-JsonLinesChannel::JsonLinesChannel(const QString& path) : file_(path) {
-  file_.open(QIODevice::Append | QIODevice::WriteOnly);
+// Opened without blocking, so a pipe nobody reads fails at once instead of
+// holding the program at its start; writes then block as usual, on the
+// reporter's worker thread.
+JsonLinesChannel::JsonLinesChannel(const QString& path) {
+  const int fd = open(QFile::encodeName(path).constData(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!file_.open(fd, QIODevice::Append | QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) close(fd);
 }
 
 bool JsonLinesChannel::isOpen() {

@@ -80,11 +80,16 @@ TEST(JsonLinesChannelTest, WritesOneCompleteLinePerEvent) {
   EXPECT_EQ(lines[2], QByteArray(R"({"note":1})"));
 }
 
-TEST(JsonLinesChannelTest, AFileThatCannotBeOpenedFailsEveryReport) {
-  JsonLinesChannel channel(QStringLiteral("/nonexistent-dir/events.jsonl"));
-  EXPECT_FALSE(channel.isOpen());
-  Bstr name(u"zr_imp");
-  EXPECT_EQ(channel.Report(name.value, nullptr, 0), E_FAIL);
+TEST(JsonLinesChannelTest, WhatCannotBeOpenedFailsEveryReportAndNothingWaits) {
+  platform::TempDir dir;
+  const std::string fifo = dir.Join("unread");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const QString& path : {QStringLiteral("/nonexistent-dir/events.jsonl"), QString::fromStdString(fifo)}) {
+    JsonLinesChannel channel(path);  // a pipe nobody reads must not block here
+    EXPECT_FALSE(channel.isOpen()) << path.toStdString();
+    Bstr name(u"zr_imp");
+    EXPECT_EQ(channel.Report(name.value, nullptr, 0), E_FAIL);
+  }
 }
 
 class InspectionChannelTest : public ::testing::Test {

@@ -13,7 +13,8 @@
 namespace tallyhawk::qt {
 
 // One line per event: {"event":"zr_pgin","params":{"key":"value",...}},
-// flushed at once so a reader sees complete lines. Appends to the file.
+// flushed at once so a reader sees complete lines. Appends to the file
+// (made with mode 0600 when missing); a pipe without a reader is not opened.
 class JsonLinesChannel final : public IReportChannel {
  public:
   explicit JsonLinesChannel(const QString& path);
