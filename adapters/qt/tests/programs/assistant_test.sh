@@ -8,12 +8,10 @@ set -euo pipefail
 script_dir=$(cd "$(dirname "$0")" && pwd)
 . "$script_dir/x_session.sh"
 
-assistant=/usr/lib/qt6/bin/assistant
-[ -x "$assistant" ] || fail "$assistant is missing (qt6-tools-dev-tools)"
+need_program /usr/lib/qt6/bin/assistant
 start_display
-events="$work_dir/events.jsonl"
 
-run_with_plugin "$1" MainWindow "$assistant"
+run_with_plugin "$1" MainWindow /usr/lib/qt6/bin/assistant
 
 wait_for 60 "ids('zr_pgin', 'zr_pgid') == ['MainWindow'] and ids('zr_appin', 'zr_window_name') == ['MainWindow']" ||
   fail "no page in and app in for the main window"

@@ -8,12 +8,10 @@ set -euo pipefail
 script_dir=$(cd "$(dirname "$0")" && pwd)
 . "$script_dir/x_session.sh"
 
-designer=/usr/lib/qt6/bin/designer
-[ -x "$designer" ] || fail "$designer is missing (qt6-tools-dev-tools)"
+need_program /usr/lib/qt6/bin/designer
 start_display
-events="$work_dir/events.jsonl"
 
-run_with_plugin "$1" MDIWindow "$designer"
+run_with_plugin "$1" MDIWindow /usr/lib/qt6/bin/designer
 
 wait_for 60 "'NewForm' in ids('zr_pgin', 'zr_pgid') and 'MDIWindow' in ids('zr_pgin', 'zr_pgid')" ||
   fail "no page in for designer's windows"

@@ -8,7 +8,6 @@ script_dir=$(cd "$(dirname "$0")" && pwd)
 . "$script_dir/x_session.sh"
 
 start_display
-events="$work_dir/events.jsonl"
 mkdir -p "$work_dir/config"
 XDG_CONFIG_HOME="$work_dir/config" QT_QPA_PLATFORM=xcb "$1" --events "$events" >"$work_dir/program.log" 2>&1 &
 program=$!

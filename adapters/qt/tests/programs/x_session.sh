@@ -1,6 +1,7 @@
 # Shared by the scripts that run real Qt programs: a private Xvfb display,
 # waiting for lines in the event file, and keys sent to a window.
-# Source it; it sets DISPLAY and removes the display on exit.
+# Source it; start_display sets DISPLAY and $events (the event file), and
+# the display goes on exit.
 
 work_dir=$(mktemp -d)
 xvfb_pid=""
@@ -32,6 +33,12 @@ start_display() {
   done
   [ -s "$work_dir/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -1 "$work_dir/display")"
+  events="$work_dir/events.jsonl"
+}
+
+# need_program <path> - fails unless the Debian program is installed.
+need_program() {
+  [ -x "$1" ] || fail "$1 is missing (qt6-tools-dev-tools)"
 }
 
 # wait_for <seconds> <python expression over the list `events`> - polls the
