@@ -152,6 +152,17 @@ TEST_F(ItemViewTest, ScrollingByAPageGivesTheNextPage) {
   EXPECT_EQ(Sorted(Recorder::Ids(Scan(), "zr_imp")), Items(9990, 9999));
 }
 
+TEST_F(ItemViewTest, ScrollingAloneArmsTheRescan) {
+  Show();
+  Scan();
+  list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  PassTime(1000);
+  ASSERT_TRUE(SpinUntil([&] {
+    reporter()->WaitForDelivery(0);
+    return Sorted(Recorder::Ids(channel.Events(), "zr_imp_end")) == Items(0, 9);
+  }));
+}
+
 TEST_F(ItemViewTest, AResetWhileTheReporterHoldsItemsEndsThemAndShowsTheNewRows) {
   Show();
   Scan();

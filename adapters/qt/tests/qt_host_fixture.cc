@@ -1,6 +1,7 @@
 #include "qt_host_fixture.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <cstdlib>
 
 namespace tallyhawk::qt::testing {
@@ -50,6 +51,18 @@ void QtHostTest::TearDown() { detach(5000); }
 
 void QtHostTest::Settle() {
   for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+}
+
+bool QtHostTest::SpinUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(10000);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+void QtHostTest::PassTime(uint32_t ms) {
+  Settle();
+  Advance(ms);
+  Ko_TimerFd();  // lets the descriptor see the virtual time that passed
 }
 
 void QtHostTest::Drain() { ASSERT_EQ(reporter_->WaitForDelivery(10000), S_OK); }

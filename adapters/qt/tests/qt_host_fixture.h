@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <memory>
 
 #include "platform/testing/temp_dir.h"
@@ -30,6 +31,12 @@ class QtHostTest : public ::testing::Test {
 
   // Lets Qt lay out, show and deliver what is pending, without waiting.
   static void Settle();
+  // Runs the event loop until `done` holds; a bound in real time only
+  // keeps a broken build from hanging.
+  static bool SpinUntil(const std::function<bool()>& done);
+  // Lets `ms` of virtual time pass and the reporter's timers that fall due
+  // run from the event loop, as they do in a program.
+  void PassTime(uint32_t ms);
   // One scan now, then the events it delivered.
   std::vector<Event> Scan();
   // Waits (bounded) until the worker has delivered everything posted.

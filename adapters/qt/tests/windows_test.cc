@@ -3,7 +3,6 @@
 // are no windows; changes arm the reporter's rescan, which then runs from
 // the event loop; the tick scans after a quiet period; detaching ends the
 // session.
-#include <QDeadlineTimer>
 #include <QMenu>
 
 #include "qt_host_fixture.h"
@@ -26,13 +25,6 @@ class WindowsTest : public QtHostTest {
     window.resize(300, 200);
     tile = MakeTile(MakePage(&window, QStringLiteral("home")), QStringLiteral("tile"), {0, 0, 50, 50});
     tile->parentWidget()->setGeometry(0, 0, 300, 200);
-  }
-  // Runs the event loop until `done` holds; a bound in real time only
-  // keeps a broken build from hanging.
-  static bool SpinUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
   }
   std::vector<Event> Delivered() {
     Drain();
@@ -101,8 +93,7 @@ TEST_F(WindowsTest, AChangeArmsTheRescanThatRunsFromTheEventLoop) {
   tile->hide();  // a tracked widget changed: the rescan timer is armed
   Settle();
   EXPECT_TRUE(channel.TakeNew().empty());
-  Advance(1000);
-  Ko_TimerFd();  // lets the descriptor see the virtual time that passed
+  PassTime(1000);
   ASSERT_TRUE(SpinUntil([&] {
     reporter()->WaitForDelivery(0);
     return Recorder::Ids(channel.Events(), "zr_imp_end") == Ids{"tile"};
@@ -114,9 +105,7 @@ TEST_F(WindowsTest, AnUntrackedContainerChangingStillArmsTheRescan) {
   window.show();
   Scan();
   tile->parentWidget()->move(0, 500);  // the page, without an element id, moves out of the window
-  Settle();
-  Advance(1000);
-  Ko_TimerFd();
+  PassTime(1000);
   ASSERT_TRUE(SpinUntil([&] {
     reporter()->WaitForDelivery(0);
     return Recorder::Ids(channel.Events(), "zr_pgout", "zr_pgid") == Ids{"home"};
