@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include "cost_meter.h"
@@ -102,7 +103,9 @@ void ConfigureReporter(ITallyhawk* reporter, const Options& options) {
 }  // namespace
 
 bool attach(QApplication* app, const Options& options) {
-  if (!app || Current()) return false;
+  // The reporter's timers belong to the thread that first asks for it, and
+  // widgets live on the application's thread: only that thread may attach.
+  if (!app || Current() || QThread::currentThread() != app->thread()) return false;
   ITallyhawk* reporter = Ko_GetTallyhawk();
   if (!reporter) return false;
   ConfigureReporter(reporter, options);
@@ -119,7 +122,7 @@ bool attach(QApplication* app, const Options& options) {
 
 void detach(uint32_t limitMs) {
   Attachment* attachment = Current().data();
-  if (!attachment) return;
+  if (!attachment || QThread::currentThread() != attachment->thread()) return;
   Current() = nullptr;
   attachment->Detach(limitMs);
   delete attachment;

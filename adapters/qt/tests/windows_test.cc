@@ -4,6 +4,7 @@
 // the event loop; the tick scans after a quiet period; detaching ends the
 // session.
 #include <QMenu>
+#include <thread>
 
 #include "qt_host_fixture.h"
 #include "tiles.h"
@@ -137,6 +138,21 @@ TEST_F(WindowsTest, DetachingEndsTheSessionAndLetsTheWindowsGo) {
   EXPECT_TRUE(StayOf(stays[0], 500)) << stays[0];
   tile->hide();  // nothing is listening any more
   EXPECT_EQ(reporter()->RescanNow(), S_OK);
+}
+
+TEST_F(WindowsTest, OnlyTheApplicationsThreadAttachesAndOnlyOnce) {
+  bool fromAnotherThread = true;
+  std::thread other([&] { fromAnotherThread = attach(qApp, options); });
+  other.join();
+  EXPECT_FALSE(fromAnotherThread);
+  EXPECT_FALSE(attach(nullptr, options));
+  Attach();
+  EXPECT_FALSE(attach(qApp, options));
+  std::thread stray([] { detach(0); });  // ignored
+  stray.join();
+  window.show();
+  Settle();
+  EXPECT_EQ(RegisteredWindows(), 1);
 }
 
 // Widgets must go before the application does; the post routine added

@@ -80,8 +80,9 @@ struct Options {
 // Connects the process's reporter to `app`: registers and announces its
 // windows (also those already shown), forwards changes, clicks and ticks,
 // and runs the reporter's timers in the event loop. Returns false when `app`
-// is null, the reporter cannot be built, or the adapter is already attached
-// (the first attachment stays). Detaches itself when the application quits.
+// is null, the calling thread is not the application's, the reporter cannot
+// be built, or the adapter is already attached (the first attachment
+// stays). Detaches itself when the application quits or is destroyed.
 bool attach(QApplication* app, const Options& options);
 
 // What the adapter has cost the GUI thread since the process started: time
@@ -97,8 +98,9 @@ struct Costs {
 };
 Costs costs();
 
-// Detaches now: unsubscribes the reporter and waits up to `limitMs` for
-// delivery. Harmless when not attached.
+// Detaches now: reports the visible windows hidden and closed, unsubscribes
+// the reporter and waits up to `limitMs` for delivery. Harmless when not
+// attached or when called from another thread than the application's.
 void detach(uint32_t limitMs = 2000);
 
 }  // namespace tallyhawk::qt
