@@ -151,6 +151,48 @@ TEST_F(WidgetElementTest, ObjectNamesStandInForIdsOnlyWhenAskedAndNeverQtsOwn) {
   EXPECT_EQ(Text(Of(marked), &IHostElement::GetElementId), "explicit");
 }
 
+TEST_F(WidgetElementTest, PropertiesOfOddTypesReadAsTextOrAsTheDefault) {
+  QWidget* page = Child(&window, "page", {0, 0, 100, 100});
+  setPageId(page, QStringLiteral("home"));
+  struct Row {
+    const char* property;
+    QVariant value;
+    std::string want;
+  } rows[] = {
+      {kElementIdProperty, QVariant(42), "42"},
+      {kElementIdProperty, QVariant(QStringList{"a", "b"}), "<unset>"},  // no text: absent
+      {kClickPolicyProperty, QVariant(QStringLiteral("often")), "0"},
+      {kExposurePolicyProperty, QVariant(QStringLiteral("3")), "3"},
+      {kExposureEndPolicyProperty, QVariant(2.9), "3"},
+  };
+  for (const Row& row : rows) {
+    QWidget* tile = Child(page, "tile", {0, 0, 10, 10});
+    tile->setProperty(row.property, row.value);
+    IHostElement* element = Of(tile);
+    std::string got;
+    if (std::string(row.property) == kElementIdProperty) {
+      got = Text(element, &IHostElement::GetElementId);
+    } else if (std::string(row.property) == kClickPolicyProperty) {
+      got = std::to_string(Long(element, &IHostElement::GetClickPolicy));
+    } else if (std::string(row.property) == kExposurePolicyProperty) {
+      got = std::to_string(Long(element, &IHostElement::GetExposurePolicy));
+    } else {
+      got = std::to_string(Long(element, &IHostElement::GetExposureEndPolicy));
+    }
+    EXPECT_EQ(got, row.want) << row.property;
+    delete tile;
+  }
+  // Invalid UTF-16 (a lone surrogate) passes through unchanged; the
+  // reporter's conversion to UTF-8 decides what it becomes.
+  QWidget* tile = Child(page, "tile", {0, 0, 10, 10});
+  setUniqueId(tile, QString::fromUtf16(u"\xD800x", 2));
+  BSTR uid = nullptr;
+  ASSERT_EQ(Of(tile)->GetUniqueId(&uid), S_OK);
+  ASSERT_EQ(SysStringLen(uid), 2u);
+  EXPECT_EQ(uid[0], char16_t(0xD800));
+  SysFreeString(uid);
+}
+
 TEST_F(WidgetElementTest, ReporterSettersStoreWhatTheGettersReturn) {
   QWidget* tile = Child(&window, "tile", {0, 0, 10, 10});
   IHostElement* element = Of(tile);
