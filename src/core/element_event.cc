@@ -95,6 +95,7 @@ void SetReferringPage(ContextRecords& records, const VisibleTreeNode* page) {
 }  // namespace
 
 HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   return core::GuardedCall([&] {
     const std::optional<std::u16string> name = platform::FromBstr(eventName);
     const bool hasTriggerSource = params && params->Contains("trigger_source");
