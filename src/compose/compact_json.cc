@@ -50,6 +50,8 @@ size_t SequenceLength(std::string_view text, size_t i) {
   return length;
 }
 
+}  // namespace
+
 bool IsValidUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const size_t length = SequenceLength(text, i);
@@ -58,8 +60,6 @@ bool IsValidUtf8(std::string_view text) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string ToCompactJson(const Json::Value& value) {
   thread_local const std::unique_ptr<Json::StreamWriter> writer = NewCompactWriter();

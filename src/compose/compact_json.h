@@ -16,6 +16,10 @@ namespace compose {
 // swallow the bytes after a broken sequence. Uses one writer per thread.
 std::string ToCompactJson(const Json::Value& value);
 
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
+// values above U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
 // `text` unchanged when it is valid UTF-8; otherwise a copy in which every
 // invalid sequence is replaced by U+FFFD. For bytes that came from the host.
 std::string ValidUtf8(std::string_view text);

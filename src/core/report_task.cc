@@ -18,7 +18,7 @@ void ComposeFrom(ReportTask& task, EventComposer& composer) {
   if (task.paramCallbacks) composer.AddCallbackParams(*task.paramCallbacks);
   composer.AddStateParams(task.state ? *task.state : StateStrings{});
   composer.AddSequenceParams(task.eventName);
-  composer.subject = std::move(task.info);
+  composer.subject = task.info.Unpack();
   composer.context = std::move(task.context);
 }
 

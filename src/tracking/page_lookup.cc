@@ -12,10 +12,9 @@ namespace {
 
 // The "pgid" parameter as UTF-16; nothing when it is absent or empty.
 std::optional<std::u16string> PageParam(const ElementInfo& element) {
-  const ParamMap params = GetElementParams(element);
-  const auto found = params.find("pgid");
-  if (found == params.end() || found->second.empty()) return std::nullopt;
-  return platform::Utf8ToUtf16(found->second);
+  const std::optional<std::string> pageId = ElementParam(element, "pgid");
+  if (!pageId || pageId->empty()) return std::nullopt;
+  return platform::Utf8ToUtf16(*pageId);
 }
 
 }  // namespace
@@ -44,8 +43,13 @@ std::shared_ptr<VisibleTreeNode> PageIndex::Find(const ElementInfo& element) {
   return nullptr;
 }
 
+// A single lookup reads page ids up to the first match and keeps none.
 std::shared_ptr<VisibleTreeNode> FindPageNode(const ElementInfo& element, const VisibleSet& set) {
-  return PageIndex(set).Find(element);
+  const std::optional<std::u16string> pageId = PageParam(element);
+  if (!pageId) return nullptr;
+  for (const auto& [identity, node] : set)
+    if (ReadPageId(node->element) == *pageId) return node;
+  return nullptr;
 }
 
 std::shared_ptr<VisibleTreeNode> FindH5PageNode(const ElementInfo& element, const H5PageMap& pages) {

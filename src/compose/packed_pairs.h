@@ -1,0 +1,95 @@
+// An element's user-defined pairs as one immutable block of UTF-8 text:
+// "key\0value\0" back to back, keys unique and in byte-wise order. Read from
+// the host once, then shared by every record and task that carries them, so
+// a queued event holds its pairs once and compactly. Copies share the
+// block; any thread may read it.
+#ifndef TALLYHAWK_COMPOSE_PACKED_PAIRS_H
+#define TALLYHAWK_COMPOSE_PACKED_PAIRS_H
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class PackedPairs {
+ public:
+  struct Pair {
+    std::string_view key;
+    std::string_view value;
+  };
+
+  class const_iterator {
+   public:
+    explicit const_iterator(const char* at) : at_(at) {}
+    Pair operator*() const;
+    const_iterator& operator++();
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const char* at_;
+  };
+
+  // Collects pairs in the host's order and packs them. Keys and values are
+  // repaired to valid UTF-8 (each broken sequence becomes U+FFFD) and end at
+  // their first NUL; the first pair with a key stays. Reusable after Pack.
+  class Builder {
+   public:
+    void Add(std::string_view key, std::string_view value);
+    // The pairs added since the last Pack or Clear, sorted by key; empties
+    // the builder.
+    PackedPairs Pack();
+    // Drops what was added, keeping the storage for the next pairs.
+    void Clear();
+
+   private:
+    struct Entry {
+      uint32_t key;  // offset in bytes_; the key ends at the next NUL
+      uint32_t keyLength;
+      uint32_t valueLength;  // the value follows the key's NUL
+    };
+    void Append(std::string_view text);
+
+    std::string bytes_;
+    std::vector<Entry> entries_;
+  };
+
+  PackedPairs() = default;
+  // For records built by hand: as a Builder given these pairs in order.
+  PackedPairs(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
+  PackedPairs(const PackedPairs& other) noexcept;
+  PackedPairs(PackedPairs&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  PackedPairs& operator=(PackedPairs other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+  }
+  ~PackedPairs();
+
+  bool empty() const { return block_ == nullptr; }
+  size_t size() const { return block_ ? block_->count : 0; }
+  const_iterator begin() const { return const_iterator(Text()); }
+  const_iterator end() const { return const_iterator(Text() + (block_ ? block_->bytes : 0)); }
+  // The value of `key`; reads only up to where `key` would sort.
+  std::optional<std::string_view> Find(std::string_view key) const;
+  bool Contains(std::string_view key) const { return Find(key).has_value(); }
+
+  // The same pairs, whether or not they share a block.
+  bool operator==(const PackedPairs& other) const;
+
+ private:
+  struct Block {
+    std::atomic<uint32_t> refs;
+    uint32_t count;
+    uint32_t bytes;
+  };
+  explicit PackedPairs(Block* block) : block_(block) {}
+  const char* Text() const { return block_ ? reinterpret_cast<const char*>(block_ + 1) : nullptr; }
+
+  Block* block_ = nullptr;  // null: no pairs
+};
+
+#endif
