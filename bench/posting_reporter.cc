@@ -70,10 +70,10 @@ PostingReporter::PostingReporter() {
   reporter->WaitForDelivery(kDrainLimitMs);
   clickInfo.elementId = u"poster_card_home_recommend_17";
   clickInfo.videoContentId = u"mzc002005kqx17v0041";
-  ParamMap pairs;
+  PackedPairs::Builder pairs;
   for (const auto& [key, value] : ClickPairs())
-    if (key != "zr_eid" && key != "zr_video_contentid") pairs.emplace(key, value);
-  clickInfo.paramMap = std::move(pairs);
+    if (key != "zr_eid" && key != "zr_video_contentid") pairs.Add(key, value);
+  clickInfo.paramMap = pairs.Pack();
 }
 
 void PostingReporter::HoldWorker() {
