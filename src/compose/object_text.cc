@@ -51,7 +51,7 @@ void ObjectText::Add(std::string_view name, std::string_view value, bool raw) {
 }
 
 void ObjectText::Pairs(const PackedPairs& pairs) {
-  pairs_ = &pairs;
+  pairs_ = pairs.Sorted();
   pairsOrder_ = next_++;
 }
 
@@ -65,7 +65,8 @@ std::string ObjectText::Text() {
   size_t size = 2;
   for (const Member& m : members_) size += m.name.size() + m.value.size() + 6;
   std::string out;
-  out.reserve(size + (pairs_ ? pairs_->size() * 24 : 0));
+  for (const PackedPairs::Pair& p : pairs_) size += p.key.size() + p.value.size() + 6;
+  out.reserve(size);
   out.push_back('{');
   auto write = [&out](std::string_view name, std::string_view value, bool raw) {
     if (out.size() > 1) out.push_back(',');
@@ -77,15 +78,15 @@ std::string ObjectText::Text() {
       AppendQuoted(out, value);
     }
   };
-  PackedPairs::const_iterator pair = pairs_ ? pairs_->begin() : PackedPairs::const_iterator(nullptr);
-  const PackedPairs::const_iterator pairsEnd = pairs_ ? pairs_->end() : PackedPairs::const_iterator(nullptr);
+  auto pair = pairs_.begin();
+  const auto pairsEnd = pairs_.end();
   size_t i = 0;
   while (i < members_.size() || pair != pairsEnd) {
     // The last member of the next run of equal names.
     size_t last = i;
     while (last + 1 < members_.size() && members_[last + 1].name == members_[i].name) ++last;
     if (pair != pairsEnd) {
-      const PackedPairs::Pair p = *pair;
+      const PackedPairs::Pair& p = *pair;
       const int order = i < members_.size() ? p.key.compare(members_[i].name) : -1;
       if (order < 0 || (order == 0 && members_[last].order < pairsOrder_)) {
         write(p.key, p.value, false);

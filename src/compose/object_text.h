@@ -32,8 +32,8 @@ class ObjectText {
   void String(std::string_view name, std::string_view value) { Add(name, value, false); }
   // A member whose value is JSON text the same writer made.
   void Raw(std::string_view name, std::string_view json) { Add(name, json, true); }
-  // Every pair as a string member: they come sorted and unique, so they are
-  // merged, not sorted again.
+  // Every pair as a string member, the first of a repeated key; they are
+  // sorted once and merged among the other members.
   void Pairs(const PackedPairs& pairs);
   // A copy of `text` that lives as long as this object.
   std::string_view Keep(std::string text);
@@ -50,7 +50,7 @@ class ObjectText {
   void Add(std::string_view name, std::string_view value, bool raw);
 
   std::vector<Member> members_;
-  const PackedPairs* pairs_ = nullptr;
+  std::vector<PackedPairs::Pair> pairs_;  // sorted, unique
   uint32_t pairsOrder_ = 0;
   uint32_t next_ = 0;
   std::deque<std::string> kept_;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <stdexcept>
 
 #include "compose/compact_json.h"
 
@@ -22,52 +21,27 @@ PackedPairs::const_iterator& PackedPairs::const_iterator::operator++() {
 }
 
 void PackedPairs::Builder::Append(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
   if (compose::IsValidUtf8(text)) {
     bytes_.append(text);
   } else {
     bytes_.append(compose::ValidUtf8(text));
   }
+  bytes_.push_back('\0');
 }
 
 void PackedPairs::Builder::Add(std::string_view key, std::string_view value) {
-  Entry entry{};
-  entry.key = static_cast<uint32_t>(bytes_.size());
   Append(key);
-  entry.keyLength = static_cast<uint32_t>(bytes_.size() - entry.key);
-  bytes_.push_back('\0');
-  const size_t valueStart = bytes_.size();
   Append(value);
-  entry.valueLength = static_cast<uint32_t>(bytes_.size() - valueStart);
-  bytes_.push_back('\0');
   if (bytes_.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-  entries_.push_back(entry);
+  ++count_;
 }
 
 PackedPairs PackedPairs::Builder::Pack() {
-  const std::string_view bytes = bytes_;
-  auto key = [bytes](const Entry& e) { return bytes.substr(e.key, e.keyLength); };
-  // Offsets grow with the order of adding, so they break ties: the first
-  // pair with a key sorts first and is the one kept.
-  std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
-    const int order = key(a).compare(key(b));
-    return order != 0 ? order < 0 : a.key < b.key;
-  });
-  const auto last = std::unique(entries_.begin(), entries_.end(),
-                                [&](const Entry& a, const Entry& b) { return key(a) == key(b); });
-  entries_.erase(last, entries_.end());
-  size_t total = 0;
-  for (const Entry& e : entries_) total += e.keyLength + e.valueLength + 2;
   Block* block = nullptr;
-  if (!entries_.empty()) {
-    block = static_cast<Block*>(::operator new(sizeof(Block) + total));
-    new (block) Block{{1}, static_cast<uint32_t>(entries_.size()), static_cast<uint32_t>(total)};
-    char* out = reinterpret_cast<char*>(block + 1);
-    for (const Entry& e : entries_) {
-      const size_t length = e.keyLength + e.valueLength + 2;
-      std::memcpy(out, bytes_.data() + e.key, length);
-      out += length;
-    }
+  if (count_ > 0) {
+    block = static_cast<Block*>(::operator new(sizeof(Block) + bytes_.size()));
+    new (block) Block{{1}, count_, static_cast<uint32_t>(bytes_.size())};
+    std::memcpy(reinterpret_cast<char*>(block + 1), bytes_.data(), bytes_.size());
   }
   Clear();
   return PackedPairs(block);
@@ -75,12 +49,13 @@ PackedPairs PackedPairs::Builder::Pack() {
 
 void PackedPairs::Builder::Clear() {
   bytes_.clear();
-  entries_.clear();
+  count_ = 0;
 }
 
 PackedPairs::PackedPairs(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+  auto cut = [](std::string_view text) { return text.substr(0, text.find('\0')); };
   Builder builder;
-  for (const auto& [key, value] : pairs) builder.Add(key, value);
+  for (const auto& [key, value] : pairs) builder.Add(cut(key), cut(value));
   *this = builder.Pack();
 }
 
@@ -96,12 +71,44 @@ PackedPairs::~PackedPairs() {
 }
 
 std::optional<std::string_view> PackedPairs::Find(std::string_view key) const {
-  for (const Pair pair : *this) {
-    const int order = pair.key.compare(key);
-    if (order == 0) return pair.value;
-    if (order > 0) break;
-  }
+  for (const Pair pair : *this)
+    if (pair.key == key) return pair.value;
   return std::nullopt;
+}
+
+namespace {
+
+// Orders like the keys' bytes as long as they differ in their first eight.
+uint64_t KeyPrefix(std::string_view key) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i)
+    prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return prefix;
+}
+
+struct SortEntry {
+  uint64_t prefix;
+  uint32_t given;  // position among the pairs: ties keep the first given
+  PackedPairs::Pair pair;
+};
+
+}  // namespace
+
+std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
+  std::vector<SortEntry> entries;
+  entries.reserve(size());
+  for (const Pair pair : *this)
+    entries.push_back(SortEntry{KeyPrefix(pair.key), static_cast<uint32_t>(entries.size()), pair});
+  std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int order = a.pair.key.compare(b.pair.key);
+    return order != 0 ? order < 0 : a.given < b.given;
+  });
+  std::vector<Pair> sorted;
+  sorted.reserve(entries.size());
+  for (const SortEntry& entry : entries)
+    if (sorted.empty() || sorted.back().key != entry.pair.key) sorted.push_back(entry.pair);
+  return sorted;
 }
 
 bool PackedPairs::operator==(const PackedPairs& other) const {

@@ -1,8 +1,9 @@
 // An element's user-defined pairs as one immutable block of UTF-8 text:
-// "key\0value\0" back to back, keys unique and in byte-wise order. Read from
-// the host once, then shared by every record and task that carries them, so
-// a queued event holds its pairs once and compactly. Copies share the
-// block; any thread may read it.
+// "key\0value\0" back to back in the order the host gave them. Read from the
+// host once, then shared by every record and task that carries them, so a
+// queued event holds its pairs once and compactly. The first pair with a
+// key is the one that counts; the worker sorts them when it composes.
+// Copies share the block; any thread may read it.
 #ifndef TALLYHAWK_COMPOSE_PACKED_PAIRS_H
 #define TALLYHAWK_COMPOSE_PACKED_PAIRS_H
 
@@ -34,32 +35,27 @@ class PackedPairs {
     const char* at_;
   };
 
-  // Collects pairs in the host's order and packs them. Keys and values are
-  // repaired to valid UTF-8 (each broken sequence becomes U+FFFD) and end at
-  // their first NUL; the first pair with a key stays. Reusable after Pack.
+  // Collects pairs and packs them. Keys and values are repaired to valid
+  // UTF-8 (each broken sequence becomes U+FFFD) and must hold no NUL.
+  // Reusable after Pack, keeping its storage.
   class Builder {
    public:
     void Add(std::string_view key, std::string_view value);
-    // The pairs added since the last Pack or Clear, sorted by key; empties
-    // the builder.
+    // The pairs added since the last Pack or Clear; empties the builder.
     PackedPairs Pack();
-    // Drops what was added, keeping the storage for the next pairs.
+    // Drops what was added.
     void Clear();
 
    private:
-    struct Entry {
-      uint32_t key;  // offset in bytes_; the key ends at the next NUL
-      uint32_t keyLength;
-      uint32_t valueLength;  // the value follows the key's NUL
-    };
     void Append(std::string_view text);
 
     std::string bytes_;
-    std::vector<Entry> entries_;
+    uint32_t count_ = 0;
   };
 
   PackedPairs() = default;
-  // For records built by hand: as a Builder given these pairs in order.
+  // For records built by hand: as a Builder given these pairs in order,
+  // each text cut at its first NUL.
   PackedPairs(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
   PackedPairs(const PackedPairs& other) noexcept;
   PackedPairs(PackedPairs&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
@@ -70,14 +66,17 @@ class PackedPairs {
   ~PackedPairs();
 
   bool empty() const { return block_ == nullptr; }
+  // Pairs as given, a repeated key included.
   size_t size() const { return block_ ? block_->count : 0; }
   const_iterator begin() const { return const_iterator(Text()); }
   const_iterator end() const { return const_iterator(Text() + (block_ ? block_->bytes : 0)); }
-  // The value of `key`; reads only up to where `key` would sort.
+  // The value of the first pair with `key`.
   std::optional<std::string_view> Find(std::string_view key) const;
   bool Contains(std::string_view key) const { return Find(key).has_value(); }
+  // One pair per key, the first given, in byte-wise order of the keys.
+  std::vector<Pair> Sorted() const;
 
-  // The same pairs, whether or not they share a block.
+  // The same pairs in the same order, whether or not they share a block.
   bool operator==(const PackedPairs& other) const;
 
  private:

@@ -58,7 +58,7 @@ void SpliceIfPresent(ObjectText& object, std::string_view name, const std::optio
 
 void AssignElementParams(Json::Value& object, const ElementInfo& info) {
   if (!info.paramMap.empty()) {
-    for (const auto& [key, value] : info.paramMap) object[std::string(key)] = std::string(value);
+    for (const auto& [key, value] : info.paramMap.Sorted()) object[std::string(key)] = std::string(value);
     return;
   }
   ForEachParamPiece(info.params, [&object](std::u16string_view key, std::u16string_view value) {

@@ -54,7 +54,7 @@ TEST_P(ObjectTextCases, GivesTheWritersTextOfTheWholeObject) {
   Json::Value whole(Json::objectValue);
   compose::ObjectText text;
   SetBoth(c.before, whole, text);
-  for (const auto& [key, value] : c.pairs) whole[std::string(key)] = std::string(value);
+  for (const auto& [key, value] : c.pairs.Sorted()) whole[std::string(key)] = std::string(value);
   text.Pairs(c.pairs);
   SetBoth(c.after, whole, text);
   Members spliced;
@@ -114,9 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"eid", "own"}, {"lvtm", "1200"}, {"cur_pg", ""}},
                    std::nullopt,
                    std::nullopt},
-        ObjectCase{"pairs alone, in byte order whatever order given",
+        ObjectCase{"pairs alone, in byte order whatever order given, the first of a key kept",
                    {},
-                   {{"\xc3\xa9t\xc3\xa9", "\xe2\x82\xac"}, {"b", "2"}, {"a", "1"}, {"B", "0"}, {"", "e"}},
+                   {{"\xc3\xa9t\xc3\xa9", "\xe2\x82\xac"}, {"b", "2"}, {"a", "1"}, {"B", "0"}, {"", "e"},
+                    {"a", "again"}, {"long_key_same_prefix_2", "x"}, {"long_key_same_prefix_1", "y"}},
                    {},
                    std::nullopt,
                    std::nullopt},
