@@ -63,6 +63,10 @@ bool IsValidUtf8(std::string_view text) {
     if (word & 0x8080808080808080ull) break;
   }
   while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const size_t length = SequenceLength(text, i);
     if (length == 0) return false;
     i += length;

@@ -17,8 +17,13 @@ namespace compose {
 std::string ToCompactJson(const Json::Value& value);
 
 // True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
-// values above U+10FFFF).
+// values above U+10FFFF). ASCII, the common case, is checked inline.
 bool IsValidUtf8(std::string_view text);
+inline bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
 
 // `text` unchanged when it is valid UTF-8; otherwise a copy in which every
 // invalid sequence is replaced by U+FFFD. For bytes that came from the host.

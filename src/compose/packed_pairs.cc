@@ -20,35 +20,56 @@ PackedPairs::const_iterator& PackedPairs::const_iterator::operator++() {
   return *this;
 }
 
-void PackedPairs::Builder::Append(std::string_view text) {
-  if (compose::IsValidUtf8(text)) {
-    bytes_.append(text);
-  } else {
-    bytes_.append(compose::ValidUtf8(text));
+// Both texts and their NULs in one step; the storage grows only when a
+// pair does not fit what earlier calls left.
+void PackedPairs::Builder::Append(std::string_view key, std::string_view value) {
+  const size_t needed = size_ + key.size() + value.size() + 2;
+  if (needed > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+  if (needed > capacity_) {
+    const size_t capacity = std::max(needed, 2 * capacity_ + 256);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+    bytes_ = std::move(grown);
+    capacity_ = capacity;
   }
-  bytes_.push_back('\0');
+  char* out = bytes_.get() + size_;
+  size_ = needed;
+  std::memcpy(out, key.data(), key.size());
+  out[key.size()] = '\0';
+  std::memcpy(out + key.size() + 1, value.data(), value.size());
+  out[key.size() + 1 + value.size()] = '\0';
 }
 
 void PackedPairs::Builder::Add(std::string_view key, std::string_view value) {
-  Append(key);
-  Append(value);
-  if (bytes_.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+  if (compose::IsAscii(key) || compose::IsValidUtf8(key)) {
+    AddWithValidKey(key, value);
+  } else {
+    AddWithValidKey(compose::ValidUtf8(key), value);
+  }
+}
+
+void PackedPairs::Builder::AddWithValidKey(std::string_view key, std::string_view value) {
+  if (compose::IsAscii(value) || compose::IsValidUtf8(value)) {
+    Append(key, value);
+  } else {
+    Append(key, compose::ValidUtf8(value));
+  }
   ++count_;
 }
 
 PackedPairs PackedPairs::Builder::Pack() {
   Block* block = nullptr;
   if (count_ > 0) {
-    block = static_cast<Block*>(::operator new(sizeof(Block) + bytes_.size()));
-    new (block) Block{{1}, count_, static_cast<uint32_t>(bytes_.size())};
-    std::memcpy(reinterpret_cast<char*>(block + 1), bytes_.data(), bytes_.size());
+    block = static_cast<Block*>(::operator new(sizeof(Block) + size_));
+    new (block) Block{{1}, count_, static_cast<uint32_t>(size_)};
+    std::memcpy(reinterpret_cast<char*>(block + 1), bytes_.get(), size_);
   }
   Clear();
   return PackedPairs(block);
 }
 
 void PackedPairs::Builder::Clear() {
-  bytes_.clear();
+  size_ = 0;
   count_ = 0;
 }
 

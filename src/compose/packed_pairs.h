@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,15 +42,19 @@ class PackedPairs {
   class Builder {
    public:
     void Add(std::string_view key, std::string_view value);
+    // As Add, for a key already known to be valid UTF-8.
+    void AddWithValidKey(std::string_view key, std::string_view value);
     // The pairs added since the last Pack or Clear; empties the builder.
     PackedPairs Pack();
     // Drops what was added.
     void Clear();
 
    private:
-    void Append(std::string_view text);
+    void Append(std::string_view key, std::string_view value);
 
-    std::string bytes_;
+    std::unique_ptr<char[]> bytes_;
+    size_t size_ = 0;  // bytes added
+    size_t capacity_ = 0;
     uint32_t count_ = 0;
   };
 

@@ -49,7 +49,7 @@ std::string_view HostText(const char* text) { return text ? std::string_view(tex
 // Host keys may be invalid UTF-8; they are matched in their repaired form,
 // as they are stored. `scratch` holds the repair when one is needed.
 std::string_view RepairedKey(std::string_view key, std::string& scratch) {
-  if (compose::IsValidUtf8(key)) return key;
+  if (compose::IsAscii(key) || compose::IsValidUtf8(key)) return key;
   scratch = compose::ValidUtf8(key);
   return scratch;
 }
@@ -62,6 +62,7 @@ using IteratorPtr = std::unique_ptr<IIterator, IteratorRelease>;
 struct SplitPairs {
   ElementInfo info;
   PackedPairs triggerParams;
+  bool hasTriggerPlay = false;  // "trigger_play" is among the event's own pairs
 };
 
 // The builders of one call, reused by the next call on the same thread so
@@ -115,9 +116,10 @@ SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
     if (Field field = FieldOfKey(key)) {
       out.info.*field = platform::Utf8ToUtf16(value);
     } else if (const std::string* mapped = hasTriggerSource ? MapElementParamName(key) : nullptr) {
-      trigger.Add(*mapped, value);
+      trigger.AddWithValidKey(*mapped, value);
     } else {
-      own.Add(key, value);
+      own.AddWithValidKey(key, value);
+      out.hasTriggerPlay = out.hasTriggerPlay || key == "trigger_play";
     }
   }
   out.info.paramMap = own.Pack();
@@ -168,7 +170,7 @@ HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
       return S_OK;
     }
     PostEvent(name, pairs.info);
-    if (name && platform::CollateEqual(*name, u"zr_clck") && ownParams.Contains("trigger_play")) {
+    if (pairs.hasTriggerPlay && name && platform::CollateEqual(*name, u"zr_clck")) {
       // Taken anew: changes after the post must count as a change of the records.
       ContextRecords& later = tracker.records();
       if (ApplyClickContext(later, ownParams))
