@@ -42,7 +42,7 @@ std::u16string Kept(std::u16string& cache, Source source) {
 std::u16string DecimalText(long long value);
 
 // "zr_sdkversion": the version recorded in the reporter module's own file.
-HRESULT ProvideSdkVersion(BSTR* name, BSTR* value);
+std::u16string SdkVersionValue();
 
 }  // namespace env
 
