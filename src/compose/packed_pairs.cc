@@ -34,9 +34,10 @@ void PackedPairs::Builder::Append(std::string_view key, std::string_view value) 
   }
   char* out = bytes_.get() + size_;
   size_ = needed;
-  std::memcpy(out, key.data(), key.size());
+  // An empty view may have no storage at all.
+  if (!key.empty()) std::memcpy(out, key.data(), key.size());
   out[key.size()] = '\0';
-  std::memcpy(out + key.size() + 1, value.data(), value.size());
+  if (!value.empty()) std::memcpy(out + key.size() + 1, value.data(), value.size());
   out[key.size() + 1 + value.size()] = '\0';
 }
 
