@@ -5,6 +5,7 @@
 // a burst: a host posting 200 000 element events while the worker cannot
 // take any, every one of them queued and then delivered.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <array>
@@ -83,6 +84,8 @@ void BM_BurstMemory(benchmark::State& state) {
     queued = ResidentMiB();
     posting.ReleaseWorker();
     peak = StatusMiB("VmHWM");
+    // Hands the freed queue back, so that later benchmarks start lean.
+    malloc_trim(0);
   }
   state.counters["rss_before_MiB"] = before;
   state.counters["rss_queued_MiB"] = queued;
