@@ -2,7 +2,8 @@
 # Builds the benchmarks in Release, runs them all (medians of 5 repetitions)
 # into bench-results.json and prints the goal ratios. BENCH_BUILD_DIR picks
 # the build directory (default build/bench); extra arguments go to the
-# benchmark binary (e.g. --benchmark_filter=Rescan).
+# benchmark binary (e.g. --benchmark_filter=Rescan). Then the host-report
+# benchmarks into bench-host-results.json, with their own table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,9 +12,14 @@ scripts/install-deps.sh
 build="${BENCH_BUILD_DIR:-build/bench}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYHAWK_BUILD_TESTS=OFF \
   -DTALLYHAWK_BUILD_BENCH=ON
-cmake --build "$build" --target tallyhawk_bench -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build" --target tallyhawk_bench tallyhawk_host_bench -j "$(nproc 2>/dev/null || echo 2)"
 
 "$build"/bench/tallyhawk_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_format=json --benchmark_out=bench-results.json --benchmark_out_format=json "$@" >/dev/null
 
 /usr/bin/python3 scripts/bench_table.py bench-results.json
+
+# The host-report benchmarks: a host process per desktop, bursts of 200 000 events.
+"$build"/bench/tallyhawk_host_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_format=json --benchmark_out=bench-host-results.json --benchmark_out_format=json >/dev/null
+/usr/bin/python3 scripts/host_bench_table.py bench-host-results.json

@@ -26,7 +26,10 @@ int32_t GetOsCode();
 int32_t GetNativeBitness();
 // "major.minor.build" of a fresh record; "0.0.0" when none is obtained.
 std::u16string GetOsVersionString();
-// "width * height" of the primary screen; kept once computed.
+// The resolution reported when there is no screen.
+inline constexpr char16_t kNoScreen[] = u"0 * 0";
+// "width * height" of the primary screen, kept once found; kNoScreen (not
+// kept) when either size is missing.
 std::u16string GetScreenResolution();
 // Logical DPI along the screen height as a percentage of 96; kept once
 // non-zero.

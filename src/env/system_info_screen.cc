@@ -1,4 +1,5 @@
-// Primary screen size and scaling, kept once computed.
+// Primary screen size and scaling, kept once found. "No screen" (either
+// size missing) is the fallback "0 * 0", asked again at the next request.
 #include <cstdio>
 
 #include "env/system_info.h"
@@ -8,13 +9,13 @@ namespace env {
 
 std::u16string GetScreenResolution() {
   std::u16string& resolution = State().screenResolution;
-  if (resolution.empty()) {
-    platform::SystemInfo& info = platform::GetSystemInfo();
-    char text[32];
-    const int length = std::snprintf(text, sizeof text, "%d * %d", static_cast<int>(info.GetScreenWidth()),
-                                     static_cast<int>(info.GetScreenHeight()));
-    resolution.assign(text, text + length);
-  }
+  if (!resolution.empty()) return resolution;
+  const platform::ScreenSize size = platform::GetSystemInfo().GetScreenSize();
+  if (size.width <= 0 || size.height <= 0) return std::u16string(kNoScreen);
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%d * %d", static_cast<int>(size.width),
+                                   static_cast<int>(size.height));
+  resolution.assign(text, text + length);
   return resolution;
 }
 

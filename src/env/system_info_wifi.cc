@@ -27,7 +27,8 @@ std::u16string FormatBssid(const std::array<uint8_t, 6>& b) {
 }
 
 // NT releases before code 5 have no wireless service. A system of another
-// platform family is not judged by NT release codes: its service answers.
+// platform family is not judged by NT release codes (its code is always 1):
+// its own service answers, so Linux reports the real wireless network.
 bool WirelessServiceExpected() {
   const int32_t code = GetOsCode();
   const OsVersionRecord& record = State().osVersionRecord;

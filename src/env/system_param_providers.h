@@ -39,6 +39,16 @@ std::u16string Kept(std::u16string& cache, Source source) {
   return cache;
 }
 
+// Kept for a source whose fallback is not empty: the fallback is returned
+// but not kept, so it is asked again at the next event.
+template <typename Source>
+std::u16string KeptUnless(std::u16string& cache, std::u16string_view fallback, Source source) {
+  if (!cache.empty()) return cache;
+  std::u16string value = source();
+  if (value != fallback) cache = value;
+  return value;
+}
+
 std::u16string DecimalText(long long value);
 
 // "zr_sdkversion": the version recorded in the reporter module's own file.

@@ -1,7 +1,8 @@
 // The 13 device and environment values, the providers that hand them out
 // as BSTRs, and the order both are read in.
 // Kept values live in the subsystem's state; "ctime" is fresh per event and
-// "os", "pt" and "zr_mac" are constants.
+// "os", "pt" and "zr_mac" are constants. The screen values keep only a
+// found screen: without one they are asked again at the next event.
 #include "env/system_params.h"
 
 #include <array>
@@ -31,7 +32,7 @@ std::u16string AppVersion() {
 }
 
 std::u16string Dpi() {
-  return Kept(Caches().dpi, [] { return DecimalText(GetDpiPercent()); });
+  return KeptUnless(Caches().dpi, u"0", [] { return DecimalText(GetDpiPercent()); });
 }
 
 std::u16string Os() { return u"5"; }
@@ -40,7 +41,7 @@ std::u16string OsVersion() { return Kept(Caches().osVersion, GetOsVersionString)
 
 std::u16string Pt() { return u"10"; }
 
-std::u16string Resolution() { return Kept(Caches().resolution, GetScreenResolution); }
+std::u16string Resolution() { return KeptUnless(Caches().resolution, kNoScreen, GetScreenResolution); }
 
 std::u16string WifiMac() {
   return Kept(Caches().wifiMac, [] { return GetWifiInfo().second; });

@@ -41,6 +41,11 @@ struct FileVersionWords {
   uint32_t leastSignificant = 0;
 };
 
+struct ScreenSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
 struct WirelessInterface {
   std::string id;  // opaque to the caller; handed back to the client below
 };
@@ -90,9 +95,9 @@ class SystemInfo {
   // The native processor architecture code (0 x86, 6 Itanium, 9 x64,
   // 12 ARM64, ...); nullopt when the query is missing.
   virtual std::optional<uint16_t> GetNativeArchitecture() = 0;
-  // Primary screen size in pixels; 0 for either when unknown.
-  virtual int32_t GetScreenWidth() = 0;
-  virtual int32_t GetScreenHeight() = 0;
+  // Primary screen size in pixels, both from one answer; both 0 when there
+  // is no screen or either cannot be read.
+  virtual ScreenSize GetScreenSize() = 0;
   // Logical pixels per inch along the screen height; 0 when unknown.
   virtual int32_t GetLogicalDpiY() = 0;
   // The system directory, as the system spells it.

@@ -55,10 +55,11 @@ void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-int Reap(pid_t pid) {
+void Reap(pid_t pid, ProcessResult& result) {
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (waitpid(pid, &status, 0) != pid) return;
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const EnvVars& en
   ReadAll(pipes.out[0], pipes.err[0], result.out, result.err);
   close(pipes.out[0]);
   close(pipes.err[0]);
-  result.exitStatus = Reap(pid);
+  Reap(pid, result);
   return result;
 }
 
@@ -96,15 +97,15 @@ bool BackgroundProcess::WaitForError(const std::string& text) {
   return true;
 }
 
-ProcessResult BackgroundProcess::Stop() {
+ProcessResult BackgroundProcess::Stop(int signal) {
   ProcessResult result;
   if (pid_ <= 0) return result;
-  kill(pid_, SIGTERM);
+  kill(pid_, signal);
   ReadAll(outFd_, errFd_, result.out, result.err);
   result.err = err_ + result.err;
   close(outFd_);
   close(errFd_);
-  result.exitStatus = Reap(pid_);
+  Reap(pid_, result);
   pid_ = -1;
   return result;
 }

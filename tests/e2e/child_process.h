@@ -3,6 +3,7 @@
 #ifndef TALLYHAWK_TESTS_E2E_CHILD_PROCESS_H
 #define TALLYHAWK_TESTS_E2E_CHILD_PROCESS_H
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -13,6 +14,7 @@ namespace e2e {
 
 struct ProcessResult {
   int exitStatus = -1;  // -1 when it did not exit normally
+  int signal = 0;       // the signal that ended it, 0 when it exited
   std::string out;
   std::string err;
 };
@@ -23,7 +25,7 @@ using EnvVars = std::vector<std::pair<std::string, std::string>>;
 ProcessResult RunProcess(const std::vector<std::string>& argv, const EnvVars& env = {});
 
 // A child left running while the test does other things; Stop ends it with
-// SIGTERM and collects what it wrote.
+// a signal (SIGTERM unless told) and collects what it wrote.
 class BackgroundProcess {
  public:
   BackgroundProcess(const std::vector<std::string>& argv, const EnvVars& env);
@@ -34,7 +36,7 @@ class BackgroundProcess {
   bool Started() const { return pid_ > 0; }
   // Reads standard error until `text` appears or the child ends; false then.
   bool WaitForError(const std::string& text);
-  ProcessResult Stop();
+  ProcessResult Stop(int signal = SIGTERM);
 
  private:
   pid_t pid_ = -1;

@@ -62,3 +62,31 @@ TEST(InspectionTest, InspectorReceivesEveryDeliveredEvent) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(InspectionTest, BadCommandLineNamesTheWordBeforeListening) {
+  const std::string inspector = ToolPath("TALLYHAWK_INSPECT");
+  if (inspector.empty()) GTEST_SKIP() << "TALLYHAWK_INSPECT is not set (run through ctest)";
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--colour"}, "tallyhawk-inspect: unknown option --colour\n"},
+      {{"-jx"}, "tallyhawk-inspect: unknown option -x\n"},
+      {{"--json=yes"}, "tallyhawk-inspect: --json takes no value\n"},
+      {{"--json", "extra"}, "tallyhawk-inspect: unexpected argument extra\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{inspector};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProcessResult run = RunProcess(argv);
+    EXPECT_EQ(run.exitStatus, 64) << c.message;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("usage: tallyhawk-inspect"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

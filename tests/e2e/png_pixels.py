@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Prints the colour of pixels of a PNG as "#rrggbb", one line per "x,y"
-# argument. Reads 8-bit RGB and RGBA images without interlacing, which is
+# argument, and for an "x0,y0,x1,y1" argument the number of dark pixels
+# (text ink: every channel below 0x60) in that box, ends excluded. Reads 8-bit RGB and RGBA images without interlacing, which is
 # what rsvg-convert writes; anything else exits with status 2.
 import struct
 import sys
@@ -56,7 +57,17 @@ def unfilter(raw, width, height, bpp):
 def main():
     width, height, bpp, rows = read_png(sys.argv[1])
     for point in sys.argv[2:]:
-        x, y = (int(v) for v in point.split(","))
+        values = [int(v) for v in point.split(",")]
+        if len(values) == 4:
+            x0, y0, x1, y1 = values
+            dark = 0
+            for y in range(max(0, y0), min(height, y1)):
+                for x in range(max(0, x0), min(width, x1)):
+                    if max(rows[y][x * bpp:x * bpp + 3]) < 0x60:
+                        dark += 1
+            print(dark)
+            continue
+        x, y = values
         if not (0 <= x < width and 0 <= y < height):
             print("outside")
             continue

@@ -37,6 +37,34 @@ TEST(SimOutputTest, JsonLineParsesAndKeepsDeliveryOrder) {
   EXPECT_EQ(line.rfind("{\"t\": 62050, \"event\": \"zr_pgin\", \"params\": {", 0), 0u);
 }
 
+Json::Value ParseLine(const std::string& line) {
+  Json::Value value;
+  std::string errors;
+  std::istringstream in(line);
+  EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, &errors)) << errors;
+  return value;
+}
+
+TEST(SimOutputTest, JsonLineKeepsEveryByteOfAValue) {
+  fakehost::RecordedEvent event = PageIn();
+  event.params.back().second = std::string("before\0after", 12);
+  EXPECT_EQ(ParseLine(FormatJsonLine(event))["params"]["note"].asString(),
+            std::string("before\0after", 12));
+}
+
+TEST(SimOutputTest, DecodeWritesAnObjectUdfKvAsAnObjectOnly) {
+  const Json::Value plain = ParseLine(FormatJsonLine(PageIn()));
+  EXPECT_EQ(plain["params"]["udf_kv"].asString(), "{\"pgid\":\"home\",\"pg_stp\":\"1\"}");
+  const Json::Value decoded = ParseLine(FormatJsonLine(PageIn(), true));
+  EXPECT_EQ(decoded["params"]["udf_kv"]["pg_stp"].asString(), "1");
+  EXPECT_EQ(decoded["params"]["note"], plain["params"]["note"]);
+  for (const char* text : {"", "not json", "[1,2]", "\"text\"", "{\"open\":"}) {
+    fakehost::RecordedEvent event = PageIn();
+    event.params[1].second = text;
+    EXPECT_EQ(ParseLine(FormatJsonLine(event, true))["params"]["udf_kv"].asString(), text);
+  }
+}
+
 TEST(SimOutputTest, TimelineShowsOwnKeysOnly) {
   EXPECT_EQ(FormatTimeline(PageIn(), false),
             "01:02.050  zr_pgin  zr_pgid=home  zr_pgstp=1  "

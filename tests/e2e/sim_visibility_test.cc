@@ -2,6 +2,7 @@
 // the verdict of one object and whether the verdict is its own or inherited.
 #include <gtest/gtest.h>
 
+#include "sim/scene_layout.h"
 #include "sim/visibility.h"
 #include "sim_test_support.h"
 
@@ -59,17 +60,82 @@ const Row kRows[] = {
      "e", Verdict::kOffLeft, true},
 };
 
+// The whole 32-bit range: widths and overlaps of these do not fit in 32
+// bits, so each row would overflow if computed in the rectangle's type.
+constexpr char kFullWindow[] =
+    "window w rect=-2147483648,-2147483648,2147483647,2147483647\n";
+
+const Row kExtremeRows[] = {
+    {"spanning the whole range", "element e in=w eid=a rect=-2147483648,-2147483648,2147483647,2147483647",
+     "e", Verdict::kCollected, true},
+    {"in the far corner", "element e in=w eid=a rect=2147483646,2147483646,2147483647,2147483647",
+     "e", Verdict::kCollected, true},
+    {"in the near corner, wholly left of x = 0",
+     "element e in=w eid=a rect=-2147483648,-2147483648,-2147483647,-2147483647", "e",
+     Verdict::kOffLeft, true},
+    {"turned inside out", "element e in=w eid=a rect=2147483647,0,-2147483648,10", "e",
+     Verdict::kOutside, true},
+    {"at one end, its parent at the other",
+     "box p in=w rect=2147483547,0,2147483647,100\n"
+     "element e in=p eid=a rect=-2147483648,0,-2147483548,10",
+     "e", Verdict::kOutside, true},
+    {"covered by a sibling spanning the range",
+     "element e in=w eid=a rect=-2147483648,0,2147483647,10 stack=1\n"
+     "box c in=w rect=-2147483648,-2147483648,2147483647,2147483647 stack=0",
+     "e", Verdict::kCovered, true},
+};
+
+// Builds `ui` and checks the row's target against the row.
+void ExpectRow(const Row& row, const std::string& ui) {
+  UiModel model(nullptr);
+  simtest::BuildUi(ui, &model);
+  const auto views = simtest::Classify(model);
+  const NodeView* view = simtest::FindView(views, row.target);
+  ASSERT_NE(view, nullptr) << row.what;
+  EXPECT_EQ(VerdictName(view->verdict), std::string(VerdictName(row.verdict))) << row.what;
+  EXPECT_EQ(view->ownVerdict, row.own) << row.what;
+}
+
 TEST(SimVisibilityTest, VerdictPerRule) {
   for (const auto& row : kRows) {
-    UiModel model(nullptr);
     const std::string ui = row.ui;
-    simtest::BuildUi(ui.rfind("window", 0) == 0 ? ui : kWindow + ui, &model);
-    const auto views = simtest::Classify(model);
-    const NodeView* view = simtest::FindView(views, row.target);
-    ASSERT_NE(view, nullptr) << row.what;
-    EXPECT_EQ(VerdictName(view->verdict), std::string(VerdictName(row.verdict))) << row.what;
-    EXPECT_EQ(view->ownVerdict, row.own) << row.what;
+    ExpectRow(row, ui.rfind("window", 0) == 0 ? ui : kWindow + ui);
   }
+}
+
+TEST(SimVisibilityTest, RectanglesAtTheEndsOfTheRange) {
+  for (const auto& row : kExtremeRows) ExpectRow(row, kFullWindow + std::string(row.ui));
+}
+
+TEST(SimVisibilityTest, ScrollStopsAtTheEndsOfTheRange) {
+  UiModel model(nullptr);
+  simtest::BuildUi(std::string(kFullWindow) +
+                       "box g in=w rect=0,0,100,100\n"
+                       "element e in=g eid=a rect=2147483547,-2147483548,2147483647,-2147483448",
+                   &model);
+  model.Scroll("g", 1000, -1000);
+  const RECT moved = model.Find("e")->Rect();
+  EXPECT_EQ(moved.left, 2147483647);
+  EXPECT_EQ(moved.right, 2147483647);
+  EXPECT_EQ(moved.top, -2147483648);
+  EXPECT_EQ(moved.bottom, -2147483648);
+}
+
+TEST(SimVisibilityTest, DeepTreesAreClassifiedAndPaintedWithoutRecursion) {
+  // Deep enough to overflow the stack of a walk that recurses per level.
+  constexpr int kDepth = 12000;
+  std::string ui = kWindow;
+  for (int i = 0; i < kDepth; ++i)
+    ui += "box b" + std::to_string(i) + " in=" + (i ? "b" + std::to_string(i - 1) : "w") +
+          " rect=0,0,100,100\n";
+  ui += "element e in=b" + std::to_string(kDepth - 1) + " eid=a rect=200,0,300,10\n";
+  UiModel model(nullptr);
+  simtest::BuildUi(ui, &model);
+  const auto views = simtest::Classify(model);
+  ASSERT_EQ(views.size(), kDepth + 2u);
+  EXPECT_EQ(views.back().depth, kDepth + 1);
+  EXPECT_EQ(views.back().verdict, Verdict::kOutside);
+  EXPECT_EQ(PaintOrder(views).back(), views.size() - 1);
 }
 
 TEST(SimVisibilityTest, ZeroWidthWindowPrunesEverythingInside) {

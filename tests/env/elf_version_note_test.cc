@@ -1,6 +1,8 @@
 // The ELF version note reader: every class, byte order and placement, the
 // package metadata note, and malformed images that must give no version.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -174,6 +176,62 @@ TEST(ElfFileVersion, ReadsFilesFromDisk) {
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "none");
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion("/")), "none");
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion("/proc/self/status")), "none");
+}
+
+// Rewrites the file in place (same inode) and gives it `mtime` again, so
+// that only its size can tell the cache it changed.
+void RewriteKeepingTime(const std::string& path, const std::string& image, const timespec& mtime) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+  const timespec times[2] = {mtime, mtime};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(ElfFileVersion, ResultIsKeptPerFileIdentity) {
+  ImageShape versioned, other, unversioned;
+  versioned.notes = {elf_image::VersionNote(0x00040003, 0x00020001)};
+  other.notes = {elf_image::VersionNote(0x00090008, 0x00070006)};
+  unversioned.notes = {elf_image::Note{"Tallyhawj", 1, std::string(8, '\x01')}};
+  ASSERT_EQ(Build(versioned).size(), Build(other).size());
+  ASSERT_EQ(Build(versioned).size(), Build(unversioned).size());
+  const std::string path = ::testing::TempDir() + "/elf_version_cache_test.so";
+  const timespec first{1700000000, 0}, second{1700000100, 5};
+
+  RewriteKeepingTime(path, Build(versioned), first);
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "4.3.2.1");
+  RewriteKeepingTime(path, Build(other), first);
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "4.3.2.1")
+      << "same device, inode, size and time: the kept answer, no read";
+  RewriteKeepingTime(path, Build(other), second);
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "9.8.7.6") << "a new time is read";
+
+  RewriteKeepingTime(path, Build(unversioned), first);
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "none");
+  RewriteKeepingTime(path, Build(versioned), first);
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "none")
+      << "a file without a note is kept as such";
+
+  ImageShape longer = versioned;
+  longer.notes.push_back(elf_image::PackageNote("{}"));
+  RewriteKeepingTime(path, Build(longer), first);
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "4.3.2.1") << "a new size is read";
+  std::remove(path.c_str());
+  EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "none") << "a missing file";
+}
+
+TEST(ElfFileVersion, ManyPathsKeepABoundedCache) {
+  ImageShape shape;
+  shape.notes = {elf_image::VersionNote(0x00010002, 0x00030004)};
+  const std::string image = Build(shape);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) {
+    paths.push_back(::testing::TempDir() + "/elf_version_many_" + std::to_string(i) + ".so");
+    std::ofstream(paths.back(), std::ios::binary) << image;
+    EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(paths.back())), "1.2.3.4");
+  }
+  for (const std::string& path : paths) {
+    EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "1.2.3.4") << path;
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace

@@ -78,17 +78,55 @@ TEST_F(RealSourcesTest, OsValuesComeFromUname) {
 // An X server on a display number it picks itself (-displayfd).
 class XServer {
  public:
-  XServer()
-      : process_({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-dpi",
-                  "120", "-nolisten", "tcp", "-noreset"}) {
+  // `authFile`: the server accepts only the cookies in that file.
+  explicit XServer(const std::string& authFile = std::string()) : process_(Arguments(authFile)) {
     if (auto line = process_.ReadLine(20000)) display_ = ":" + *line;
   }
   const std::string& display() const { return display_; }
 
  private:
+  static std::vector<std::string> Arguments(const std::string& authFile) {
+    std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
+                                     "1920x1080x24", "-dpi", "120", "-nolisten", "tcp", "-noreset"};
+    if (!authFile.empty()) argv.insert(argv.end(), {"-auth", authFile});
+    return argv;
+  }
+
   ChildProcess process_;
   std::string display_;
 };
+
+// An authorization file with one MIT-MAGIC-COOKIE-1 entry for any display.
+std::string CookieFile(const std::string& cookie) {
+  std::string file = "\xff\xff";
+  for (const std::string& field : {std::string(), std::string(), std::string("MIT-MAGIC-COOKIE-1"), cookie}) {
+    file.push_back(static_cast<char>(field.size() >> 8));
+    file.push_back(static_cast<char>(field.size() & 0xFF));
+    file += field;
+  }
+  return file;
+}
+
+TEST_F(RealSourcesTest, ScreenValuesFromAnXServerThatWantsACookie) {
+  const std::string dir = ::testing::TempDir();
+  const std::string serverFile = dir + "/real_sources_server.xauth";
+  const std::string wrongFile = dir + "/real_sources_wrong.xauth";
+  std::ofstream(serverFile, std::ios::binary) << CookieFile("0123456789abcdef");
+  std::ofstream(wrongFile, std::ios::binary) << CookieFile("fedcba9876543210");
+  XServer server(serverFile);
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  ScopedEnv display("DISPLAY", server.display().c_str());
+  {
+    ScopedEnv authority("XAUTHORITY", wrongFile.c_str());
+    EXPECT_EQ(Value("resolution"), "0 * 0") << "a refused connection is no screen";
+  }
+  env::ResetSystemInfoStateForTesting();
+  ScopedEnv authority("XAUTHORITY", serverFile.c_str());
+  ScopedEnv otherDisplay("DISPLAY", (server.display() + ".0").c_str());
+  EXPECT_EQ(Value("resolution"), "1920 * 1080") << "the cookie is sent";
+  std::remove(serverFile.c_str());
+  std::remove(wrongFile.c_str());
+}
 
 TEST_F(RealSourcesTest, ScreenValuesFromAnXServer) {
   XServer server;

@@ -107,12 +107,22 @@ TEST_F(EnvTest, ScreenResolutionIsFormattedAndKept) {
   EXPECT_EQ(info.screenCalls, 1);
 }
 
-TEST_F(EnvTest, ScreenResolutionWithoutDisplayIsZerosAndKept) {
-  info.screenWidth = 0;
-  info.screenHeight = 0;
-  EXPECT_EQ(env::GetScreenResolution(), u"0 * 0");
-  info.screenWidth = 1024;
-  EXPECT_EQ(env::GetScreenResolution(), u"0 * 0");
+TEST_F(EnvTest, NoScreenOrAHalfAnswerIsTheFallbackAskedAgain) {
+  const std::pair<int32_t, int32_t> missing[] = {{0, 0}, {1920, 0}, {0, 1080}, {-1, 768}};
+  for (const auto& [width, height] : missing) {
+    env::ResetSystemInfoStateForTesting();
+    info.screenCalls = 0;
+    info.screenWidth = width;
+    info.screenHeight = height;
+    EXPECT_EQ(env::GetScreenResolution(), u"0 * 0") << width << " x " << height;
+    EXPECT_EQ(env::GetScreenResolution(), u"0 * 0") << width << " x " << height;
+    info.screenWidth = 1024;
+    info.screenHeight = 768;
+    EXPECT_EQ(env::GetScreenResolution(), u"1024 * 768") << "asked again, then found";
+    info.screenWidth = 800;
+    EXPECT_EQ(env::GetScreenResolution(), u"1024 * 768") << "found values are kept";
+    EXPECT_EQ(info.screenCalls, 3);
+  }
 }
 
 TEST_F(EnvTest, DpiPercentOfLogicalDpi) {

@@ -126,6 +126,25 @@ TEST_F(SystemParamsTest, EmptyValuesAreComputedAgainAtTheNextEvent) {
   EXPECT_EQ(second.at(u"wifi_ssid"), u"") << "the wireless library is loaded once";
 }
 
+TEST_F(SystemParamsTest, NoScreenIsAskedAgainUntilAScreenIsFound) {
+  info.screenWidth = 0;
+  info.screenHeight = 0;
+  info.dpiY = 0;
+  const Event first = Compose();
+  EXPECT_EQ(first.at(u"resolution"), u"0 * 0");
+  EXPECT_EQ(first.at(u"dpi"), u"0");
+  info.screenWidth = 2560;
+  info.screenHeight = 1440;
+  info.dpiY = 120;
+  const Event second = Compose();
+  EXPECT_EQ(second.at(u"resolution"), u"2560 * 1440");
+  EXPECT_EQ(second.at(u"dpi"), u"125");
+  info.screenWidth = 800;
+  info.dpiY = 96;
+  EXPECT_EQ(Compose().at(u"resolution"), u"2560 * 1440");
+  EXPECT_EQ(Compose().at(u"dpi"), u"125");
+}
+
 TEST_F(SystemParamsTest, NoWirelessAdapterLeavesBothKeysPresentAndEmpty) {
   info.wireless.interfaces.clear();
   const Event event = Compose();

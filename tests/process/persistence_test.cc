@@ -1,12 +1,17 @@
 // Sequence numbers continue across host processes through the settings
 // file; what a process stores after its last flush is lost with it.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/testing/silent_socket.h"
 
 namespace {
 
@@ -15,12 +20,12 @@ struct HostRun {
   std::vector<std::string> seqtimes;
 };
 
-HostRun RunHost(const std::string& dir, int events, bool detach) {
+HostRun RunHost(const std::string& dir, int events, bool detach, const std::string& env = "") {
   const char* host = std::getenv("TALLYHAWK_PERSIST_HOST");
   EXPECT_NE(nullptr, host);
   HostRun run;
   if (!host) return run;
-  const std::string command = std::string(host) + " '" + dir + "' " + std::to_string(events) + " " +
+  const std::string command = env + std::string(host) + " '" + dir + "' " + std::to_string(events) + " " +
                               (detach ? "1" : "0");
   FILE* out = popen(command.c_str(), "r");
   EXPECT_NE(nullptr, out);
@@ -59,6 +64,26 @@ TEST(PersistenceTest, CountersContinueAcrossProcessesFromTheLastFlush) {
   EXPECT_EQ((std::vector<std::string>{"6"}), after.seqids);
   EXPECT_EQ(first.seqtimes[0], after.seqtimes.at(0));
 
+  std::filesystem::remove_all(dir);
+}
+
+// A bus and a display that accept and never answer: the events are
+// delivered within the sources' bounds, and the process ends at once, its
+// bus thread left waiting.
+TEST(PersistenceTest, HostOnASilentDesktopDeliversAndExitsPromptly) {
+  char pattern[] = "/tmp/tallyhawk-silent-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string dir = pattern;
+  platform::SilentSocket bus(dir + "/bus", false);
+  std::unique_ptr<platform::SilentSocket> displaySocket;
+  const std::string display = platform::SilentSocket::FreeDisplay(900 + getpid() % 90, displaySocket);
+  ASSERT_TRUE(bus.ok());
+  ASSERT_FALSE(display.empty());
+  const auto start = std::chrono::steady_clock::now();
+  const HostRun run = RunHost(dir, 3, true, "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + dir + "/bus DISPLAY=" + display + " ");
+  EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), run.seqids);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+      << "two bounds of 250 ms and a process start";
   std::filesystem::remove_all(dir);
 }
 

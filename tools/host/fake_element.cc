@@ -101,10 +101,15 @@ HRESULT FakeElement::GetText(const char* getter, const std::optional<std::u16str
 HRESULT FakeElement::GetName(BSTR* name) { return GetText("GetName", name_, name); }
 
 ComPtr<FakeElement> FakeElement::SiblingAfter(const FakeElement* child) const {
-  auto it = std::find_if(children_.begin(), children_.end(),
-                         [child](const ComPtr<FakeElement>& c) { return c.get() == child; });
-  if (it == children_.end() || ++it == children_.end()) return {};
-  return *it;
+  size_t at = siblingHint_;
+  if (at >= children_.size() || children_[at].get() != child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const ComPtr<FakeElement>& c) { return c.get() == child; });
+    if (it == children_.end()) return {};
+    at = static_cast<size_t>(it - children_.begin());
+  }
+  siblingHint_ = at + 1;
+  return at + 1 < children_.size() ? children_[at + 1] : ComPtr<FakeElement>();
 }
 
 HRESULT FakeElement::GetNextSibling(IHostElement** next) {

@@ -161,6 +161,9 @@ class FakeElement final : public IHostElement {
   std::vector<CallCount> calls_;
   FakeElement* parent_ = nullptr;             // not owned; the parent owns us
   std::vector<ComPtr<FakeElement>> children_;  // owned references
+  // Where SiblingAfter looks first: a walk asks for the siblings in order,
+  // so one step at a time costs no search. Under ElementsLock.
+  mutable size_t siblingHint_ = 0;
 };
 
 }  // namespace fakehost

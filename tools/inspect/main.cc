@@ -2,6 +2,7 @@
 // delivers, live. Listens where the module sends (see
 // include/tallyhawk/inspection.h) until Ctrl-C or SIGTERM, then removes its
 // socket.
+#include <getopt.h>
 #include <signal.h>
 
 #include <cerrno>
@@ -37,7 +38,7 @@ void InstallStopHandlers() {
 
 int Usage(std::FILE* to, int code) {
   std::fputs(
-      "usage: tallyhawk-inspect [--json]\n"
+      "usage: tallyhawk-inspect [-j|--json]\n"
       "Prints each event the reporter delivers while its inspection switch is on:\n"
       "the event name, then one \"key = value\" line per parameter; with --json,\n"
       "one {\"event\", \"params\", \"raw\"} object per line.\n",
@@ -76,20 +77,35 @@ bool PrintEvents(platform::InspectionListener& listener, bool json) {
   return true;
 }
 
+// A bad command line: what is wrong, then the usage.
+int Refuse(const std::string& what) {
+  std::fprintf(stderr, "tallyhawk-inspect: %s\n", what.c_str());
+  return Usage(stderr, kExitUsage);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  static const option kLong[] = {{"json", no_argument, nullptr, 'j'},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {nullptr, 0, nullptr, 0}};
   bool json = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--json") {
+  opterr = 0;
+  for (int code; (code = getopt_long(argc, argv, "jh", kLong, nullptr)) != -1;) {
+    if (code == 'j') {
       json = true;
-    } else if (arg == "--help" || arg == "-h") {
+    } else if (code == 'h') {
       return Usage(stdout, 0);
     } else {
-      return Usage(stderr, kExitUsage);
+      const std::string word = argv[optind - 1];
+      // A known letter here is a long option given a value.
+      if ((optopt == 'j' || optopt == 'h') && word.rfind("--", 0) == 0)
+        return Refuse(word.substr(0, word.find('=')) + " takes no value");
+      return Refuse("unknown option " + (optopt ? std::string("-") + char(optopt)
+                                                : word.substr(0, word.find('='))));
     }
   }
+  if (optind < argc) return Refuse(std::string("unexpected argument ") + argv[optind]);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   platform::InspectionListener listener;
   const auto result = listener.Open(platform::Utf8ToUtf16(tallyhawk::inspection::kWindowClass),

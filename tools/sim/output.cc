@@ -34,17 +34,36 @@ const std::map<std::string, std::vector<std::string>>& Catalogue() {
   return catalogue;
 }
 
-// "udf_kv" indented, or as it is when it is no JSON.
-std::string PrettyJson(const std::string& text) {
+bool ParseJson(const std::string& text, Json::Value* value) {
   Json::CharReaderBuilder reader;
-  Json::Value value;
   std::string errors;
   std::istringstream in(text);
-  if (!Json::parseFromStream(reader, in, &value, &errors)) return text;
+  return Json::parseFromStream(reader, in, value, &errors);
+}
+
+// With `utf8`, text beyond ASCII as it is; otherwise as \u escapes.
+std::string WriteJson(const Json::Value& value, const char* indentation, bool utf8 = true) {
   Json::StreamWriterBuilder writer;
-  writer["indentation"] = "  ";
-  writer["emitUTF8"] = true;
+  writer["indentation"] = indentation;
+  writer["emitUTF8"] = utf8;
   return Json::writeString(writer, value);
+}
+
+// "udf_kv" indented, or as it is when it is no JSON.
+std::string PrettyJson(const std::string& text) {
+  Json::Value value;
+  return ParseJson(text, &value) ? WriteJson(value, "  ") : text;
+}
+
+// JSON text of `text`, every byte kept (an embedded NUL too).
+std::string Quoted(const std::string& text) { return WriteJson(Json::Value(text), "", false); }
+
+// A value of a JSON line: quoted text, or the object "udf_kv" holds.
+std::string JsonValue(const std::string& key, const std::string& value, bool decode) {
+  Json::Value object;
+  if (decode && key == "udf_kv" && ParseJson(value, &object) && object.isObject())
+    return WriteJson(object, "");
+  return Quoted(value);
 }
 
 std::string Indent(const std::string& text, const std::string& prefix) {
@@ -106,22 +125,24 @@ std::string FormatTimeline(const fakehost::RecordedEvent& event, bool verbose) {
   return line;
 }
 
-std::string FormatJsonLine(const fakehost::RecordedEvent& event) {
+std::string FormatJsonLine(const fakehost::RecordedEvent& event, bool decode) {
   std::string line = "{\"t\": " + std::to_string(event.stamp) +
-                     ", \"event\": " + Json::valueToQuotedString(event.name.c_str()) +
+                     ", \"event\": " + Quoted(event.name) +
                      ", \"params\": {";
   bool first = true;
   for (const auto& [key, value] : event.params) {
     if (!first) line += ", ";
-    line += Json::valueToQuotedString(key.c_str()) + ": " + Json::valueToQuotedString(value.c_str());
+    line += Quoted(key) + ": " + JsonValue(key, value, decode);
     first = false;
   }
   return line + "}}\n";
 }
 
 fakehost::RecordedEvent MaskVarying(fakehost::RecordedEvent event) {
+  // assign(count, char): GCC 12 warns falsely (-Wrestrict) on the inlined
+  // copy of a literal in Release builds.
   for (auto& [key, value] : event.params)
-    if (!value.empty() && VaryingKeys().count(key)) value = "*";
+    if (!value.empty() && VaryingKeys().count(key)) value.assign(1, '*');
   return event;
 }
 

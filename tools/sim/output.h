@@ -21,8 +21,10 @@ std::string FormatTime(int64_t ms);
 // own line and "udf_kv" is pretty-printed. Ends with a newline.
 std::string FormatTimeline(const fakehost::RecordedEvent& event, bool verbose);
 
-// {"t": <ms>, "event": <name>, "params": {<pairs in delivery order>}}
-std::string FormatJsonLine(const fakehost::RecordedEvent& event);
+// {"t": <ms>, "event": <name>, "params": {<pairs in delivery order>}}, every
+// value the delivered text. With `decode`, a "udf_kv" that holds a JSON
+// object is written as that object instead; any other stays text.
+std::string FormatJsonLine(const fakehost::RecordedEvent& event, bool decode = false);
 
 // The event with "*" for every non-empty value that differs between runs
 // or machines: time stamps, session ids, device and environment values.

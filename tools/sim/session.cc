@@ -25,14 +25,15 @@ std::string ModelIdOf(const void* context, const IHostElement* element) {
 
 Session::Session(platform::VirtualClock& clock)
     : clock_(clock),
-      gate_(clock),
+      timeline_(clock),
       startMs_(clock.NowMs()),
       framework_(fakehost::FakeFramework::Make()) {
-  platform::SetClock(&gate_);
+  platform::SetClock(&timeline_);
   // Every task an action posts waits until the action is done, so the
   // worker's queue order never depends on when it wakes.
   ThreadPool::HoldDispatch(true);
-  channel_.SetStamp([this] { return clock_.NowMs() - startMs_; });
+  // Delivery runs on the worker, so events are stamped with its time.
+  channel_.SetStamp([this] { return timeline_.NowMs() - startMs_; });
 }
 
 bool Session::Start(const std::string& settingsBaseName) {
@@ -49,15 +50,21 @@ bool Session::Start(const std::string& settingsBaseName) {
   return true;
 }
 
-void Session::Play(const Scenario& scenario, const EventSink& sink) {
+void Session::Play(const Scenario& scenario, const EventSink& sink, const StopRequested& stop) {
   sink_ = &sink;
   for (const auto& action : scenario.actions) {
+    if (sinkGone_ || stop()) break;
     Perform(action);
     Settle();
   }
   reporter_->DetachHostFramework(framework_.get());
   Settle();
   sink_ = nullptr;
+}
+
+void Session::KeepPicture(std::optional<int64_t> atMs) {
+  pictureWanted_ = true;
+  pictureAt_ = atMs;
 }
 
 void Session::Perform(const Action& action) {
@@ -150,27 +157,42 @@ void Session::Settle() {
 }
 
 void Session::Drain() {
+  timeline_.CatchUp();
   ThreadPool::HoldDispatch(false);
-  gate_.Open();
   reporter_->WaitForDelivery(kDrainLimitMs);
-  gate_.Close();
   ThreadPool::HoldDispatch(true);
+  std::optional<ScanRecord> scan;
   const int scans = ScanCount();
   if (scans != scansSeen_) {
     scansSeen_ = scans;
-    std::vector<fakehost::FakeElement*> registered;
-    IReportWindowMgr* windows = Ko_GetReportWindowMgr();
-    IHostElement* window = nullptr;
-    for (LONG i = 0; windows && windows->GetWindowAt(i, &window) == S_OK; ++i) {
-      if (auto* mine = ui_.Find(ui_.IdOf(window))) registered.push_back(mine);
-      if (window) window->Release();
-      window = nullptr;
-    }
-    lastScan_ = ClassifyWindows(registered, &ui_, &ModelIdOf);
+    if (pictureWanted_) scan = RecordScan();
   }
-  if (!sink_) return;
   const auto events = channel_.TakeNew();
-  if (!events.empty()) (*sink_)(events);
+  if (scan && (pictureAt_ ? !picture_ && scan->atMs >= *pictureAt_ : true)) {
+    scan->events = events;
+    picture_ = std::move(scan);
+  }
+  if (sink_ && !sinkGone_ && !events.empty()) sinkGone_ = !(*sink_)(events);
+}
+
+ScanRecord Session::RecordScan() {
+  ScanRecord scan;
+  scan.atMs = clock_.NowMs() - startMs_;
+  std::vector<fakehost::FakeElement*> registered;
+  IReportWindowMgr* windows = Ko_GetReportWindowMgr();
+  IHostElement* window = nullptr;
+  for (LONG i = 0; windows && windows->GetWindowAt(i, &window) == S_OK; ++i) {
+    if (auto* mine = ui_.Find(ui_.IdOf(window))) {
+      registered.push_back(mine);
+      scan.windows.push_back(ui_.IdOf(window));
+    }
+    if (window) window->Release();
+    window = nullptr;
+  }
+  scan.views = ClassifyWindows(registered, &ui_, &ModelIdOf);
+  scan.previous = std::move(lastViews_);
+  lastViews_ = scan.views;
+  return scan;
 }
 
 // A scan asks every registered window whether it is hidden; nothing else

@@ -1,11 +1,14 @@
 // Plays a validated scenario against the reporter on virtual time. After
 // every action that may post, the worker is drained before time moves or
-// the next action runs, so the delivered stream is the same on every run.
-// Everything runs on the calling thread, which is the host's UI thread.
+// the next action runs, so the delivered stream is the same on every run;
+// the worker's pauses move only its own timeline (WorkerTimeline). The
+// session runs on the calling thread, which is the host's UI thread.
 #ifndef TALLYHAWK_TOOLS_SIM_SESSION_H
 #define TALLYHAWK_TOOLS_SIM_SESSION_H
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,17 +16,21 @@
 #include "host/fake_providers.h"
 #include "host/recording_channel.h"
 #include "platform/testing/virtual_clock.h"
-#include "sim/gated_clock.h"
+#include "sim/scan_record.h"
 #include "sim/scenario.h"
 #include "sim/ui_model.h"
 #include "sim/visibility.h"
+#include "sim/worker_timeline.h"
 
 namespace sim {
 
 class Session {
  public:
-  // Receives the events of one drain of the worker, in delivery order.
-  using EventSink = std::function<void(const std::vector<fakehost::RecordedEvent>&)>;
+  // Receives the events of one drain of the worker, in delivery order;
+  // false stops the play (its output went away).
+  using EventSink = std::function<bool(const std::vector<fakehost::RecordedEvent>&)>;
+  // Asked before every action; true stops the play.
+  using StopRequested = std::function<bool()>;
 
   // Installs a clock over `clock` as the process clock; `clock` and the
   // session must outlive the process's use of the reporter (the reporter
@@ -36,11 +43,16 @@ class Session {
   // framework. False when the reporter cannot be built.
   bool Start(const std::string& settingsBaseName);
   // Plays every action; delivered events go to `sink` after each drain.
-  // Ends by detaching the framework and draining the worker.
-  void Play(const Scenario& scenario, const EventSink& sink);
+  // Ends, also when stopped early, by detaching the framework and draining
+  // the worker, so nothing writes the settings folder afterwards.
+  void Play(const Scenario& scenario, const EventSink& sink, const StopRequested& stop);
 
-  // The objects of the last scan the reporter ran, classified.
-  const std::vector<NodeView>& LastScan() const { return lastScan_; }
+  // Keeps a scan for Picture(): the first at or after `atMs` of host time
+  // since the start; without it, the last one. Before Play; without this
+  // call no scan is kept.
+  void KeepPicture(std::optional<int64_t> atMs);
+  // The kept scan, or null when none was kept.
+  const ScanRecord* Picture() const { return picture_ ? &*picture_ : nullptr; }
 
  private:
   void Perform(const Action& action);
@@ -52,10 +64,12 @@ class Session {
   // events to the sink and notes a scan if one ran.
   void Settle();
   void Drain();
+  // Classifies the registered windows after a scan the reporter ran.
+  ScanRecord RecordScan();
   int ScanCount() const;
 
   platform::VirtualClock& clock_;
-  GatedClock gate_;
+  WorkerTimeline timeline_;
   int64_t startMs_;
   ITallyhawk* reporter_ = nullptr;  // never released
   fakehost::ComPtr<fakehost::FakeFramework> framework_;
@@ -66,8 +80,12 @@ class Session {
   fakehost::FakeHostInfo hostInfo_;
   UiModel ui_{nullptr};
   const EventSink* sink_ = nullptr;
+  bool sinkGone_ = false;
   int scansSeen_ = 0;
-  std::vector<NodeView> lastScan_;
+  std::vector<NodeView> lastViews_;
+  bool pictureWanted_ = false;
+  std::optional<int64_t> pictureAt_;
+  std::optional<ScanRecord> picture_;
 };
 
 }  // namespace sim

@@ -1,6 +1,10 @@
 // Building and changing the simulated UI from scenario actions.
 #include "sim/ui_model.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "host/text.h"
 #include "sim/scenario_rules.h"
 
@@ -9,10 +13,17 @@ namespace sim {
 using fakehost::FakeElement;
 using fakehost::ScopedBstr;
 
+UiModel::~UiModel() {
+  for (const auto& [id, object] : objects_)
+    for (FakeElement* child : object->Children()) object->RemoveChild(child);
+}
+
 void UiModel::Declare(const Action& action) {
   const std::string& id = action.args[0];
   auto element = FakeElement::Make(id);
+  if (const FakeElement* old = Find(id)) ids_.erase(old);
   objects_[id] = element;
+  ids_[element.get()] = id;
   if (action.verb == "window") windowIds_.push_back(id);
   for (const auto& prop : action.props) {
     if (prop.first == "in")
@@ -28,6 +39,17 @@ void UiModel::Set(const Action& action) {
   for (const auto& prop : action.props) Apply(*element, prop);
 }
 
+namespace {
+
+// A coordinate moved by `delta`, held at the ends of the 32-bit range.
+LONG Moved(LONG value, LONG delta) {
+  const int64_t moved = int64_t{value} + delta;
+  return static_cast<LONG>(std::clamp<int64_t>(moved, std::numeric_limits<LONG>::min(),
+                                               std::numeric_limits<LONG>::max()));
+}
+
+}  // namespace
+
 void UiModel::Scroll(const std::string& id, LONG dx, LONG dy) {
   FakeElement* root = Find(id);
   if (!root) return;
@@ -36,7 +58,7 @@ void UiModel::Scroll(const std::string& id, LONG dx, LONG dy) {
     FakeElement* element = pending.back();
     pending.pop_back();
     RECT r = element->Rect();
-    element->WithRect({r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
+    element->WithRect({Moved(r.left, dx), Moved(r.top, dy), Moved(r.right, dx), Moved(r.bottom, dy)});
     for (FakeElement* child : element->Children()) pending.push_back(child);
   }
 }
@@ -52,9 +74,8 @@ FakeElement* UiModel::Find(const std::string& id) const {
 }
 
 std::string UiModel::IdOf(const IHostElement* element) const {
-  for (const auto& [id, object] : objects_)
-    if (static_cast<const IHostElement*>(object.get()) == element) return id;
-  return {};
+  auto it = ids_.find(element);
+  return it == ids_.end() ? std::string() : it->second;
 }
 
 std::vector<FakeElement*> UiModel::Windows() const {

@@ -20,12 +20,20 @@ class UiModel {
  public:
   // `reporter` may be null: then every property is set directly.
   explicit UiModel(ITallyhawk* reporter) : reporter_(reporter) {}
+  UiModel(UiModel&&) = default;
+  UiModel& operator=(UiModel&&) = default;
+  UiModel(const UiModel&) = delete;
+  UiModel& operator=(const UiModel&) = delete;
+  // Takes the tree apart before releasing the objects, so that no release
+  // recurses down a deep tree.
+  ~UiModel();
 
   // "window", "page", "element" or "box" of a validated scenario.
   void Declare(const Action& action);
   // "set": applies the properties in order.
   void Set(const Action& action);
-  // Moves the rectangles of every descendant of `id` (not `id` itself).
+  // Moves the rectangles of every descendant of `id` (not `id` itself);
+  // coordinates stop at the ends of the 32-bit range.
   void Scroll(const std::string& id, LONG dx, LONG dy);
   // Takes the object out of its parent; it keeps its properties.
   void Remove(const std::string& id);
@@ -44,6 +52,7 @@ class UiModel {
 
   ITallyhawk* reporter_;  // not owned
   std::map<std::string, fakehost::ComPtr<fakehost::FakeElement>> objects_;
+  std::map<const IHostElement*, std::string> ids_;  // the same objects, by address
   std::vector<std::string> windowIds_;
 };
 

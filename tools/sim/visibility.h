@@ -20,6 +20,9 @@ enum class Verdict { kCollected, kOutside, kCovered, kHidden, kOffLeft };
 struct NodeView {
   std::string id;     // scenario id
   std::string label;  // ids worth showing: eid, pgid
+  std::string elementId;  // "" for none
+  std::string pageId;     // "" for none
+  std::string params;     // the object's parameter string, "" for none
   RECT rect{};
   int depth = 0;            // 0 for a window
   bool hasElementId = false;

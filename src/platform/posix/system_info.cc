@@ -24,8 +24,10 @@ class PosixSystemInfo : public SystemInfo {
     return posix::UnameVersionNumbers();
   }
   std::optional<uint16_t> GetNativeArchitecture() override { return posix::UnameArchitecture(); }
-  int32_t GetScreenWidth() override { return posix::ReadDisplayScreen().width; }
-  int32_t GetScreenHeight() override { return posix::ReadDisplayScreen().height; }
+  ScreenSize GetScreenSize() override {
+    const posix::ScreenValues values = posix::ReadDisplayScreen();
+    return ScreenSize{values.width, values.height};
+  }
   int32_t GetLogicalDpiY() override { return posix::ReadDisplayScreen().dpiY; }
   std::u16string GetSystemDirectory() override { return u"/usr/lib"; }
   std::optional<FileVersionWords> GetFileVersion(const std::u16string& path) override {

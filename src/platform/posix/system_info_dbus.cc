@@ -1,16 +1,16 @@
-// libdbus-1 bound with dlopen/dlsym, and blocking property reads over a
-// private system-bus connection. Each call waits at most kCallTimeoutMs.
+// libdbus-1 bound with dlopen/dlsym, and property reads over a private
+// bus connection. Each call waits at most the connection's limit; the bus
+// registration is our own Hello call, so it is bounded the same way.
 #include "platform/posix/system_info_dbus.h"
 
 #include <dlfcn.h>
 
-#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace platform::posix::dbus {
 namespace {
 
-constexpr char kDefaultSystemBus[] = "unix:path=/var/run/dbus/system_bus_socket";
 constexpr int kTypeInvalid = 0;
 constexpr int kTypeString = 's';
 constexpr int kTypePath = 'o';
@@ -18,7 +18,8 @@ constexpr int kTypeVariant = 'v';
 constexpr int kTypeArray = 'a';
 constexpr int kTypeByte = 'y';
 constexpr int kTypeUint32 = 'u';
-constexpr int kCallTimeoutMs = 2000;
+constexpr char kNoReply[] = "org.freedesktop.DBus.Error.NoReply";
+constexpr char kDisconnected[] = "org.freedesktop.DBus.Error.Disconnected";
 constexpr size_t kMaxArray = 4096;
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 
@@ -31,12 +32,13 @@ bool Bind(void* library, const char* name, F& out) {
 bool BindAll(void* l, Api& a) {
   return Bind(l, "dbus_error_init", a.errorInit) && Bind(l, "dbus_error_free", a.errorFree) &&
          Bind(l, "dbus_connection_open_private", a.openPrivate) &&
-         Bind(l, "dbus_bus_register", a.busRegister) &&
+         Bind(l, "dbus_connection_get_is_connected", a.isConnected) &&
          Bind(l, "dbus_connection_set_exit_on_disconnect", a.setExitOnDisconnect) &&
          Bind(l, "dbus_connection_close", a.connectionClose) &&
          Bind(l, "dbus_connection_unref", a.connectionUnref) &&
          Bind(l, "dbus_message_new_method_call", a.newMethodCall) &&
          Bind(l, "dbus_message_append_args", a.appendArgs) &&
+         Bind(l, "dbus_message_set_auto_start", a.setAutoStart) &&
          Bind(l, "dbus_connection_send_with_reply_and_block", a.sendWithReplyAndBlock) &&
          Bind(l, "dbus_message_unref", a.messageUnref) &&
          Bind(l, "dbus_message_iter_init", a.iterInit) &&
@@ -108,18 +110,19 @@ class SystemBus::Reply {
   bool valid_ = false;
 };
 
-std::unique_ptr<SystemBus> SystemBus::Connect(const Api& api) {
-  const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+std::unique_ptr<SystemBus> SystemBus::Connect(const Api& api, const std::string& address,
+                                              int limitMs) {
   Error error;
   api.errorInit(&error);
-  Connection* connection = api.openPrivate(address ? address : kDefaultSystemBus, &error);
+  Connection* connection = api.openPrivate(address.c_str(), &error);
   api.errorFree(&error);
   if (!connection) return nullptr;
   api.setExitOnDisconnect(connection, 0);
-  std::unique_ptr<SystemBus> bus(new SystemBus(api, connection));
-  const bool registered = api.busRegister(connection, &error) != 0;
-  api.errorFree(&error);
-  return registered ? std::move(bus) : nullptr;
+  std::unique_ptr<SystemBus> bus(new SystemBus(api, connection, limitMs));
+  Message* hello = api.newMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", "Hello");
+  const bool registered = bus->Call(hello).Is(kTypeString);
+  return registered && !bus->Lost() ? std::move(bus) : nullptr;
 }
 
 SystemBus::~SystemBus() {
@@ -129,9 +132,18 @@ SystemBus::~SystemBus() {
 
 SystemBus::Reply SystemBus::Call(Message* request) {
   if (!request) return Reply(api_, nullptr);
+  if (lost_) {
+    api_.messageUnref(request);
+    return Reply(api_, nullptr);
+  }
+  api_.setAutoStart(request, 0);
   Error error;
   api_.errorInit(&error);
-  Message* reply = api_.sendWithReplyAndBlock(connection_, request, kCallTimeoutMs, &error);
+  Message* reply = api_.sendWithReplyAndBlock(connection_, request, limitMs_, &error);
+  if (!reply && error.name &&
+      (std::strcmp(error.name, kNoReply) == 0 || std::strcmp(error.name, kDisconnected) == 0))
+    lost_ = true;
+  if (!api_.isConnected(connection_)) lost_ = true;
   api_.errorFree(&error);
   api_.messageUnref(request);
   return Reply(api_, reply);

@@ -1,5 +1,6 @@
 // The few libdbus-1 calls the wireless source makes, bound at run time, and
-// a private system-bus connection that reads properties through them.
+// a private system-bus connection that reads properties through them, each
+// call bounded in time.
 #ifndef TALLYHAWK_PLATFORM_POSIX_SYSTEM_INFO_DBUS_H
 #define TALLYHAWK_PLATFORM_POSIX_SYSTEM_INFO_DBUS_H
 
@@ -28,12 +29,13 @@ struct Api {
   void (*errorInit)(Error*);
   void (*errorFree)(Error*);
   Connection* (*openPrivate)(const char*, Error*);
-  uint32_t (*busRegister)(Connection*, Error*);
+  uint32_t (*isConnected)(Connection*);
   void (*setExitOnDisconnect)(Connection*, uint32_t);
   void (*connectionClose)(Connection*);
   void (*connectionUnref)(Connection*);
   Message* (*newMethodCall)(const char*, const char*, const char*, const char*);
   uint32_t (*appendArgs)(Message*, int, ...);
+  void (*setAutoStart)(Message*, uint32_t);
   Message* (*sendWithReplyAndBlock)(Connection*, Message*, int, Error*);
   void (*messageUnref)(Message*);
   uint32_t (*iterInit)(Message*, Iter*);
@@ -46,15 +48,21 @@ struct Api {
 // libdbus-1, loaded once and kept; null when it or a function is missing.
 const Api* LoadApi();
 
-// A private connection to the system bus, at $DBUS_SYSTEM_BUS_ADDRESS as
-// it is at each Connect (libdbus's own lookup would keep the first one);
-// closed on destruction. A lost bus never ends the process.
+// A private connection to a bus at `address`, registered with the bus
+// (Hello) within `limitMs`; every later call waits at most `limitMs` too.
+// Closed on destruction. A lost bus never ends the process. One thread at
+// a time.
 class SystemBus {
  public:
-  static std::unique_ptr<SystemBus> Connect(const Api& api);
+  static std::unique_ptr<SystemBus> Connect(const Api& api, const std::string& address,
+                                            int limitMs);
   ~SystemBus();
   SystemBus(const SystemBus&) = delete;
   SystemBus& operator=(const SystemBus&) = delete;
+
+  // True once a call found the connection closed or timed out: the bus is
+  // silent or gone, and the connection should be given up.
+  bool Lost() const { return lost_; }
 
   // Properties of `path`, each nullopt when the call fails or the value has
   // another type.
@@ -70,13 +78,16 @@ class SystemBus {
                                                        const char* method);
 
  private:
-  SystemBus(const Api& api, Connection* connection) : api_(api), connection_(connection) {}
+  SystemBus(const Api& api, Connection* connection, int limitMs)
+      : api_(api), connection_(connection), limitMs_(limitMs) {}
   class Reply;
   Reply Call(Message* request);
   Reply GetProperty(const char* path, const char* iface, const char* name);
 
   const Api& api_;
   Connection* connection_;
+  const int limitMs_;
+  bool lost_ = false;
 };
 
 }  // namespace platform::posix::dbus

@@ -1,11 +1,11 @@
 // A file's own version, read through bounded positioned reads (never a
-// mapping, so a file truncated meanwhile gives a failed read, not a fault).
-#include <fcntl.h>
-#include <sys/stat.h>
+// mapping, so a file truncated meanwhile gives a failed read, not a fault)
+// and kept per file identity by the process's FileVersionCache.
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/posix/file_version_cache.h"
 #include "platform/posix/system_info_elf.h"
 #include "platform/posix/system_info_sources.h"
 
@@ -26,21 +26,18 @@ bool ReadFully(int fd, uint64_t fileSize, uint64_t offset, void* out, size_t len
   return true;
 }
 
+std::optional<FileVersionWords> ReadNote(int fd, const struct stat& info) {
+  const auto size = static_cast<uint64_t>(info.st_size);
+  return elf::ReadVersionNote([fd, size](uint64_t offset, void* out, size_t length) {
+    return ReadFully(fd, size, offset, out, length);
+  });
+}
+
 }  // namespace
 
 std::optional<FileVersionWords> ReadElfFileVersion(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  std::optional<FileVersionWords> version;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    const auto size = static_cast<uint64_t>(info.st_size);
-    version = elf::ReadVersionNote([fd, size](uint64_t offset, void* out, size_t length) {
-      return ReadFully(fd, size, offset, out, length);
-    });
-  }
-  close(fd);
-  return version;
+  static FileVersionCache* cache = new FileVersionCache;  // never destroyed: used up to exit
+  return cache->Get(path, ReadNote);
 }
 
 }  // namespace platform::posix

@@ -1,15 +1,18 @@
-// The Linux sources behind SystemInfo, one per file: uname, the X display,
-// ELF version notes and NetworkManager over the system D-Bus. Each loads
-// what it needs at run time; a missing piece gives the failure answer.
+// The Linux sources behind SystemInfo, one per file: uname, the X display
+// (spoken to over its socket), ELF version notes and NetworkManager over the
+// system D-Bus (libdbus loaded at run time). Each is bounded in time, and a
+// missing or silent piece gives the failure answer.
 #ifndef TALLYHAWK_PLATFORM_POSIX_SYSTEM_INFO_SOURCES_H
 #define TALLYHAWK_PLATFORM_POSIX_SYSTEM_INFO_SOURCES_H
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/posix/backoff.h"
 #include "platform/system_info.h"
 
 namespace platform::posix {
@@ -22,12 +25,37 @@ inline constexpr uint16_t kUnknownArchitecture = 0xFFFF;
 uint16_t ArchitectureOfMachine(std::string_view machine);
 std::optional<uint16_t> UnameArchitecture();
 
-// The first screen of the display named by $DISPLAY; zeros when there is none.
+// The longest a device source keeps its caller waiting for an answer: one
+// display query, one bus call, the first wireless answer.
+inline constexpr int kDeviceQueryLimitMs = 250;
+
+// The screen named by the display name, all from one answer; all zero when
+// there is no screen or any part of the answer is missing.
 struct ScreenValues {
   int32_t width = 0;
   int32_t height = 0;
   int32_t dpiY = 0;
 };
+
+// Asks the X display within `limitMs`; after a failure the same display
+// name is not asked again until the back-off allows it (a new name is asked
+// at once). Any thread; one question at a time.
+class ScreenSource {
+ public:
+  explicit ScreenSource(int limitMs = kDeviceQueryLimitMs);
+  ScreenValues Read(const char* displayName);
+  // Queries actually sent to a display.
+  int Attempts();
+
+ private:
+  const int limitMs_;
+  std::mutex lock_;
+  std::string lastName_;  // guarded by lock_
+  Backoff backoff_;       // guarded by lock_
+  int attempts_ = 0;      // guarded by lock_
+  bool toldNoDisplay_ = false;  // guarded by lock_
+};
+// The process's ScreenSource on $DISPLAY.
 ScreenValues ReadDisplayScreen();
 // "Xft.dpi" from an X resource database text, rounded; 0 when absent or bad.
 int32_t DpiFromResources(std::string_view resources);

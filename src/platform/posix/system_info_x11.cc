@@ -1,58 +1,168 @@
-// Screen size and logical DPI from the X display named by $DISPLAY. libX11
-// is loaded at run time and stays loaded; without it, or without a display,
-// every value is 0. The display is opened and closed within one call.
-#include <dlfcn.h>
+// Screen size and logical DPI from the X display named by $DISPLAY, read
+// over our own socket with one deadline for the whole exchange: the
+// connection setup (which describes every screen) and, for the Xft.dpi
+// resource, one GetProperty. No X library is needed; a silent server costs
+// at most the limit, and then nothing until the back-off lets it be asked.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
+#include <cstring>
 #include <string>
 
+#include "platform/clock.h"
+#include "platform/debug_log.h"
+#include "platform/posix/socket_deadline.h"
 #include "platform/posix/system_info_sources.h"
+#include "platform/posix/x11_protocol.h"
 
 namespace platform::posix {
 namespace {
 
-struct XDisplay;
+constexpr uint32_t kMaxResourceBytes = 1 << 20;
+constexpr size_t kMaxSetupAnswer = 1 << 20;
+constexpr size_t kMaxAuthorityFile = 1 << 16;
 
-struct X11Api {
-  XDisplay* (*openDisplay)(const char*) = nullptr;
-  int (*closeDisplay)(XDisplay*) = nullptr;
-  int (*defaultScreen)(XDisplay*) = nullptr;
-  int (*displayWidth)(XDisplay*, int) = nullptr;
-  int (*displayHeight)(XDisplay*, int) = nullptr;
-  int (*displayHeightMm)(XDisplay*, int) = nullptr;
-  char* (*resourceManagerString)(XDisplay*) = nullptr;
+// Closes the descriptor on every path out.
+class Socket {
+ public:
+  explicit Socket(int fd) : fd_(fd) {}
+  ~Socket() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
 };
 
-template <typename F>
-bool Bind(void* library, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(library, name));
-  return out != nullptr;
+int ConnectLocal(int number, Deadline deadline) {
+  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() +
+                                               (abstract ? 0 : 1));
+    const int fd = ConnectBefore(AF_UNIX, reinterpret_cast<sockaddr*>(&address), length, deadline);
+    if (fd >= 0) return fd;
+  }
+  return -1;
 }
 
-// Null when libX11 or one of its functions is missing.
-const X11Api* LoadX11() {
-  static std::once_flag once;
-  static X11Api api;
-  static bool complete = false;
-  std::call_once(once, [] {
-    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return;
-    complete = Bind(library, "XOpenDisplay", api.openDisplay) &&
-               Bind(library, "XCloseDisplay", api.closeDisplay) &&
-               Bind(library, "XDefaultScreen", api.defaultScreen) &&
-               Bind(library, "XDisplayWidth", api.displayWidth) &&
-               Bind(library, "XDisplayHeight", api.displayHeight) &&
-               Bind(library, "XDisplayHeightMM", api.displayHeightMm) &&
-               Bind(library, "XResourceManagerString", api.resourceManagerString);
-  });
-  return complete ? &api : nullptr;
+// TCP to a numeric address or "localhost"; host names are not resolved, as
+// a name lookup has no time bound. `ipv4` receives the address for the
+// authorization lookup.
+int ConnectTcp(const x11::DisplayName& display, Deadline deadline, std::string& ipv4) {
+  if (display.number > 65535 - 6000) return -1;
+  const uint16_t port = static_cast<uint16_t>(6000 + display.number);
+  const std::string host = display.host == "localhost" ? "127.0.0.1" : display.host;
+  sockaddr_in v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(port);
+    ipv4.assign(reinterpret_cast<const char*>(&v4.sin_addr), 4);
+    return ConnectBefore(AF_INET, reinterpret_cast<sockaddr*>(&v4), sizeof v4, deadline);
+  }
+  sockaddr_in6 v6{};
+  if (inet_pton(AF_INET6, host.c_str(), &v6.sin6_addr) == 1) {
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(port);
+    return ConnectBefore(AF_INET6, reinterpret_cast<sockaddr*>(&v6), sizeof v6, deadline);
+  }
+  debug_log::Once("x11-host-name",
+                  "screen values: the display's host name is not looked up (no time bound); "
+                  "set DISPLAY to a numeric address such as 127.0.0.1:0");
+  return -1;
 }
 
-int32_t DpiFromSize(int heightPixels, int heightMm) {
+std::string AuthorityFile() {
+  std::string path;
+  if (const char* named = std::getenv("XAUTHORITY"); named && *named) {
+    path = named;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    path = std::string(home) + "/.Xauthority";
+  } else {
+    return std::string();
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::string();
+  std::string bytes(kMaxAuthorityFile, '\0');
+  size_t size = 0;
+  while (size < bytes.size()) {
+    const ssize_t got = read(fd, bytes.data() + size, bytes.size() - size);
+    if (got <= 0) break;
+    size += static_cast<size_t>(got);
+  }
+  close(fd);
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return std::string();
+  return name;
+}
+
+int32_t DpiFromSize(int32_t heightPixels, int32_t heightMm) {
   if (heightPixels <= 0 || heightMm <= 0) return 0;
   return static_cast<int32_t>(std::lround(heightPixels * 25.4 / heightMm));
+}
+
+std::optional<std::string> ReadAnswer(int fd, Deadline deadline) {
+  uint8_t head[8];
+  if (!ReadExactlyBefore(fd, head, sizeof head, deadline)) return std::nullopt;
+  const size_t size = x11::SetupAnswerSize(head);
+  if (size > kMaxSetupAnswer) return std::nullopt;
+  std::string answer(reinterpret_cast<const char*>(head), sizeof head);
+  answer.resize(size);
+  if (!ReadExactlyBefore(fd, answer.data() + sizeof head, size - sizeof head, deadline))
+    return std::nullopt;
+  return answer;
+}
+
+// The resource database text of the first root window; empty when it cannot
+// be read in time.
+std::string ReadResources(int fd, uint32_t root, Deadline deadline) {
+  if (!SendAllBefore(fd, x11::ResourceRequest(root, kMaxResourceBytes), deadline)) return {};
+  uint8_t head[32];
+  if (!ReadExactlyBefore(fd, head, sizeof head, deadline)) return {};
+  const size_t size = x11::ReplySize(head);
+  if (size > kMaxResourceBytes + 64) return {};
+  std::string reply(reinterpret_cast<const char*>(head), sizeof head);
+  reply.resize(size);
+  if (!ReadExactlyBefore(fd, reply.data() + sizeof head, size - sizeof head, deadline)) return {};
+  return x11::ResourceText(reply);
+}
+
+// Both sizes from one setup answer, or no screen at all.
+std::optional<ScreenValues> QueryDisplay(std::string_view name, int limitMs) {
+  const std::optional<x11::DisplayName> display = x11::ParseDisplayName(name);
+  if (!display) return std::nullopt;
+  const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  std::string ipv4;
+  Socket socket(display->local ? ConnectLocal(display->number, deadline)
+                               : ConnectTcp(*display, deadline, ipv4));
+  if (socket.fd() < 0) return std::nullopt;
+  const x11::Cookie cookie = x11::FindCookie(AuthorityFile(), display->number, HostName(), ipv4);
+  if (!SendAllBefore(socket.fd(), x11::SetupRequest(cookie), deadline)) return std::nullopt;
+  const std::optional<std::string> answer = ReadAnswer(socket.fd(), deadline);
+  if (!answer) return std::nullopt;
+  const std::optional<x11::Screen> screen = x11::ScreenOfSetup(*answer, display->screen);
+  const std::optional<uint32_t> root = x11::FirstRoot(*answer);
+  if (!screen || !root || screen->width <= 0 || screen->height <= 0) return std::nullopt;
+  ScreenValues values{screen->width, screen->height, 0};
+  values.dpiY = DpiFromResources(ReadResources(socket.fd(), *root, deadline));
+  if (values.dpiY == 0) values.dpiY = DpiFromSize(screen->height, screen->heightMm);
+  return values;
 }
 
 }  // namespace
@@ -75,18 +185,48 @@ int32_t DpiFromResources(std::string_view resources) {
   return 0;
 }
 
+ScreenSource::ScreenSource(int limitMs) : limitMs_(limitMs) {}
+
+ScreenValues ScreenSource::Read(const char* displayName) {
+  const std::string name = displayName ? displayName : "";
+  std::lock_guard<std::mutex> hold(lock_);
+  if (name != lastName_) {
+    lastName_ = name;
+    backoff_ = Backoff();
+  }
+  const uint32_t now = GetClock().TickCount();
+  if (name.empty()) {
+    if (!toldNoDisplay_) {
+      toldNoDisplay_ = true;
+      debug_log::Once("x11-no-display",
+                    "screen values: DISPLAY is not set; \"resolution\" and \"dpi\" are the "
+                      "fallbacks (start the host inside an X session to report them)");
+    }
+    return ScreenValues{};
+  }
+  if (!backoff_.Ready(now)) return ScreenValues{};
+  ++attempts_;
+  const std::optional<ScreenValues> values = QueryDisplay(name, limitMs_);
+  if (values) {
+    backoff_.Succeeded();
+    return *values;
+  }
+  backoff_.Failed(now);
+  debug_log::Once("x11-screen",
+                  "screen values: the X display " + name +
+                      " did not describe its screen in time; \"resolution\" and \"dpi\" are "
+                      "the fallbacks until it does (check DISPLAY and XAUTHORITY)");
+  return ScreenValues{};
+}
+
+int ScreenSource::Attempts() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return attempts_;
+}
+
 ScreenValues ReadDisplayScreen() {
-  const X11Api* x = LoadX11();
-  if (!x) return {};
-  XDisplay* display = x->openDisplay(nullptr);
-  if (!display) return {};
-  const int screen = x->defaultScreen(display);
-  ScreenValues values{x->displayWidth(display, screen), x->displayHeight(display, screen), 0};
-  const char* resources = x->resourceManagerString(display);
-  if (resources) values.dpiY = DpiFromResources(resources);
-  if (values.dpiY == 0) values.dpiY = DpiFromSize(values.height, x->displayHeightMm(display, screen));
-  x->closeDisplay(display);
-  return values;
+  static ScreenSource* source = new ScreenSource;  // never destroyed: used up to exit
+  return source->Read(std::getenv("DISPLAY"));
 }
 
 }  // namespace platform::posix

@@ -73,12 +73,10 @@ std::optional<uint16_t> FakeSystemInfo::GetNativeArchitecture() {
   return architecture;
 }
 
-int32_t FakeSystemInfo::GetScreenWidth() {
+ScreenSize FakeSystemInfo::GetScreenSize() {
   ++screenCalls;
-  return screenWidth;
+  return ScreenSize{screenWidth, screenHeight};
 }
-
-int32_t FakeSystemInfo::GetScreenHeight() { return screenHeight; }
 
 int32_t FakeSystemInfo::GetLogicalDpiY() {
   ++dpiCalls;

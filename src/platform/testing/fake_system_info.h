@@ -56,8 +56,7 @@ class FakeSystemInfo : public SystemInfo {
   std::optional<OsVersion> GetOsVersion() override;
   std::optional<KernelVersionNumbers> GetKernelVersionNumbers() override;
   std::optional<uint16_t> GetNativeArchitecture() override;
-  int32_t GetScreenWidth() override;
-  int32_t GetScreenHeight() override;
+  ScreenSize GetScreenSize() override;
   int32_t GetLogicalDpiY() override;
   std::u16string GetSystemDirectory() override;
   std::optional<FileVersionWords> GetFileVersion(const std::u16string& path) override;

@@ -1,0 +1,231 @@
+// What a host gets: a process that loads the module, reports bursts of
+// element events with 40 pairs and counts every delivered pair, on four
+// desktops (each run in a fresh child process, as device values are kept
+// per process), next to the two floors of the same delivered pairs.
+#include <benchmark/benchmark.h>
+#include <json/json.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "env/child_process.h"
+#include "host/child_host.h"
+#include "host/desktop.h"
+
+namespace {
+
+using host_bench::Desktop;
+using host_bench::DesktopKind;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+constexpr int kBurst = 200000;
+
+struct ChildResult {
+  double ns = 0;
+  long long pairs = 0;
+  double rssKib = 0;
+  std::string line;
+};
+
+std::optional<ChildResult> RunChild(const std::vector<std::string>& environment, int events,
+                                    const std::string& dump = std::string()) {
+  std::vector<std::string> argv = {"/proc/self/exe", host_bench::kChildFlag, std::to_string(events)};
+  if (!dump.empty()) argv.push_back(dump);
+  env_test::ChildProcess child(argv, environment);
+  std::optional<std::string> line;
+  do line = child.ReadLine(600000);  // the module may write lines of its own first
+  while (line && line->rfind("ns=", 0) != 0);
+  if (!line || child.Wait(60000) != 0) return std::nullopt;
+  ChildResult result;
+  result.line = *line;
+  if (std::sscanf(line->c_str(), "ns=%lf pairs=%lld rss_kib=%lf", &result.ns, &result.pairs,
+                  &result.rssKib) != 3)
+    return std::nullopt;
+  return result;
+}
+
+void HostReport(benchmark::State& state, DesktopKind kind) {
+  const Desktop desktop(kind);
+  if (!desktop.error().empty()) {
+    state.SkipWithError(desktop.error().c_str());
+    return;
+  }
+  double rss = 0;
+  std::string values;
+  for (auto _ : state) {
+    const std::optional<ChildResult> result = RunChild(desktop.Environment(), kBurst);
+    if (!result) {
+      state.SkipWithError("the host process failed");
+      return;
+    }
+    state.SetIterationTime(result->ns / 1e9);
+    rss = std::max(rss, result->rssKib / 1024);
+    values = result->line.substr(result->line.find("resolution="));
+  }
+  const double events = static_cast<double>(state.iterations()) * kBurst;
+  state.SetItemsProcessed(static_cast<int64_t>(events));
+  state.counters["s_per_event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["peak_rss_MiB"] = rss;
+  state.SetLabel(values);
+}
+
+void BM_HostReport_wifi(benchmark::State& state) { HostReport(state, DesktopKind::kWifi); }
+void BM_HostReport_wired(benchmark::State& state) { HostReport(state, DesktopKind::kWired); }
+void BM_HostReport_nobus(benchmark::State& state) { HostReport(state, DesktopKind::kNoBus); }
+void BM_HostReport_silent(benchmark::State& state) { HostReport(state, DesktopKind::kSilent); }
+
+BENCHMARK(BM_HostReport_wifi)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostReport_wired)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostReport_nobus)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostReport_silent)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A floor's counters: one iteration is one event, in this process.
+void ReportPerEvent(benchmark::State& state) {
+  const auto events = static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+  state.counters["s_per_event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["peak_rss_MiB"] = host_bench::PeakRssKib() / 1024.0;
+}
+
+// One JSON member tree of "udf_kv", taken apart once so that the floors
+// rebuild it from its strings.
+struct Node {
+  std::string key;
+  std::string text;  // a string member
+  std::vector<Node> members;
+  bool object = false;
+};
+
+Node Describe(const std::string& key, const Json::Value& value) {
+  Node node{key, {}, {}, value.isObject()};
+  if (!node.object) {
+    node.text = value.asString();
+    return node;
+  }
+  for (const std::string& name : value.getMemberNames()) node.members.push_back(Describe(name, value[name]));
+  return node;
+}
+
+// The least work that gives the delivered text: each string quoted by
+// JsonCpp once, appended in member order.
+void Stream(const Node& node, std::string& out) {
+  if (!node.object) {
+    out += Json::valueToQuotedString(node.text.c_str());
+    return;
+  }
+  out.push_back('{');
+  for (size_t i = 0; i < node.members.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out += Json::valueToQuotedString(node.members[i].key.c_str());
+    out.push_back(':');
+    Stream(node.members[i], out);
+  }
+  out.push_back('}');
+}
+
+Json::Value Build(const Node& node) {
+  if (!node.object) return Json::Value(node.text);
+  Json::Value value(Json::objectValue);
+  for (const Node& member : node.members) value[member.key] = Build(member);
+  return value;
+}
+
+// The pairs of one real delivery (no bus, no display) and its udf_kv tree.
+struct Delivery {
+  Pairs pairs;
+  std::string udfKv;
+  Node tree;
+  std::string error;
+};
+
+const Delivery& OneDelivery() {
+  static const Delivery delivery = [] {
+    Delivery d;
+    host_bench::ScratchDir dir;
+    const Desktop desktop(DesktopKind::kNoBus);
+    if (!RunChild(desktop.Environment(), 1, dir.Join("pairs"))) {
+      d.error = "the host process failed";
+      return d;
+    }
+    d.pairs = host_bench::ReadDump(dir.Join("pairs"));
+    for (const auto& [key, value] : d.pairs)
+      if (key == "udf_kv") d.udfKv = value;
+    Json::Value root;
+    Json::CharReaderBuilder reader;
+    std::istringstream in(d.udfKv);
+    if (d.pairs.empty() || !Json::parseFromStream(reader, in, &root, nullptr) || !root.isObject())
+      d.error = "no udf_kv object in the delivery";
+    else
+      d.tree = Describe("", root);
+    return d;
+  }();
+  return delivery;
+}
+
+void BM_HostReportFloor(benchmark::State& state) {
+  const Delivery& d = OneDelivery();
+  if (!d.error.empty()) return state.SkipWithError(d.error.c_str());
+  std::string check;
+  Stream(d.tree, check);
+  if (check != d.udfKv) return state.SkipWithError("the streamed udf_kv differs from the delivered text");
+  for (auto _ : state) {
+    Pairs out;
+    out.reserve(d.pairs.size());
+    for (const auto& [key, value] : d.pairs) {
+      if (key != "udf_kv") {
+        out.emplace_back(key, value);
+        continue;
+      }
+      std::string text;
+      text.reserve(d.udfKv.size());
+      Stream(d.tree, text);
+      out.emplace_back(key, std::move(text));
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  ReportPerEvent(state);
+}
+BENCHMARK(BM_HostReportFloor);
+
+void BM_NaiveComposeFloor(benchmark::State& state) {
+  const Delivery& d = OneDelivery();
+  if (!d.error.empty()) return state.SkipWithError(d.error.c_str());
+  Json::StreamWriterBuilder builder;
+  builder["commentStyle"] = "None";
+  builder["indentation"] = "";
+  const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+  auto write = [&writer](const Json::Value& value) {
+    std::ostringstream out;
+    writer->write(value, &out);
+    return out.str();
+  };
+  if (write(Build(d.tree)) != d.udfKv)
+    return state.SkipWithError("the written udf_kv differs from the delivered text");
+  for (auto _ : state) {
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : d.pairs)
+      out[key] = key == "udf_kv" ? write(Build(d.tree)) : value;
+    benchmark::DoNotOptimize(&out);
+    benchmark::ClobberMemory();
+  }
+  ReportPerEvent(state);
+}
+BENCHMARK(BM_NaiveComposeFloor);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], host_bench::kChildFlag) == 0)
+    return host_bench::RunChildHost(std::atoi(argv[2]), argc >= 4 ? argv[3] : nullptr);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,59 @@
+// The version notes already read, per file identity (device, inode, size,
+// modification time), found or not: a file that did not change is never
+// read again, so a file without a note costs one stat per question.
+#ifndef TALLYHAWK_PLATFORM_POSIX_FILE_VERSION_CACHE_H
+#define TALLYHAWK_PLATFORM_POSIX_FILE_VERSION_CACHE_H
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/system_info.h"
+
+namespace platform::posix {
+
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t mtimeSeconds = 0;
+  int64_t mtimeNanoseconds = 0;
+
+  static FileIdentity Of(const struct stat& info);
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// Any thread; one lock guards the entries. Holds at most kCapacity paths,
+// dropping the oldest, so that many distinct paths cost bounded memory.
+class FileVersionCache {
+ public:
+  static constexpr size_t kCapacity = 16;
+  // Reads the version of the file open at `fd` whose fstat is `info`.
+  using Reader = std::function<std::optional<FileVersionWords>(int fd, const struct stat& info)>;
+
+  // The version of `path`: the kept result when the file's identity is
+  // unchanged, else `read` on a fresh descriptor. nullopt for a path that
+  // cannot be opened or is not a regular file (not kept).
+  std::optional<FileVersionWords> Get(const std::string& path, const Reader& read);
+
+ private:
+  struct Entry {
+    std::string path;
+    FileIdentity identity;
+    std::optional<FileVersionWords> version;
+  };
+  const Entry* Find(const std::string& path, const FileIdentity& identity) const;
+  void Store(Entry entry);
+
+  std::mutex lock_;
+  std::vector<Entry> entries_;  // guarded by lock_; oldest first
+};
+
+}  // namespace platform::posix
+
+#endif
