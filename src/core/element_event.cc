@@ -128,20 +128,34 @@ SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
 }
 
 // Gives the last clicked and the creation element the pairs (and the "eid")
-// of the element that triggered the event.
-bool ApplyClickContext(ContextRecords& records, const PackedPairs& pairs) {
-  records.lastClickElement.paramMap = pairs;
-  records.creationElement.paramMap = pairs;
+// of the element that triggered the event; true when there is an "eid".
+// The records are written only when this changes them, so that a host
+// repeating one trigger keeps sharing one posted snapshot of them.
+bool ApplyClickContext(PageTracker& tracker, const PackedPairs& pairs) {
   const std::optional<std::string_view> eid = pairs.Find("eid");
-  if (!eid) return false;
-  const std::u16string elementId = platform::Utf8ToUtf16(*eid);
-  records.lastClickElement.elementId = elementId;
-  records.creationElement.elementId = elementId;
-  return true;
+  const std::optional<std::u16string> elementId =
+      eid ? std::optional<std::u16string>(platform::Utf8ToUtf16(*eid)) : std::nullopt;
+  const ContextRecords& now = std::as_const(tracker).records();
+  const bool same = now.lastClickElement.paramMap == pairs && now.creationElement.paramMap == pairs &&
+                    (!elementId || (now.lastClickElement.elementId == *elementId &&
+                                    now.creationElement.elementId == *elementId));
+  if (!same) {
+    ContextRecords& records = tracker.records();
+    records.lastClickElement.paramMap = pairs;
+    records.creationElement.paramMap = pairs;
+    if (elementId) {
+      records.lastClickElement.elementId = *elementId;
+      records.creationElement.elementId = *elementId;
+    }
+  }
+  return elementId.has_value();
 }
 
-void SetReferringPage(ContextRecords& records, const std::shared_ptr<VisibleTreeNode>& page) {
+void SetReferringPage(PageTracker& tracker, const std::shared_ptr<VisibleTreeNode>& page) {
   if (!page) return;
+  const ContextRecords& now = std::as_const(tracker).records();
+  if (now.refPage == page->info && now.creationPage == page->info) return;
+  ContextRecords& records = tracker.records();
   records.refPage = page->info;
   records.creationPage = page->info;
 }
@@ -163,18 +177,15 @@ HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
     if (!(current.clickPage == clickPage)) tracker.records().clickPage = clickPage;
 
     if (hasTriggerSource) {
-      ContextRecords& records = tracker.records();
-      if (ApplyClickContext(records, pairs.triggerParams))
-        SetReferringPage(records, FindH5PageNode(records.creationElement, tracker.h5Pages()));
+      if (ApplyClickContext(tracker, pairs.triggerParams))
+        SetReferringPage(tracker, FindH5PageNode(current.creationElement, tracker.h5Pages()));
       PostEvent(name, pairs.info);
       return S_OK;
     }
     PostEvent(name, pairs.info);
     if (pairs.hasTriggerPlay && name && platform::CollateEqual(*name, u"zr_clck")) {
-      // Taken anew: changes after the post must count as a change of the records.
-      ContextRecords& later = tracker.records();
-      if (ApplyClickContext(later, ownParams))
-        SetReferringPage(later, FindPageNode(later.creationElement, tracker.visibleSet()));
+      if (ApplyClickContext(tracker, ownParams))
+        SetReferringPage(tracker, FindPageNode(current.creationElement, tracker.visibleSet()));
     }
     return S_OK;
   });
