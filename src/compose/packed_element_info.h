@@ -5,8 +5,8 @@
 #ifndef TALLYHAWK_COMPOSE_PACKED_ELEMENT_INFO_H
 #define TALLYHAWK_COMPOSE_PACKED_ELEMENT_INFO_H
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "compose/element_info.h"
@@ -17,14 +17,19 @@ class PackedElementInfo {
   PackedElementInfo() = default;
   // Copies `info`; its pairs are shared, not copied.
   PackedElementInfo(const ElementInfo& info);
+  PackedElementInfo(const PackedElementInfo& other);
+  PackedElementInfo(PackedElementInfo&&) noexcept = default;
+  PackedElementInfo& operator=(const PackedElementInfo& other);
+  PackedElementInfo& operator=(PackedElementInfo&&) noexcept = default;
   // An ElementInfo equal to the one packed.
   ElementInfo Unpack() const;
 
  private:
   static constexpr size_t kTexts = 14;
 
-  std::u16string texts_;              // the texts back to back
-  std::array<uint32_t, kTexts> ends_{};  // where each text ends in texts_
+  // Where each text ends, then the texts back to back, in one block; null
+  // when every text is empty.
+  std::unique_ptr<char16_t[]> texts_;
   int64_t appStayMs_ = 0;
   int64_t pageStayMs_ = 0;
   int64_t exposureStayMs_ = 0;

@@ -24,13 +24,16 @@ void ComposeFrom(ReportTask& task, EventComposer& composer) {
 
 }  // namespace
 
-void RunReportTask(std::unique_ptr<ReportTask> task) {
-  if (!task) return;
-  if (task->delayed) platform::GetClock().SleepMs(task->delayMs);
+void RunReportTask(ReportTask& task) {
+  if (task.delayed) platform::GetClock().SleepMs(task.delayMs);
   EventComposer composer;
-  composer.reportChannel = task->channel;
-  composer.paramCallbackOwner = task->paramCallbackOwner;
-  composer.settingsFileNameProvider = task->settingsFileNameProvider;
-  ComposeFrom(*task, composer);
+  composer.reportChannel = task.channel;
+  composer.paramCallbackOwner = task.paramCallbackOwner;
+  composer.settingsFileNameProvider = task.settingsFileNameProvider;
+  ComposeFrom(task, composer);
   DeliverEvent(composer);
+}
+
+void RunReportTask(std::unique_ptr<ReportTask> task) {
+  if (task) RunReportTask(*task);
 }

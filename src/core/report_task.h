@@ -33,6 +33,8 @@ struct ReportTask {
 };
 
 // Worker thread: sleeps when delayed, composes and delivers the event.
+void RunReportTask(ReportTask& task);
+// The same for a task handed over on its own; a null task does nothing.
 void RunReportTask(std::unique_ptr<ReportTask> task);
 
 #endif
