@@ -43,6 +43,9 @@ def main():
         ("BM_ComposeDeliver/2 / BM_ComposeFloor/2", ratio(m, "BM_ComposeDeliver/2", "BM_ComposeFloor/2"), 1.5),
         ("BM_Rescan/50000 / BM_Rescan/10000", ratio(m, "BM_Rescan/50000", "BM_Rescan/10000"), 6.5),
         ("BM_Rescan/10000 / BM_RescanSteady/10000", ratio(m, "BM_Rescan/10000", "BM_RescanSteady/10000"), 3.0),
+        ("BM_SettingsFlush/8000 / BM_SettingsFlush/1000", ratio(m, "BM_SettingsFlush/8000", "BM_SettingsFlush/1000"), 10.0),
+        ("BM_SettingsFirstRead/8000 / BM_SettingsFirstRead/1000",
+         ratio(m, "BM_SettingsFirstRead/8000", "BM_SettingsFirstRead/1000"), 10.0),
     ]
     if memory:
         print("memory (MiB): " + "  ".join(f"{c} {memory[c]:.1f}" for c in MEMORY_COUNTERS))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite, from a fresh Debian machine: installs what is
 # missing, builds under AddressSanitizer + UBSan and runs every test, then
-# builds under ThreadSanitizer and runs the tests that involve threads.
+# builds under ThreadSanitizer and runs the tests that involve threads, then
+# runs each fuzz target for about 20 s.
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,5 +20,9 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYHAWK_SANITIZE=
 cmake --build build/tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan --output-on-failure -L threaded -j "$jobs"
+
+# Every fuzz target for a short time from its seeds: a harness, a seed or a
+# property that regressed fails here.
+scripts/fuzz.sh 20
 
 echo "All tests passed."

@@ -23,6 +23,9 @@
 // percent-encoded ("%" and two upper-case hex digits for every byte outside
 // A-Z a-z 0-9 - _ . ! ~ * ' ( )); other values and all keys are sent as they
 // are, so a key holding "=" or "&" cannot be split back without ambiguity.
+// A reader therefore decodes a value only when it is exactly such an
+// encoding and decodes to a text holding "=" or "&"; a value sent as it is
+// that happens to have that form ("a%3Db") is the one it cannot tell apart.
 //
 // Delivery. The sender never waits more than kSendBoundMs for an inspector
 // that does not read: a full queue drops the message. A message larger than

@@ -53,4 +53,5 @@ void ResetSettingsCacheForTesting() {
   std::lock_guard flushGuard(cache.flushLock);
   std::lock_guard guard(cache.lock);
   cache.files.clear();
+  cache.tidiedFiles.clear();
 }

@@ -48,6 +48,15 @@ std::u16string CSettingsCache::Adopt(const std::u16string& file, const std::u16s
   return files[file][section].try_emplace(key, std::move(value)).first->second;
 }
 
+void CSettingsCache::TidyOnce(const std::u16string& file) {
+  if (file.empty()) return;
+  {
+    std::lock_guard guard(lock);
+    if (!tidiedFiles.insert(file).second) return;
+  }
+  platform::GetProfile().RemoveStaleTemporaries(file);
+}
+
 int32_t CSettingsCache::GetInt(const std::u16string& file, const std::u16string& section,
                                const std::u16string& key) {
   {
@@ -55,6 +64,7 @@ int32_t CSettingsCache::GetInt(const std::u16string& file, const std::u16string&
     if (const std::u16string* cached = Find(file, section, key))
       return Tallyhawk::ParseLeadingInt(*cached);
   }
+  TidyOnce(file);
   const int32_t stored = file.empty() ? 0 : platform::GetProfile().GetInt(file, section, key, 0);
   return Tallyhawk::ParseLeadingInt(Adopt(file, section, key, DecimalText(stored)));
 }
@@ -67,6 +77,7 @@ std::u16string CSettingsCache::GetString(const std::u16string& file,
     std::lock_guard guard(lock);
     if (const std::u16string* cached = Find(file, section, key)) return *cached;
   }
+  TidyOnce(file);
   std::u16string stored =
       file.empty() ? defaultValue
                    : platform::GetProfile().GetString(file, section, key, defaultValue,
@@ -95,5 +106,8 @@ void CSettingsCache::Flush() {
       if (!entries.empty()) batches.emplace_back(file, std::move(entries));
     }
   }
-  for (const auto& [file, entries] : batches) platform::GetProfile().WriteStrings(file, entries);
+  for (const auto& [file, entries] : batches) {
+    TidyOnce(file);
+    platform::GetProfile().WriteStrings(file, entries);
+  }
 }

@@ -6,13 +6,16 @@
 // Thread: the worker reads and stores, the host's UI thread flushes. `lock`
 // guards `files`; it is never held while the profile (the disk) is used, so
 // composing an event never waits for a disk write. An empty file path names
-// no file: its values live in memory only.
+// no file: its values live in memory only. The first use of a named file
+// (a first read or a flush) also removes the temporary files an interrupted
+// write of it left behind.
 #ifndef TALLYHAWK_HOST_SETTINGS_CACHE_H
 #define TALLYHAWK_HOST_SETTINGS_CACHE_H
 
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 class CSettingsCache {
@@ -55,11 +58,16 @@ class CSettingsCache {
   std::u16string Adopt(const std::u16string& file, const std::u16string& section,
                        const std::u16string& key, std::u16string value);
 
+  // Removes stale temporaries of `file` on its first use; `lock` must not
+  // be held.
+  void TidyOnce(const std::u16string& file);
+
   friend void ResetSettingsCacheForTesting();
 
   std::mutex lock;
   std::mutex flushLock;  // serialises flushes, so files are written in snapshot order
   Files files;           // guarded by lock
+  std::set<std::u16string> tidiedFiles;  // guarded by lock
 };
 
 #endif

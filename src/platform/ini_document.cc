@@ -1,6 +1,6 @@
 // Reading and editing INI text: [section] headers, key=value lines, names
-// matched without regard to ASCII case, blanks around names and values
-// ignored. Lines of any other shape are kept and never match.
+// matched by NameKey, blanks around names and values ignored. Lines of any
+// other shape are kept and never match.
 #include "platform/ini_document.h"
 
 #include "platform/text.h"
@@ -26,14 +26,10 @@ std::u16string_view Trim(std::u16string_view text) {
   return text.substr(first, last - first);
 }
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool NameEquals(std::string_view stored, std::u16string_view wanted) {
-  const std::u16string decoded = Utf8ToUtf16(stored);
-  if (decoded.size() != wanted.size()) return false;
-  for (size_t i = 0; i < decoded.size(); ++i)
-    if (FoldAscii(decoded[i]) != FoldAscii(wanted[i])) return false;
-  return true;
+std::string FoldAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
 }
 
 // The name of a section header line, or nothing for any other line. A
@@ -60,7 +56,23 @@ std::optional<KeyLine> ParseKeyLine(std::string_view content) {
 
 bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
+// Concatenation by appending into one reserved string.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string out;
+  out.reserve(size);
+  for (const std::string_view part : parts) out.append(part);
+  return out;
+}
+
 }  // namespace
+
+std::string NameKey(std::u16string_view name) { return FoldAscii(Utf16ToUtf8(Trim(name))); }
+
+std::string NameKey(std::string_view storedUtf8) {
+  return FoldAscii(Utf16ToUtf8(Utf8ToUtf16(Trim(storedUtf8))));
+}
 
 Document::Document(std::string_view text) {
   if (text.substr(0, kBom.size()) == kBom) {
@@ -71,7 +83,7 @@ Document::Document(std::string_view text) {
   while (!text.empty()) {
     const size_t lf = text.find('\n');
     Line line;
-    line.content = text.substr(0, lf);
+    line.content = std::string(text.substr(0, lf));
     if (lf != std::string_view::npos) {
       line.end = "\n";
       if (!line.content.empty() && line.content.back() == '\r') {
@@ -83,59 +95,88 @@ Document::Document(std::string_view text) {
     } else {
       text = std::string_view();
     }
-    lines_.push_back(std::move(line));
+    AddLine(std::move(line));
   }
 }
 
-std::optional<size_t> Document::FindSection(std::u16string_view section) const {
-  const std::u16string_view wanted = Trim(section);
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const auto name = HeaderName(lines_[i].content);
-    if (name && NameEquals(*name, wanted)) return i;
+void Document::AddLine(Line line) {
+  if (const auto name = HeaderName(line.content)) {
+    sectionIndex_.emplace(NameKey(*name), sections_.size());
+    sections_.push_back(Section{std::move(line), {}, {}});
+    return;
   }
-  return std::nullopt;
+  if (sections_.empty()) {
+    preamble_.push_back(std::move(line));
+    return;
+  }
+  Section& section = sections_.back();
+  if (const auto keyLine = ParseKeyLine(line.content))
+    section.keys.emplace(NameKey(keyLine->key), section.body.size());
+  section.body.push_back(std::move(line));
 }
+
+Document::Line& Document::LastLine() {
+  if (sections_.empty()) return preamble_.back();
+  Section& last = sections_.back();
+  return last.body.empty() ? last.header : last.body.back();
+}
+
+Document::Line Document::NewLine(std::string content) { return Line{std::move(content), newline_}; }
 
 std::optional<std::u16string> Document::Find(std::u16string_view section, std::u16string_view key) const {
-  const auto header = FindSection(section);
-  if (!header) return std::nullopt;
-  const std::u16string_view wanted = Trim(key);
-  for (size_t i = *header + 1; i < lines_.size() && !HeaderName(lines_[i].content); ++i) {
-    const auto line = ParseKeyLine(lines_[i].content);
-    if (line && NameEquals(line->key, wanted)) return Utf8ToUtf16(line->value);
-  }
-  return std::nullopt;
-}
-
-void Document::Insert(size_t position, std::string content) {
-  if (position > 0 && lines_[position - 1].end.empty()) lines_[position - 1].end = newline_;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(position), Line{std::move(content), newline_});
+  const auto sectionAt = sectionIndex_.find(NameKey(section));
+  if (sectionAt == sectionIndex_.end()) return std::nullopt;
+  const Section& found = sections_[sectionAt->second];
+  const auto keyAt = found.keys.find(NameKey(key));
+  if (keyAt == found.keys.end()) return std::nullopt;
+  return Utf8ToUtf16(ParseKeyLine(found.body[keyAt->second].content)->value);
 }
 
 void Document::Set(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-  const std::u16string_view wantedKey = Trim(key);
-  const std::string keyLine = Utf16ToUtf8(wantedKey) + "=" + Utf16ToUtf8(value);
-  const auto header = FindSection(section);
-  if (!header) {
-    Insert(lines_.size(), "[" + Utf16ToUtf8(Trim(section)) + "]");
-    Insert(lines_.size(), keyLine);
+  std::string keyLine = Joined({Utf16ToUtf8(Trim(key)), "=", Utf16ToUtf8(value)});
+  std::string keyName = NameKey(key);
+  const auto sectionAt = sectionIndex_.find(NameKey(section));
+  if (sectionAt == sectionIndex_.end()) {
+    if (!preamble_.empty() || !sections_.empty()) {
+      Line& last = LastLine();
+      if (last.end.empty()) last.end = newline_;
+    }
+    AddLine(NewLine(Joined({"[", Utf16ToUtf8(Trim(section)), "]"})));
+    AddLine(NewLine(std::move(keyLine)));
     return;
   }
-  size_t lastContent = *header;
-  for (size_t i = *header + 1; i < lines_.size() && !HeaderName(lines_[i].content); ++i) {
-    const auto line = ParseKeyLine(lines_[i].content);
-    if (line && NameEquals(line->key, wantedKey)) {
-      lines_[i].content = keyLine;
-      return;
-    }
-    if (!Trim(lines_[i].content).empty()) lastContent = i;
+  Section& found = sections_[sectionAt->second];
+  if (const auto keyAt = found.keys.find(keyName); keyAt != found.keys.end()) {
+    found.body[keyAt->second].content = std::move(keyLine);
+    return;
   }
-  Insert(lastContent + 1, keyLine);
+  // After the last non-blank line; the blank lines that follow hold no
+  // keys, so no index moves.
+  size_t at = found.body.size();
+  while (at > 0 && Trim(found.body[at - 1].content).empty()) --at;
+  Line& before = at == 0 ? found.header : found.body[at - 1];
+  if (before.end.empty()) before.end = newline_;
+  found.body.insert(found.body.begin() + static_cast<std::ptrdiff_t>(at), NewLine(std::move(keyLine)));
+  found.keys.emplace(std::move(keyName), at);
 }
 
 std::string Document::Text() const {
-  std::string out = bom_;
-  for (const Line& line : lines_) out += line.content + line.end;
+  size_t size = bom_.size();
+  auto measure = [&size](const Line& line) { size += line.content.size() + line.end.size(); };
+  for (const Line& line : preamble_) measure(line);
+  for (const Section& section : sections_) {
+    measure(section.header);
+    for (const Line& line : section.body) measure(line);
+  }
+  std::string out;
+  out.reserve(size);
+  out.append(bom_);
+  auto write = [&out](const Line& line) { out.append(line.content).append(line.end); };
+  for (const Line& line : preamble_) write(line);
+  for (const Section& section : sections_) {
+    write(section.header);
+    for (const Line& line : section.body) write(line);
+  }
   return out;
 }
 

@@ -34,6 +34,10 @@ class Profile {
   // replaced; the old file is then left as it was.
   virtual bool WriteStrings(const std::u16string& path, const std::vector<Entry>& entries) = 0;
 
+  // Removes what interrupted writes of `path` left behind: their temporary
+  // files older than a minute. A profile that makes none has nothing to do.
+  virtual void RemoveStaleTemporaries(const std::u16string& path) { (void)path; }
+
   bool WriteString(const std::u16string& path, const std::u16string& section,
                    const std::u16string& key, const std::u16string& value) {
     return WriteStrings(path, {Entry{section, key, value}});

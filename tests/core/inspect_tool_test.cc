@@ -231,3 +231,19 @@ TEST_F(InspectToolTest, StaleSocketOfACrashedInspectorIsReplaced) {
 }
 
 }  // namespace
+
+// Values the sender left as they were are shown as sent, and a NUL in a
+// value neither ends the output nor drops the pairs after it.
+TEST_F(InspectToolTest, ShowsUnencodedValuesAsSentAndPrintsPastANul) {
+  using namespace std::string_literals;
+  Inspector inspector(tool_, dir_, {});
+  ASSERT_TRUE(inspector.WaitForError("listening on")) << inspector.errorText();
+  SendToInspectionWindow("zr_clck", InspectionText({{"a", "50%25"}, {"b", "%41"}, {"c", "x\0y"s}, {"d", "%00"}}));
+  EXPECT_EQ(inspector.ReadLine(), "zr_clck");
+  EXPECT_EQ(inspector.ReadLine(), "a = 50%25");
+  EXPECT_EQ(inspector.ReadLine(), "b = %41");
+  EXPECT_EQ(inspector.ReadLine(), "c = x\0y"s);
+  EXPECT_EQ(inspector.ReadLine(), "d = %00");
+  inspector.Signal(SIGINT);
+  EXPECT_EQ(inspector.WaitExit(), 0);
+}

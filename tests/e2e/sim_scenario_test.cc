@@ -26,7 +26,12 @@ TEST(SimScenarioTest, DurationsInEveryUnit) {
     uint32_t ms;
   } cases[] = {{"1500ms", true, 1500}, {"2s", true, 2000}, {"16m", true, 960000},
                {"1h", true, 3600000}, {"250", true, 250},  {"5x", false, 0},
-               {"", false, 0},         {"ms", false, 0},   {"9999999h", false, 0}};
+               {"", false, 0},         {"ms", false, 0},   {"9999999h", false, 0},
+               // Leading zeros do not count against the size of the value.
+               {"0000000000001", true, 1}, {"000000000000000000000002s", true, 2000},
+               {"4294967295", true, 4294967295u}, {"4294967296", false, 0},
+               {"1193h", true, 4294800000u}, {"1194h", false, 0},
+               {"99999999999999999999999999ms", false, 0}};
   for (const auto& c : cases) {
     uint32_t ms = 0;
     EXPECT_EQ(ParseDuration(c.text, &ms), c.ok) << c.text;

@@ -9,10 +9,14 @@
 
 #include <dirent.h>
 
+#include <fcntl.h>
+#include <sys/time.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "platform/debug_log.h"
 #include "platform/profile.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text.h"
@@ -172,6 +176,121 @@ TEST_F(FileProfileTest, HostileContentReadsAndSurvivesTheNextWrite) {
   EXPECT_TRUE(profile_.WriteString(Path(), u"t", u"k", u"2"));
   // Compared as a flag: a failure must not print megabytes.
   EXPECT_TRUE(Read() == text.substr(0, text.size() - 1) + "2");
+}
+
+// What stands at the path when it is no settings file; `make` builds it.
+struct OddFileCase {
+  const char* name;
+  bool (*make)(const std::string& path);
+};
+
+class OddFileTest : public FileProfileTest, public testing::WithParamInterface<OddFileCase> {
+ protected:
+  void TearDown() override { debug_log::SetSinkForTesting(nullptr); }
+};
+
+// Neither read (a FIFO would block the worker in open forever, a device
+// would be read without end) nor replaced; told once in the debug log.
+TEST_P(OddFileTest, IsNeitherReadNorReplacedAndToldOnce) {
+  const std::string path = dir_.Join("cfg.ini");
+  ASSERT_TRUE(GetParam().make(path));
+  struct stat before {};
+  ASSERT_EQ(lstat(path.c_str(), &before), 0);
+  std::vector<std::string> lines;
+  debug_log::SetSinkForTesting([&lines](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_EQ(profile_.GetInt(Path(), u"s", u"k", -1), -1);
+  EXPECT_EQ(profile_.GetString(Path(), u"s", u"k", u"d", 259), u"d");
+  EXPECT_FALSE(profile_.WriteString(Path(), u"s", u"k", u"1"));
+  EXPECT_EQ(profile_.GetInt(Path(), u"s", u"k", -1), -1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(path), std::string::npos);
+  struct stat after {};
+  ASSERT_EQ(lstat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(Names(), std::vector<std::string>{"cfg.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddFileTest,
+    testing::Values(
+        OddFileCase{"Fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+        OddFileCase{"LinkToEndlessDevice",
+                    [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
+        OddFileCase{"Socket",
+                    [](const std::string& path) { return mknod(path.c_str(), S_IFSOCK | 0600, 0) == 0; }},
+        OddFileCase{"OverSixteenMebibytes",
+                    [](const std::string& path) {
+                      const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+                      const bool sized = fd >= 0 && ftruncate(fd, (16 << 20) + 1) == 0;
+                      if (fd >= 0) close(fd);
+                      return sized;
+                    }}),
+    [](const testing::TestParamInfo<OddFileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FileProfileTest, SixteenMebibytesAreStillRead) {
+  Put("[s]\nk=7\n;" + std::string((16 << 20) - 10, 'x'));
+  EXPECT_EQ(profile_.GetInt(Path(), u"s", u"k", 0), 7);
+}
+
+// Reads reuse the parsed file; a change in place right after a read, of the
+// same size and within the same time stamp tick, must still be seen.
+TEST_F(FileProfileTest, ChangesRightAfterAReadAreSeen) {
+  for (int round = 0; round < 50; ++round) {
+    Put("[s]\nk=" + std::to_string(round % 10) + "\n");
+    ASSERT_EQ(profile_.GetInt(Path(), u"s", u"k", -1), round % 10) << "round " << round;
+    ASSERT_EQ(profile_.GetInt(Path(), u"s", u"k", -1), round % 10) << "round " << round;
+  }
+  ASSERT_TRUE(profile_.WriteString(Path(), u"s", u"k", u"x"));
+  Put("[s]\nk=5\n");
+  EXPECT_EQ(profile_.GetInt(Path(), u"s", u"k", -1), 5);
+}
+
+// Only temporaries of this file's own name pattern, owned by us, regular,
+// and older than a minute go.
+TEST_F(FileProfileTest, StaleTemporariesOfTheFileAreRemoved) {
+  Put("[s]\nk=1\n");
+  auto age = [this](const std::string& name, int seconds) {
+    const timeval then[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+    ASSERT_EQ(utimes(dir_.Join(name).c_str(), then), 0) << name;
+  };
+  for (const char* name : {".cfg.ini.AbC123", ".cfg.ini.zz99ZZ", ".cfg.ini.Fresh1", ".cfg.ini.Long777",
+                           ".cfg.ini.ab-123", ".other.ini.AbC123", "cfg.ini.AbC123"})
+    Put("partial", name);
+  ASSERT_EQ(mkdir(dir_.Join(".cfg.ini.Dir123").c_str(), 0700), 0);
+  for (const char* name : {".cfg.ini.AbC123", ".cfg.ini.zz99ZZ", ".cfg.ini.Long777", ".cfg.ini.ab-123",
+                           ".other.ini.AbC123", "cfg.ini.AbC123", ".cfg.ini.Dir123"})
+    age(name, 120);
+  age(".cfg.ini.Fresh1", 30);
+  profile_.RemoveStaleTemporaries(Path());
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".cfg.ini.Dir123", ".cfg.ini.Fresh1", ".cfg.ini.Long777",
+                                             ".cfg.ini.ab-123", ".other.ini.AbC123", "cfg.ini",
+                                             "cfg.ini.AbC123"}));
+  EXPECT_EQ(Read(), "[s]\nk=1\n");
+}
+
+// Readers share the parsed file while a writer edits its own copy: a reader
+// sees each written value or a later one, never an older one or a mix.
+TEST_F(FileProfileTest, ReadsDuringWritesNeverGoBack) {
+  constexpr int kWrites = 200;
+  std::thread writer([this] {
+    for (int i = 1; i <= kWrites; ++i) {
+      const std::u16string value = Utf8ToUtf16(std::to_string(i));
+      ASSERT_TRUE(profile_.WriteStrings(Path(), {{u"a", u"k", value}, {u"b", u"k", value}}));
+    }
+  });
+  int seen = 0;
+  while (seen < kWrites) {
+    const int b = profile_.GetInt(Path(), u"b", u"k", 0);
+    const int a = profile_.GetInt(Path(), u"a", u"k", 0);
+    ASSERT_GE(b, seen);
+    ASSERT_GE(a, b);
+    seen = b;
+  }
+  writer.join();
 }
 
 TEST_F(FileProfileTest, WritesFromTwoThreadsKeepEachOthersKeys) {

@@ -47,6 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"Utf8Value", "[s]\nk=\xE2\x82\xAC\n", u"s", u"k", u"\u20AC"},
         FindCase{"HeaderWithoutBracket", "[s\nk=v\n", u"s", u"k", u"v"},
         FindCase{"MissingSection", "[s]\nk=v\n", u"t", u"k", std::nullopt},
+        // One rule for names on disk and names asked for: what cannot be
+        // written as UTF-8 is U+FFFD on both sides.
+        FindCase{"LoneSurrogateSectionAsWritten", "[evt\xEF\xBF\xBD]\ncount=3\n", u"evt\xD800", u"count", u"3"},
+        FindCase{"LoneSurrogateKeyAsWritten", "[s]\nk\xEF\xBF\xBD=4\n", u"s", u"k\xDC00", u"4"},
+        FindCase{"InvalidBytesNameAsReplacement", "[evt\xFF]\ncount=5\n", u"evt\xFFFD", u"count", u"5"},
+        FindCase{"NonAsciiLettersKeepTheirCase", "[\xC3\x89]\nk=v\n", u"\u00E9", u"k", std::nullopt},
         FindCase{"Empty", "", u"s", u"k", std::nullopt}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
@@ -86,7 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"KeepsForeignBytes", "[s]\nx=\xFF\0y\nk=1\n"s, u"s", u"k", u"2", "[s]\nx=\xFF\0y\nk=2\n"s},
         SetCase{"TrimsNames", "", u" s ", u" k ", u"v", "[s]\nk=v\n"},
         SetCase{"Utf8OnDisk", "", u"s", u"k", u"\u20AC", "[s]\nk=\xE2\x82\xAC\n"},
-        SetCase{"KeyBeforeSectionsUntouched", "k=0\n", u"s", u"k", u"1", "k=0\n[s]\nk=1\n"}),
+        SetCase{"KeyBeforeSectionsUntouched", "k=0\n", u"s", u"k", u"1", "k=0\n[s]\nk=1\n"},
+        SetCase{"LoneSurrogateSectionUpdatedInPlace", "[evt\xEF\xBF\xBD]\ncount=3\n", u"evt\xD800", u"count",
+                u"4", "[evt\xEF\xBF\xBD]\ncount=4\n"},
+        SetCase{"FirstDuplicateSectionGetsTheKey", "[s]\na=1\n[S]\nb=2\n", u"s", u"k", u"v",
+                "[s]\na=1\nk=v\n[S]\nb=2\n"},
+        SetCase{"AppendsBetweenKeysAndTrailingBlanks", "[s]\na=1\n \n\t\n[t]\n", u"s", u"k", u"v",
+                "[s]\na=1\nk=v\n \n\t\n[t]\n"}),
     [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 
 TEST(Document, CanHoldRefusesWhatWouldBreakTheFormat) {
@@ -102,6 +114,36 @@ TEST(Document, CanHoldRefusesWhatWouldBreakTheFormat) {
   EXPECT_FALSE(Document::CanHold(u"s", u"[k", u"v"));
   EXPECT_FALSE(Document::CanHold(u"s", u"k\r", u"v"));
   EXPECT_FALSE(Document::CanHold(u"s", u"k", u"v\n[t]"));
+}
+
+// Event names become sections: a name the disk cannot hold exactly must be
+// found again by the next process, not appended once more by every flush.
+TEST(Document, RepeatedWritesOfALoneSurrogateNameKeepOneSection) {
+  std::string text;
+  for (int round = 1; round <= 3; ++round) {
+    Document document(text);
+    const int32_t count = ParseInt(document.Find(u"evt\xD800", u"count").value_or(u"0"), 0);
+    EXPECT_EQ(count, round - 1);
+    document.Set(u"evt\xD800", u"count", std::u16string(1, static_cast<char16_t>(u'0' + round)));
+    text = document.Text();
+  }
+  EXPECT_EQ(text, "[evt\xEF\xBF\xBD]\ncount=3\n");
+}
+
+TEST(Document, ManySectionsAreFoundAndUpdatedInPlace) {
+  Document document("");
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "evt" + std::to_string(i);
+    document.Set(std::u16string(name.begin(), name.end()), u"count", u"1");
+  }
+  Document reread(document.Text());
+  reread.Set(u"EVT2999", u"count", u"2");
+  reread.Set(u"evt0", u"other", u"x");
+  EXPECT_EQ(reread.Find(u"evt2999", u"COUNT"), u"2");
+  EXPECT_EQ(reread.Find(u"evt1500", u"count"), u"1");
+  const std::string out = reread.Text();
+  EXPECT_EQ(out.rfind("[evt0]\ncount=1\nother=x\n[evt1]\n", 0), 0u);
+  EXPECT_EQ(out.size(), document.Text().size() + std::string("other=x\n").size());
 }
 
 TEST(Document, MegabyteLinesSurviveAWrite) {

@@ -3,6 +3,8 @@
 
 #include <json/json.h>
 
+#include <optional>
+
 #include "platform/text.h"
 
 namespace inspect {
@@ -10,11 +12,39 @@ namespace {
 
 constexpr std::string_view kPrefix = "eventcode=";
 
-int HexValue(char c) {
+int UpperHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// The bytes the sender never encodes.
+bool IsUnreserved(unsigned char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+         std::string_view("-_.!~*'()").find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+// The decoded value when `text` is exactly an encoding the sender makes.
+std::optional<std::string> SenderDecoded(std::string_view text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (IsUnreserved(byte)) {
+      decoded.push_back(text[i]);
+      continue;
+    }
+    if (byte != '%' || i + 2 >= text.size()) return std::nullopt;
+    const int high = UpperHexValue(text[i + 1]);
+    const int low = UpperHexValue(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    const auto encoded = static_cast<unsigned char>(high * 16 + low);
+    if (IsUnreserved(encoded)) return std::nullopt;
+    decoded.push_back(static_cast<char>(encoded));
+    i += 2;
+  }
+  if (decoded.find_first_of("=&") == std::string::npos) return std::nullopt;
+  return decoded;
 }
 
 void AddPair(Event& event, std::string_view piece) {
@@ -23,8 +53,7 @@ void AddPair(Event& event, std::string_view piece) {
   if (equals == std::string_view::npos) {
     event.params.emplace_back(std::string(piece), std::string());
   } else {
-    event.params.emplace_back(std::string(piece.substr(0, equals)),
-                              PercentDecode(piece.substr(equals + 1)));
+    event.params.emplace_back(std::string(piece.substr(0, equals)), DecodeValue(piece.substr(equals + 1)));
   }
 }
 
@@ -42,19 +71,9 @@ std::string Quoted(std::string_view text) {
 
 }  // namespace
 
-std::string PercentDecode(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-        HexValue(text[i + 2]) >= 0) {
-      decoded.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-      i += 2;
-    } else {
-      decoded.push_back(text[i]);
-    }
-  }
-  return decoded;
+std::string DecodeValue(std::string_view value) {
+  if (auto decoded = SenderDecoded(value)) return std::move(*decoded);
+  return std::string(value);
 }
 
 Event ParseMessage(std::string_view text) {

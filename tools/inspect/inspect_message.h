@@ -12,7 +12,7 @@ namespace inspect {
 
 struct Event {
   std::string name;
-  // In message order; values percent-decoded, keys as sent.
+  // In message order; values as DecodeValue gives them, keys as sent.
   std::vector<std::pair<std::string, std::string>> params;
 };
 
@@ -20,10 +20,17 @@ struct Event {
 // separators; the raw text keeps what was sent.
 Event ParseMessage(std::string_view text);
 
-// "%XX" with two hex digits becomes that byte; anything else stays.
-std::string PercentDecode(std::string_view text);
+// A value as the host gave it. The sender percent-encodes a value only when
+// it holds "=" or "&", so a value is decoded only when it is exactly such an
+// encoding: every byte unreserved or "%" and two upper-case hex digits of a
+// reserved byte, decoding to a text that holds "=" or "&". Anything else
+// ("50%25", "%41", "%00") is shown as sent. One ambiguity remains: a value
+// the host sent as is that has that very form ("a%3Db") is shown decoded
+// ("a=b"); the raw text of --json keeps what was sent.
+std::string DecodeValue(std::string_view value);
 
-// The name on its own line, then "key = value" per pair, then a blank line.
+// The name on its own line, then "key = value" per pair, then a blank line;
+// bytes as they are (a NUL included), so print it by its length.
 std::string FormatText(const Event& event);
 
 // {"event": ..., "params": {...}, "raw": ...} on one line, with the params

@@ -72,7 +72,8 @@ bool PrintEvents(platform::InspectionListener& listener, bool json) {
   while (listener.Receive(&text)) {
     const inspect::Event event = inspect::ParseMessage(text);
     const std::string out = json ? inspect::FormatJson(event, text) : inspect::FormatText(event);
-    if (std::fputs(out.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return false;
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+      return false;
   }
   return true;
 }

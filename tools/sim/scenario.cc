@@ -198,9 +198,14 @@ std::string ParseError::ToString() const {
 }
 
 bool ParseDuration(const std::string& text, uint32_t* ms) {
+  constexpr unsigned long long kMax = std::numeric_limits<uint32_t>::max();
   size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 12) return false;
+  unsigned long long number = 0;
+  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+    number = number * 10 + static_cast<unsigned long long>(text[digits] - '0');
+    if (number > kMax) return false;
+  }
+  if (digits == 0) return false;
   const std::string unit = text.substr(digits);
   unsigned long long factor;
   if (unit.empty() || unit == "ms") factor = 1;
@@ -208,9 +213,8 @@ bool ParseDuration(const std::string& text, uint32_t* ms) {
   else if (unit == "m") factor = 60000;
   else if (unit == "h") factor = 3600000;
   else return false;
-  const unsigned long long value = std::stoull(text.substr(0, digits)) * factor;
-  if (value > std::numeric_limits<uint32_t>::max()) return false;
-  *ms = static_cast<uint32_t>(value);
+  if (number > kMax / factor) return false;
+  *ms = static_cast<uint32_t>(number * factor);
   return true;
 }
 

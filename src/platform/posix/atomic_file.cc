@@ -2,15 +2,19 @@
 // that neither a crash nor a full disk leaves a half-written file behind.
 #include "platform/posix/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace platform::posix {
 namespace {
+
+constexpr size_t kTemporarySuffixLength = 6;  // the XXXXXX of mkostemp
 
 bool WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
@@ -39,6 +43,14 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "." + base + "." : the start of every temporary name for that base.
+std::string TemporaryPrefix(const std::string& base) { return std::string(".").append(base).append("."); }
+
 void SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -53,34 +65,64 @@ bool FillTemporary(int fd, const std::string& target, std::string_view content) 
   return WriteAll(fd, content) && fsync(fd) == 0;
 }
 
-}  // namespace
+FileStamp StampFrom(const struct stat& info) {
+  auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  return FileStamp{info.st_dev, info.st_ino, info.st_size, ns(info.st_mtim), ns(info.st_ctim)};
+}
 
-ReadStatus ReadWholeFile(const std::string& path, std::string& content) {
-  content.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
+// Reads up to kMaxFileBytes + 1 bytes, so a file that grows past the cap
+// while it is read is seen to be too large.
+ReadStatus ReadOpenFile(int fd, std::string& content) {
   char buffer[65536];
   for (;;) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      close(fd);
-      content.clear();
-      return ReadStatus::Failed;
-    }
-    if (got == 0) break;
+    if (got < 0) return ReadStatus::Failed;
+    if (got == 0) return ReadStatus::Read;
     content.append(buffer, static_cast<size_t>(got));
+    if (content.size() > kMaxFileBytes) return ReadStatus::Refused;
+  }
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kTemporarySuffixLength || name.substr(0, prefix.size()) != prefix)
+    return false;
+  for (const char c : name.substr(prefix.size()))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+}  // namespace
+
+ReadStatus ReadWholeFile(const std::string& path, std::string& content, FileStamp* stamp) {
+  content.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::Missing;
+    return errno == ENXIO || errno == EWOULDBLOCK ? ReadStatus::Refused : ReadStatus::Failed;
+  }
+  struct stat info {};
+  ReadStatus status = ReadStatus::Failed;
+  if (fstat(fd, &info) == 0) {
+    const bool refused = !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > kMaxFileBytes;
+    status = refused ? ReadStatus::Refused : ReadOpenFile(fd, content);
   }
   close(fd);
-  return ReadStatus::Read;
+  if (status != ReadStatus::Read) content.clear();
+  if (status == ReadStatus::Read && stamp) *stamp = StampFrom(info);
+  return status;
+}
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return StampFrom(info);
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
   const std::string target = WriteTarget(path);
   const std::string folder = FolderOf(target);
-  const size_t slash = target.rfind('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = folder + "/." + base + ".XXXXXX";
+  std::string temporary = folder + "/" + TemporaryPrefix(BaseOf(target)) + "XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   const bool filled = FillTemporary(fd, target, content);
@@ -91,6 +133,30 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
   }
   SyncFolder(folder);
   return true;
+}
+
+int RemoveStaleTemporaries(const std::string& path, int64_t minAgeSeconds) {
+  const std::string target = WriteTarget(path);
+  const std::string prefix = TemporaryPrefix(BaseOf(target));
+  const int folderFd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return 0;
+  DIR* folder = fdopendir(folderFd);
+  if (!folder) {
+    close(folderFd);
+    return 0;
+  }
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  int removed = 0;
+  while (const dirent* entry = readdir(folder)) {
+    if (!IsTemporaryName(entry->d_name, prefix)) continue;
+    struct stat info {};
+    if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (now - static_cast<int64_t>(info.st_mtim.tv_sec) < minAgeSeconds) continue;
+    if (unlinkat(folderFd, entry->d_name, 0) == 0) ++removed;
+  }
+  closedir(folder);
+  return removed;
 }
 
 }  // namespace platform::posix

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes small ELF images carrying version and package notes (both classes,
-both byte orders, in a section and a segment) as seeds for the note fuzzer."""
+both byte orders, in a section and a segment), the starting inputs of the note
+fuzzer: make_elf_images.py fuzz/corpus/elf_note_fuzzer"""
 import struct
 import sys
 
@@ -39,6 +40,6 @@ def image(is64, big):
 
 for is64 in (False, True):
     for big in (False, True):
-        path = f"{sys.argv[1]}/seed_{64 if is64 else 32}_{'be' if big else 'le'}.elf"
+        path = f"{sys.argv[1]}/image_{64 if is64 else 32}_{'be' if big else 'le'}.elf"
         with open(path, "wb") as f:
             f.write(image(is64, big))
