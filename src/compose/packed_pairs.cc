@@ -20,10 +20,9 @@ PackedPairs::const_iterator& PackedPairs::const_iterator::operator++() {
   return *this;
 }
 
-// Both texts and their NULs in one step; the storage grows only when a
-// pair does not fit what earlier calls left.
-void PackedPairs::Builder::Append(std::string_view key, std::string_view value) {
-  const size_t needed = size_ + key.size() + value.size() + 2;
+// The storage grows only when a text does not fit what earlier calls left.
+void PackedPairs::Builder::Append(std::string_view text) {
+  const size_t needed = size_ + text.size() + 1;
   if (needed > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
   if (needed > capacity_) {
     const size_t capacity = std::max(needed, 2 * capacity_ + 256);
@@ -32,28 +31,28 @@ void PackedPairs::Builder::Append(std::string_view key, std::string_view value) 
     bytes_ = std::move(grown);
     capacity_ = capacity;
   }
-  char* out = bytes_.get() + size_;
-  size_ = needed;
   // An empty view may have no storage at all.
-  if (!key.empty()) std::memcpy(out, key.data(), key.size());
-  out[key.size()] = '\0';
-  if (!value.empty()) std::memcpy(out + key.size() + 1, value.data(), value.size());
-  out[key.size() + 1 + value.size()] = '\0';
+  if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
+  bytes_[needed - 1] = '\0';
+  size_ = needed;
 }
 
 void PackedPairs::Builder::Add(std::string_view key, std::string_view value) {
   if (compose::IsAscii(key) || compose::IsValidUtf8(key)) {
-    AddWithValidKey(key, value);
+    AddKey(key);
   } else {
-    AddWithValidKey(compose::ValidUtf8(key), value);
+    AddKey(compose::ValidUtf8(key));
   }
+  AddValue(value);
 }
 
-void PackedPairs::Builder::AddWithValidKey(std::string_view key, std::string_view value) {
+void PackedPairs::Builder::AddKey(std::string_view validKey) { Append(validKey); }
+
+void PackedPairs::Builder::AddValue(std::string_view value) {
   if (compose::IsAscii(value) || compose::IsValidUtf8(value)) {
-    Append(key, value);
+    Append(value);
   } else {
-    Append(key, compose::ValidUtf8(value));
+    Append(compose::ValidUtf8(value));
   }
   ++count_;
 }

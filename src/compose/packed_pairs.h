@@ -42,15 +42,18 @@ class PackedPairs {
   class Builder {
    public:
     void Add(std::string_view key, std::string_view value);
-    // As Add, for a key already known to be valid UTF-8.
-    void AddWithValidKey(std::string_view key, std::string_view value);
+    // Add in two steps, for a reader that must copy the key before it asks
+    // for the value: a key already known to be valid UTF-8, then its value.
+    void AddKey(std::string_view validKey);
+    void AddValue(std::string_view value);
     // The pairs added since the last Pack or Clear; empties the builder.
     PackedPairs Pack();
     // Drops what was added.
     void Clear();
 
    private:
-    void Append(std::string_view key, std::string_view value);
+    // `text` and a NUL.
+    void Append(std::string_view text);
 
     std::unique_ptr<char[]> bytes_;
     size_t size_ = 0;  // bytes added

@@ -110,16 +110,19 @@ SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
   PackedPairs::Builder& own = builders.own;
   PackedPairs::Builder& trigger = builders.trigger;
   std::string& scratch = builders.scratch;
+  // The key is used (or copied) before the value is asked for, so a host
+  // that reuses one buffer for both texts still gives each pair whole.
   for (size_t count = 0; count < kMaxPairs && it->NotEqual(end.get()); ++count, it->Next()) {
     const std::string_view key = RepairedKey(HostText(it->Key()), scratch);
-    const std::string_view value = HostText(it->Value());
     if (Field field = FieldOfKey(key)) {
-      out.info.*field = platform::Utf8ToUtf16(value);
+      out.info.*field = platform::Utf8ToUtf16(HostText(it->Value()));
     } else if (const std::string* mapped = hasTriggerSource ? MapElementParamName(key) : nullptr) {
-      trigger.AddWithValidKey(*mapped, value);
+      trigger.AddKey(*mapped);
+      trigger.AddValue(HostText(it->Value()));
     } else {
-      own.AddWithValidKey(key, value);
       out.hasTriggerPlay = out.hasTriggerPlay || key == "trigger_play";
+      own.AddKey(key);
+      own.AddValue(HostText(it->Value()));
     }
   }
   out.info.paramMap = own.Pack();

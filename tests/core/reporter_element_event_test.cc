@@ -154,10 +154,10 @@ TEST_F(ElementEventTest, KeysThatRepairAlikeAreOneKeyAndTheFirstWins) {
 
 // A host set that misbehaves in the ways a host object can: null texts,
 // null iterators, an iteration that never ends, a call back into the
-// reporter while its pairs are being read.
+// reporter while its pairs are being read, one buffer reused for every text.
 class HostileIterable final : public IIterable {
  public:
-  enum class Fault { kNullTexts, kNullBegin, kEndless, kReentrant };
+  enum class Fault { kNullTexts, kNullBegin, kEndless, kReentrant, kOneBuffer };
   HostileIterable(Fault fault, ITallyhawk* reporter) : fault_(fault), reporter_(reporter) {}
 
   void STDMETHODCALLTYPE Release() override {}
@@ -187,9 +187,11 @@ class HostileIterable final : public IIterable {
         TestBstr name(u"zr_clck");
         set_.reporter_->ReportElementEvent(name, &inner);
       }
-      return position_ == 0 ? "a" : position_ == 1 ? "b" : "c";
+      const char* key = position_ == 0 ? "a" : position_ == 1 ? "b" : "c";
+      return set_.fault_ == Fault::kOneBuffer ? set_.Reuse(key) : key;
     }
     const char* STDMETHODCALLTYPE Value() override {
+      if (set_.fault_ == Fault::kOneBuffer) return set_.Reuse("a much longer value than the key");
       return set_.fault_ == Fault::kNullTexts ? nullptr : "v";
     }
 
@@ -199,24 +201,35 @@ class HostileIterable final : public IIterable {
     size_t position_;
   };
 
+  // Overwrites the one buffer every text is handed out in.
+  const char* Reuse(const char* text) {
+    buffer_ = text;
+    return buffer_.c_str();
+  }
+
   const Fault fault_;
   ITallyhawk* const reporter_;
+  std::string buffer_;
 };
 
 TEST_F(ElementEventTest, HostileIterablesGiveEventsAndNoCrash) {
   using Fault = HostileIterable::Fault;
   TestBstr name(u"zr_clck");
-  for (const Fault fault : {Fault::kNullTexts, Fault::kNullBegin, Fault::kEndless}) {
+  for (const Fault fault : {Fault::kNullTexts, Fault::kNullBegin, Fault::kEndless, Fault::kOneBuffer}) {
     HostileIterable params(fault, reporter_.get());
     ASSERT_EQ(S_OK, reporter_->ReportElementEvent(name, &params));
   }
   std::vector<RecordedEvent> events = Drain();
-  ASSERT_EQ(3u, events.size());
+  ASSERT_EQ(4u, events.size());
   // Null texts are empty ones; the first pair of the empty key stays.
   EXPECT_EQ(R"({"":"","cur_pg":"","eid":""})", events[0].Get("udf_kv"));
   EXPECT_EQ(R"({"cur_pg":"","eid":""})", events[1].Get("udf_kv"));
   // An endless host is read up to the cap: its three keys, once each.
   EXPECT_EQ(R"({"a":"v","b":"v","c":"v","cur_pg":"","eid":""})", events[2].Get("udf_kv"));
+  // Each key was taken before its value overwrote it.
+  EXPECT_EQ(R"({"a":"a much longer value than the key","b":"a much longer value than the key",)"
+            R"("c":"a much longer value than the key","cur_pg":"","eid":""})",
+            events[3].Get("udf_kv"));
 }
 
 TEST_F(ElementEventTest, AHostCallingBackWhileItsPairsAreReadKeepsBothEventsWhole) {
