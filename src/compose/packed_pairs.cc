@@ -20,21 +20,13 @@ PackedPairs::const_iterator& PackedPairs::const_iterator::operator++() {
   return *this;
 }
 
-// The storage grows only when a text does not fit what earlier calls left.
-void PackedPairs::Builder::Append(std::string_view text) {
-  const size_t needed = size_ + text.size() + 1;
+void PackedPairs::Builder::Grow(size_t needed) {
   if (needed > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-  if (needed > capacity_) {
-    const size_t capacity = std::max(needed, 2 * capacity_ + 256);
-    std::unique_ptr<char[]> grown(new char[capacity]);
-    if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
-    bytes_ = std::move(grown);
-    capacity_ = capacity;
-  }
-  // An empty view may have no storage at all.
-  if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
-  bytes_[needed - 1] = '\0';
-  size_ = needed;
+  const size_t capacity = std::max(needed, 2 * capacity_ + 256);
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+  bytes_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 void PackedPairs::Builder::Add(std::string_view key, std::string_view value) {
@@ -45,8 +37,6 @@ void PackedPairs::Builder::Add(std::string_view key, std::string_view value) {
   }
   AddValue(value);
 }
-
-void PackedPairs::Builder::AddKey(std::string_view validKey) { Append(validKey); }
 
 void PackedPairs::Builder::AddValue(std::string_view value) {
   if (compose::IsAscii(value) || compose::IsValidUtf8(value)) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -44,7 +45,7 @@ class PackedPairs {
     void Add(std::string_view key, std::string_view value);
     // Add in two steps, for a reader that must copy the key before it asks
     // for the value: a key already known to be valid UTF-8, then its value.
-    void AddKey(std::string_view validKey);
+    void AddKey(std::string_view validKey) { Append(validKey); }
     void AddValue(std::string_view value);
     // The pairs added since the last Pack or Clear; empties the builder.
     PackedPairs Pack();
@@ -52,8 +53,16 @@ class PackedPairs {
     void Clear();
 
    private:
-    // `text` and a NUL.
-    void Append(std::string_view text);
+    // `text` and a NUL; the storage grows only when they do not fit.
+    void Append(std::string_view text) {
+      const size_t needed = size_ + text.size() + 1;
+      if (needed > capacity_) Grow(needed);
+      // An empty view may have no storage at all.
+      if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
+      bytes_[needed - 1] = '\0';
+      size_ = needed;
+    }
+    void Grow(size_t needed);
 
     std::unique_ptr<char[]> bytes_;
     size_t size_ = 0;  // bytes added
