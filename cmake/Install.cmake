@@ -17,5 +17,29 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tallyhawkConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/tallyhawkConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tallyhawk)
 
-configure_file(cmake/tallyhawk.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tallyhawk.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tallyhawk.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The pkg-config file is written when it is installed, with the prefix of
+# that install (`cmake --install --prefix` included; DESTDIR is not part of
+# it), so an install into /usr on a multiarch layout reads prefix=/usr and
+# libdir=${prefix}/lib/x86_64-linux-gnu. Absolute install folders are
+# written as they are.
+foreach(kind LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+    set(TALLYHAWK_PC_${kind} "${CMAKE_INSTALL_${kind}}")
+  else()
+    set(TALLYHAWK_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+  endif()
+endforeach()
+set(pc_file ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/tallyhawk.pc)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(pc_destination "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+else()
+  set(pc_destination "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+endif()
+install(CODE "
+  set(TALLYHAWK_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(TALLYHAWK_PC_LIBDIR [[${TALLYHAWK_PC_LIBDIR}]])
+  set(TALLYHAWK_PC_INCLUDEDIR [[${TALLYHAWK_PC_INCLUDEDIR}]])
+  set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+  configure_file([[${PROJECT_SOURCE_DIR}/cmake/tallyhawk.pc.in]] [[${pc_file}]] @ONLY)
+  file(INSTALL DESTINATION \"${pc_destination}\" TYPE FILE FILES [[${pc_file}]])
+")

@@ -5,9 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh demo
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYHAWK_SANITIZE= >/dev/null
-cmake --build build/release --target tallyhawk-sim tallyhawk-inspect >/dev/null
+# The build's progress goes to stderr, so that the simulator's output
+# (e.g. --json) stays clean on stdout.
+cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYHAWK_SANITIZE= \
+  -DTALLYHAWK_BUILD_TESTS=OFF >&2
+cmake --build build/demo --target tallyhawk-sim tallyhawk-inspect >&2
 
-exec build/release/tools/sim/tallyhawk-sim "$@"
+exec build/demo/tools/sim/tallyhawk-sim "$@"

@@ -13,6 +13,12 @@ packages=(
   clang-14 libclang-rt-14-dev
 )
 
+# `install-deps.sh demo`: only what scripts/demo.sh needs to build and run
+# the simulator.
+if [ "${1:-}" = demo ]; then
+  packages=(build-essential cmake ninja-build libjsoncpp-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -21,6 +21,10 @@ cmake --build build/tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan --output-on-failure -L threaded -j "$jobs"
 
+# A warnings-as-errors Release build, installed the way a distribution
+# installs it, with the example host built and run against the install.
+scripts/check-package.sh "$jobs"
+
 # Every fuzz target for a short time from its seeds: a harness, a seed or a
 # property that regressed fails here.
 scripts/fuzz.sh 20

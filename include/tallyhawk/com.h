@@ -34,6 +34,8 @@ typedef OLECHAR* BSTR;
 #define E_FAIL ((HRESULT)0x80004005)
 #define E_UNEXPECTED ((HRESULT)0x8000FFFF)
 #define E_OUTOFMEMORY ((HRESULT)0x8007000E)
+// A call made on a thread the operation does not accept; nothing was done.
+#define RPC_E_WRONG_THREAD ((HRESULT)0x8001010E)
 #define DISP_E_BADINDEX ((HRESULT)0x8002000B)
 #define TYPE_E_LIBNOTREGISTERED ((HRESULT)0x8002801D)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)

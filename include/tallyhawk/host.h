@@ -1,6 +1,9 @@
 // Interfaces the host application implements and the reporter calls.
 // Getters fill one out-parameter that the caller pre-sets; their status is
-// ignored. Strings returned through out-parameters belong to the receiver.
+// ignored, so a failing getter leaves the pre-set value. A BSTR returned
+// through an out-parameter belongs to the receiver, which frees it with
+// SysFreeString: make it with this module's SysAllocString family. A BSTR
+// passed in stays the caller's and is valid during the call only.
 #ifndef TALLYHAWK_HOST_H
 #define TALLYHAWK_HOST_H
 
@@ -14,8 +17,13 @@ inline constexpr IID IID_IHostElement = {
 inline constexpr IID IID_IJWZRReportEvt = {
     0x46816C2A, 0x0FEA, 0x45B6, {0xB4, 0xB0, 0xCF, 0x88, 0x4E, 0x19, 0x96, 0xF5}};
 
-// A window, page or element of the host's UI framework. Returned elements
-// carry a reference that the caller releases.
+// A window, page or element of the host's UI framework, called on the UI
+// thread only. GetNextSibling and GetFirstChild return an element with a
+// reference added (null, and any status, when there is none), which the
+// reporter releases. The reporter holds a reference to each object of its
+// last scan until the next scan or DetachHostFramework. The tracking reads
+// the page id, element id, unique id, parameter string and policies back
+// from the object at every scan; the reporter keeps no copy of them.
 class IHostElement : public IUnknown {
  public:
   virtual HRESULT STDMETHODCALLTYPE GetName(BSTR* name) = 0;
@@ -55,7 +63,10 @@ class IHostElement : public IUnknown {
   ~IHostElement() = default;
 };
 
-// The host framework's event source.
+// The host framework's event source. SubscribeEvents receives the
+// reporter's sink (an IUnknown that answers IID_IJWZRReportEvt); the
+// framework keeps its own reference until UnsubscribeEvents, and fires
+// OnZRReport on the UI thread (kinds: tallyhawk/host_events.h).
 class IHostFramework : public IUnknown {
  public:
   virtual HRESULT STDMETHODCALLTYPE SubscribeEvents(REFIID eventInterface, REFIID sinkInterface,
@@ -67,8 +78,12 @@ class IHostFramework : public IUnknown {
   ~IHostFramework() = default;
 };
 
-// Receives every finished event, on the reporter's worker thread. `params`
-// is valid only during the call; the reporter calls its Release afterwards.
+// Receives every finished event, on the reporter's worker thread, one at a
+// time. `eventName` and `params` are the reporter's and valid only during
+// the call; the reporter calls params->Release afterwards (iterators the
+// channel takes from it are the channel's to release). The status is ignored.
+// A channel must not call the reporter's UI-thread operations: they refuse
+// this thread.
 class IReportChannel {
  public:
   virtual HRESULT STDMETHODCALLTYPE Report(BSTR eventName, IIterable* params, LONG flag) = 0;
@@ -77,7 +92,9 @@ class IReportChannel {
   ~IReportChannel() = default;
 };
 
-// One host callback that yields a string (window lists, settings base name).
+// One host callback that yields a string (window lists, settings base
+// name). Called on the UI thread for the window lists and on the worker for
+// the settings base name; the reporter frees the returned BSTR.
 class IStringProvider {
  public:
   virtual HRESULT STDMETHODCALLTYPE GetValue(BSTR* value) = 0;
@@ -87,7 +104,7 @@ class IStringProvider {
 };
 
 // The parameter callback owner: each getter fills a name and a value.
-// Called on the reporter's worker thread.
+// Called on the reporter's worker thread; the reporter frees both BSTRs.
 class IHostInfo {
  public:
   virtual HRESULT STDMETHODCALLTYPE GetKp(BSTR* name, BSTR* value) = 0;
@@ -114,6 +131,7 @@ class IHostInfo {
 typedef HRESULT (IHostInfo::*ParamCallback)(BSTR* name, BSTR* value);
 
 // The host framework's event interface, implemented by the reporter's sink.
+// OnZRReport returns RPC_E_WRONG_THREAD, doing nothing, off the UI thread.
 class IJWZRReportEvt : public IDispatch {
  public:
   virtual HRESULT STDMETHODCALLTYPE OnZRReport(LONG kind, IUnknown* object, LONG detail1,

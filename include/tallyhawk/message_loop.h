@@ -9,6 +9,11 @@
 //   Qt:    a QSocketNotifier on Ko_TimerFd() whose activated() slot calls
 //          Ko_RunDueTimers().
 //   poll:  poll(..., Ko_NextTimerDelay()) and Ko_RunDueTimers() afterwards.
+//
+// Without this no scan runs: no "zr_imp", "zr_pgin" or "zr_pgout". A host
+// whose loop leaves a due timer unrun for more than 5 s is told once on the
+// debug log (TALLYHAWK_LOG=stderr or a file), at its next framework event
+// or posted event.
 #ifndef TALLYHAWK_MESSAGE_LOOP_H
 #define TALLYHAWK_MESSAGE_LOOP_H
 

@@ -1,4 +1,7 @@
-// The list of host windows whose contents the reporter tracks.
+// The list of host windows whose contents the reporter tracks. Reference
+// counted by COM rules (the module holds one reference for good); used on
+// the UI thread, where the reporter registers windows on framework event 8
+// and removes them on event 9. Its operations take no lock.
 #ifndef TALLYHAWK_REPORT_WINDOW_MGR_H
 #define TALLYHAWK_REPORT_WINDOW_MGR_H
 
@@ -14,13 +17,15 @@ class IReportWindowMgr : public IUnknown {
   // added), else E_FAIL and `out` untouched.
   virtual HRESULT STDMETHODCALLTYPE FindById(LONG id, IHostElement** out) = 0;
   // Always 0; a window already registered (by COM identity) is kept once.
+  // The manager adds a reference to the window and keeps it until removed.
   virtual HRESULT STDMETHODCALLTYPE AddWindow(IHostElement* window) = 0;
-  // 0 if removed, 1 if not registered.
+  // 0 if removed (its reference released), 1 if not registered.
   virtual HRESULT STDMETHODCALLTYPE RemoveWindow(IHostElement* window) = 0;
   // Always 0.
   virtual HRESULT STDMETHODCALLTYPE GetWindowCount(LONG* count) = 0;
   // 0 with a reference added, or 1 for an index out of range or a null entry.
   virtual HRESULT STDMETHODCALLTYPE GetWindowAt(LONG index, IHostElement** out) = 0;
+  // Each holds the object with a reference added, releasing the one it held.
   virtual HRESULT STDMETHODCALLTYPE SetExtraObject(IUnknown* object) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetExtraWindow(IHostElement* window) = 0;
 

@@ -166,6 +166,7 @@ void SetReferringPage(PageTracker& tracker, const std::shared_ptr<VisibleTreeNod
 }  // namespace
 
 HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   return core::GuardedCall([&] {
     const std::optional<std::u16string> name = platform::FromBstr(eventName);
     const bool hasTriggerSource = params && params->Contains("trigger_source");

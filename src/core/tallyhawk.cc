@@ -2,12 +2,15 @@
 #include "core/tallyhawk.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/com_guard.h"
 #include "core/launch_events.h"
 #include "core/report_task.h"
 #include "host/settings_cache.h"
+#include "platform/clock.h"
+#include "platform/debug_log.h"
 
 CTallyhawk::CTallyhawk()
     : reportEvtSink(CJWZRReportEvtPtr<CTallyhawk>::Create(this)),
@@ -16,17 +19,31 @@ CTallyhawk::CTallyhawk()
       appLifecycle(*this, providers, [this] { tracker.ArmRescanTimer(); }),
       tracker(*this, *this, appLifecycle) {
   reportEvtSink.Bind(&CTallyhawk::OnHostEvent);
-  if (settingsFlushTimerId == 0)
-    settingsFlushTimerId = timers.Set(kSettingsFlushPeriodMs, this, &CTallyhawk::OnTimer);
+  if (settingsFlushTimerId == 0) settingsFlushTimerId = ArmTimer(kSettingsFlushPeriodMs);
 }
 
 CTallyhawk::~CTallyhawk() { timers.KillAll(); }
 
+bool CTallyhawk::WrongThread(const char* operation) {
+  if (OnUiThread()) return false;
+  if (!toldWrongThread.exchange(true))
+    platform::debug_log::Once("wrong-thread",
+                              std::string("tallyhawk: ") + operation +
+                                  " was called off the UI thread (the thread that first called "
+                                  "Ko_GetTallyhawk) and refused with RPC_E_WRONG_THREAD. Call it "
+                                  "on the UI thread; only SetUserId, AddExperimentId, SetBusinessId, "
+                                  "AddExperimentName and WaitForDelivery take any thread.");
+  return true;
+}
+
 HRESULT CTallyhawk::OnHostEvent(LONG kind, IUnknown* object, LONG, LONG) {
+  if (WrongThread("OnZRReport")) return RPC_E_WRONG_THREAD;
+  pumpWatch.Check(platform::GetClock().TickCount());
   return core::GuardedCall([&] { return tracker.OnHostEvent(kind, object); });
 }
 
 void CTallyhawk::OnTimer(UINT_PTR id, UINT_PTR) {
+  pumpWatch.Pumped();
   core::GuardedCall([&] {
     if (!tracker.OnTimer(id) && id == settingsFlushTimerId) FlushSettings();
     return S_OK;
@@ -62,11 +79,25 @@ std::shared_ptr<const StateStrings> CTallyhawk::CurrentState() {
   return postedState;
 }
 
-uintptr_t CTallyhawk::Start() { return timers.Set(1000, this, &CTallyhawk::OnTimer); }
+UINT_PTR CTallyhawk::ArmTimer(uint32_t periodMs) {
+  const UINT_PTR id = timers.Set(periodMs, this, &CTallyhawk::OnTimer);
+  if (id != 0) pumpWatch.Armed(platform::GetClock().TickCount() + periodMs);
+  return id;
+}
+
+uintptr_t CTallyhawk::Start() { return ArmTimer(1000); }
 
 void CTallyhawk::Stop(uintptr_t id) { timers.Kill(id); }
 
 void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) {
+  pumpWatch.Check(platform::GetClock().TickCount());
+  if (!reportChannel && !toldNoChannel) {
+    toldNoChannel = true;
+    platform::debug_log::Once("no-report-channel",
+                              "tallyhawk: an event was posted with no report channel set, so "
+                              "it is composed and dropped. Call SetReportChannel before "
+                              "AttachHostFramework; events posted before it are lost.");
+  }
   if (!pool.isRunning()) pool.start();
   // Built in place inside the pool's callable: one allocation per queued event.
   ReportTask task;

@@ -5,14 +5,17 @@
 #ifndef TALLYHAWK_CORE_TALLYHAWK_H
 #define TALLYHAWK_CORE_TALLYHAWK_H
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "compose/context_snapshot.h"
 #include "compose/host_maps.h"
 #include "compose/state_strings.h"
+#include "core/pump_watch.h"
 #include "core/thread_pool.h"
 #include "host/report_evt_sink.h"
 #include "tallyhawk/tallyhawk.h"
@@ -83,6 +86,13 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
 
   UINT_PTR settingsFlushTimerIdForTesting() const { return settingsFlushTimerId; }
 
+  // True on the thread that built the reporter: the host's UI thread, the
+  // only one allowed into the operations that touch tracking state.
+  bool OnUiThread() const { return std::this_thread::get_id() == uiThread; }
+  // True off the UI thread, where `operation` must refuse the call; the
+  // first refusal of the process is told on the debug log. Any thread.
+  bool WrongThread(const char* operation);
+
  private:
   // The context records as an immutable snapshot, rebuilt only when their
   // version moved since the last post.
@@ -90,6 +100,8 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   // The state strings as they stand, shared with the last post when none
   // changed since.
   std::shared_ptr<const StateStrings> CurrentState();
+  // Sets one of the reporter's timers and tells the pump watch when it falls due.
+  UINT_PTR ArmTimer(uint32_t periodMs);
   uintptr_t Start() override;
   void Stop(uintptr_t id) override;
   // The setters of the strings shared with posting threads.
@@ -97,6 +109,7 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   HRESULT AddUnderStringsLock(std::set<std::u16string>& set, std::u16string& list, BSTR value);
   void FlushSettings() noexcept;
 
+  const std::thread::id uiThread = std::this_thread::get_id();
   CJWZRReportEvtPtr<CTallyhawk> reportEvtSink;
   IReportChannel* reportChannel = nullptr;
   IHostInfo* paramCallbackOwner = nullptr;
@@ -122,6 +135,9 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   AppLifecycle appLifecycle;
   PageTracker tracker;
   UINT_PTR settingsFlushTimerId = 0;
+  core::PumpWatch pumpWatch;
+  bool toldNoChannel = false;  // the missing channel went to the debug log
+  std::atomic<bool> toldWrongThread{false};  // a refused thread went to the debug log
   std::shared_ptr<const ContextSnapshot> postedContext;
   uint64_t postedContextVersion = 0;  // the records' version postedContext was taken at
 };

@@ -1,5 +1,7 @@
 // The ITallyhawk operations: registrations, global parameters, forwarding
 // to host objects, policies, identifiers, rescan and the wait for delivery.
+// Every operation that touches tracking state or host objects refuses a
+// thread other than the UI thread before it reads anything.
 #include <memory>
 
 #include "core/com_guard.h"
@@ -25,6 +27,7 @@ void AddToList(std::set<std::u16string>& set, std::u16string& list, BSTR value) 
 // already posted keep the one they share; running out of memory leaves the
 // old snapshot in place.
 HRESULT CTallyhawk::SetCustomParam(BSTR name, BSTR value) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   return core::GuardedCall([&] {
     if (!name) return S_OK;
     std::u16string key = platform::FromBstrOrEmpty(name);
@@ -43,6 +46,7 @@ HRESULT CTallyhawk::SetCustomParam(BSTR name, BSTR value) {
 }
 
 HRESULT CTallyhawk::RegisterParamCallback(BSTR key, ParamCallback callback) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   return core::GuardedCall([&] {
     std::u16string text = platform::FromBstrOrEmpty(key);
     if (text.empty()) return S_OK;
@@ -54,6 +58,7 @@ HRESULT CTallyhawk::RegisterParamCallback(BSTR key, ParamCallback callback) {
 }
 
 HRESULT CTallyhawk::ClearCustomParams() {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   return core::GuardedCall([&] {
     customParams = std::make_shared<const CustomParams>();
     return S_OK;
@@ -61,21 +66,25 @@ HRESULT CTallyhawk::ClearCustomParams() {
 }
 
 HRESULT CTallyhawk::SetElementParam(IHostElement* object, LONG_PTR first, LONG_PTR second) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetParam(first, second);
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetElementAttributeA(IHostElement* object, LONG_PTR value) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetAttributeA(value);
   return S_OK;
 }
 
 HRESULT CTallyhawk::ClearElementParams(IHostElement* object) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->ClearParams();
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetPageId(IHostElement* object, BSTR pageId) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetPageId(pageId);
   return S_OK;
 }
@@ -91,36 +100,43 @@ HRESULT CTallyhawk::SetPageAttributeA(IHostElement* object, LONG_PTR value) {
 HRESULT CTallyhawk::ClearPageParams(IHostElement* object) { return ClearElementParams(object); }
 
 HRESULT CTallyhawk::SetElementId(IHostElement* object, BSTR elementId) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetElementId(elementId);
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetClickPolicy(IHostElement* object, LONG policy) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetClickPolicy(policy);
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetExposurePolicy(IHostElement* object, LONG policy) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetExposurePolicy(policy);
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetExposureEndPolicy(IHostElement* object, LONG policy) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetExposureEndPolicy(policy);
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetAttributeB(IHostElement* object, LONG_PTR value) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetAttributeB(value);
   return S_OK;
 }
 
 HRESULT CTallyhawk::AttachHostFramework(IHostFramework* framework) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (!framework) return E_FAIL;
   return framework->SubscribeEvents(IID_IJWZRReportEvt, IID_IJWZRReportEvt, 0, reportEvtSink.Get());
 }
 
 HRESULT CTallyhawk::DetachHostFramework(IHostFramework* framework) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   FlushSettings();
   tracker.ClearVisibleSet();
   if (!framework) return E_FAIL;
@@ -128,51 +144,61 @@ HRESULT CTallyhawk::DetachHostFramework(IHostFramework* framework) {
 }
 
 HRESULT CTallyhawk::SetReportChannel(IReportChannel* channel) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   reportChannel = channel;
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetReservedObject(IUnknown* object) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   reservedHostObject = object;
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetExcludedWindowListProvider(IStringProvider* provider) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   providers.excludedWindowListProvider = provider;
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetMainWindowListProvider(IStringProvider* provider) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   providers.mainWindowListProvider = provider;
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetSettingsFileNameProvider(IStringProvider* provider) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   providers.settingsFileNameProvider = provider;
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetParamCallbackOwner(IHostInfo* owner) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   paramCallbackOwner = owner;
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetDefaultClickPolicy(LONG policy) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   tracker.SetDefaultClickPolicy(policy);
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetDefaultExposurePolicy(LONG policy) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   tracker.SetDefaultExposurePolicy(policy);
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetDefaultExposureEndPolicy(LONG policy) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   tracker.SetDefaultExposureEndPolicy(policy);
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetUniqueId(IHostElement* object, BSTR uniqueId) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetUniqueId(uniqueId);
   return S_OK;
 }
@@ -210,25 +236,28 @@ HRESULT CTallyhawk::AddExperimentName(BSTR experimentName) {
 }
 
 HRESULT CTallyhawk::SetCreatesPage(IHostElement* object, LONG flag) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetCreatesPage(flag);
   return S_OK;
 }
 
 HRESULT CTallyhawk::SetSkipAsCreator(IHostElement* object, LONG flag) {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   if (object) object->SetSkipAsCreator(flag);
   return S_OK;
 }
 
 HRESULT CTallyhawk::RescanNow() {
+  if (WrongThread(__func__)) return RPC_E_WRONG_THREAD;
   return core::GuardedCall([&] {
     tracker.Rescan();
     return S_OK;
   });
 }
 
+// The worker cannot wait for its own queue (a channel or callback calling
+// back would wait for itself), so it is refused there.
 HRESULT CTallyhawk::WaitForDelivery(uint32_t limitMs) {
-  return core::GuardedCall([&] {
-    pool.waitIdle(limitMs);
-    return S_OK;
-  });
+  if (pool.onWorker()) return RPC_E_WRONG_THREAD;
+  return core::GuardedCall([&] { return pool.waitIdle(limitMs) ? S_OK : S_FALSE; });
 }

@@ -6,9 +6,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <set>
+#include <string>
 
+#include "platform/debug_log.h"
 #include "platform/thread_id.h"
 
 namespace {
@@ -48,8 +49,7 @@ void ThreadPool::HoldDispatch(bool hold) {
 }
 
 void ThreadPool::start() {
-  std::fputs("start...\n", stdout);
-  std::fflush(stdout);
+  platform::debug_log::Line("start...");
   {
     std::lock_guard<std::mutex> lock(queueMutex);
     running = true;
@@ -76,8 +76,9 @@ void ThreadPool::addTask(Fn fn) {
 }
 
 void ThreadPool::take() {
-  std::printf("ThreadPool::take() tid=%ld start\n", platform::CurrentThreadId());
-  std::fflush(stdout);
+  workerId.store(std::this_thread::get_id());
+  platform::debug_log::Line("ThreadPool::take() tid=" + std::to_string(platform::CurrentThreadId()) +
+                            " start");
   for (;;) {
     Fn fn;
     {
@@ -104,15 +105,15 @@ void ThreadPool::runOne(Fn& fn) {
   fn = Fn();
 }
 
-void ThreadPool::waitIdle(uint32_t limitMs) {
+bool ThreadPool::waitIdle(uint32_t limitMs) {
   {
     std::lock_guard<std::mutex> run(runMutex);
     std::lock_guard<std::mutex> queue(queueMutex);
-    if (tasks.empty() && !taskRunning) return;
+    if (tasks.empty() && !taskRunning) return true;
   }
   std::unique_lock<std::mutex> lock(queueMutex);
-  idleChanged.wait_for(lock, std::chrono::milliseconds(limitMs),
-                       [this] { return tasks.empty() && !taskRunning; });
+  return idleChanged.wait_for(lock, std::chrono::milliseconds(limitMs),
+                              [this] { return tasks.empty() && !taskRunning; });
 }
 
 void ThreadPool::stop() {

@@ -4,6 +4,7 @@
 #ifndef TALLYHAWK_CORE_THREAD_POOL_H
 #define TALLYHAWK_CORE_THREAD_POOL_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -48,7 +49,9 @@ class ThreadPool {
   // Stops the worker if it runs; tasks still queued are destroyed unrun.
   ~ThreadPool();
 
-  // UI thread, while isRunning() is false. Throws the system's error when
+  // UI thread, while isRunning() is false. Writes "start..." to the debug
+  // log here and "ThreadPool::take() tid=<id> start" from the new worker.
+  // Throws the system's error when
   // the thread cannot be made; the pool is then not running, so the next
   // post tries again.
   void start();
@@ -56,10 +59,13 @@ class ThreadPool {
   // Queues `fn` with priority 2 and wakes the worker. Any thread.
   void addTask(Fn fn);
   // Waits for a running task to finish, then at most `limitMs` until the
-  // queue is empty and no task runs. Returns nothing either way.
-  void waitIdle(uint32_t limitMs);
+  // queue is empty and no task runs. True when it is, false when the limit
+  // passed with tasks still queued or running.
+  bool waitIdle(uint32_t limitMs);
   // Ends the worker after its current task and joins it. Not from a task.
   void stop();
+  // True on the worker thread, where waitIdle would wait for itself.
+  bool onWorker() const { return workerId.load() == std::this_thread::get_id(); }
 
   // While held, no worker takes a task. A host that replays a recorded
   // session holds dispatch while it acts, so every task of one action waits
@@ -88,6 +94,7 @@ class ThreadPool {
   std::condition_variable idleChanged;  // signalled when the worker goes idle
   bool running = false;                 // queueMutex
   bool taskRunning = false;             // queueMutex: a task was taken and has not ended
+  std::atomic<std::thread::id> workerId{};  // set by the worker as it starts
 };
 
 #endif

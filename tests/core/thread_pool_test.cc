@@ -10,8 +10,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/debug_log.h"
 
 namespace {
 
@@ -92,16 +95,16 @@ INSTANTIATE_TEST_SUITE_P(Queued, ThreadPoolHeapOrder,
 TEST(ThreadPoolWaitIdle, EmptyQueueReturnsAtOnce) {
   ThreadPool pool;
   pool.start();
-  EXPECT_LT(Elapsed([&] { pool.waitIdle(kNeverMs); }), kFarBelowNever);
+  EXPECT_LT(Elapsed([&] { EXPECT_TRUE(pool.waitIdle(kNeverMs)); }), kFarBelowNever);
   ThreadPool idle;
-  EXPECT_LT(Elapsed([&] { idle.waitIdle(kNeverMs); }), kFarBelowNever);
+  EXPECT_LT(Elapsed([&] { EXPECT_TRUE(idle.waitIdle(kNeverMs)); }), kFarBelowNever);
 }
 
 TEST(ThreadPoolWaitIdle, ZeroLimitWithWorkQueuedReturnsAtOnce) {
   ThreadPool pool;
   bool ran = false;
   pool.addTask([&ran] { ran = true; });
-  pool.waitIdle(0);
+  EXPECT_FALSE(pool.waitIdle(0));
   EXPECT_FALSE(ran);
 }
 
@@ -114,12 +117,14 @@ TEST(ThreadPoolWaitIdle, ReturnsWhenTheLastTaskEnds) {
   gate.WaitEntered();
   for (int id = 1; id <= 3; ++id) pool.addTask([&journal, id] { journal.Add(id); });
   std::vector<int> seenAtReturn;
+  bool idle = false;
   std::thread waiter([&] {
-    pool.waitIdle(kNeverMs);
+    idle = pool.waitIdle(kNeverMs);
     seenAtReturn = journal.Ids();
   });
   gate.Release();
   const auto elapsed = Elapsed([&] { waiter.join(); });
+  EXPECT_TRUE(idle);
   EXPECT_EQ(seenAtReturn.size(), 3u);
   EXPECT_LT(elapsed, kFarBelowNever);
 }
@@ -220,7 +225,13 @@ TEST(ThreadPool, StopEndsTheWorkerAndDestructionAfterStopIsSafe) {
   EXPECT_FALSE(pool.isRunning());
 }
 
-TEST(ThreadPool, WritesItsTwoLinesToStandardOutput) {
+TEST(ThreadPool, WritesItsTwoLinesToTheDebugLogAndNothingToStandardOutput) {
+  std::mutex lock;
+  std::vector<std::string> lines;
+  platform::debug_log::SetSinkForTesting([&](std::string_view line) {
+    std::lock_guard<std::mutex> hold(lock);
+    lines.emplace_back(line);
+  });
   testing::internal::CaptureStdout();
   {
     ThreadPool pool;
@@ -229,8 +240,11 @@ TEST(ThreadPool, WritesItsTwoLinesToStandardOutput) {
     pool.waitIdle(kNeverMs);
   }
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_THAT(out,
-              ::testing::MatchesRegex("start\\.\\.\\.\nThreadPool::take\\(\\) tid=[0-9]+ start\n"));
+  platform::debug_log::SetSinkForTesting(nullptr);
+  EXPECT_EQ("", out);
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("start...", lines[0]);
+  EXPECT_THAT(lines[1], ::testing::MatchesRegex("ThreadPool::take\\(\\) tid=[0-9]+ start"));
 }
 
 }  // namespace

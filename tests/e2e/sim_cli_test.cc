@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -198,7 +199,9 @@ TEST_F(SimCliTest, StopSignalsLeaveNoSettingsFolderOrPictureBehind) {
                           {{"TMPDIR", tmp.string()}});
     ASSERT_TRUE(sim.Started());
     // Nobody reads its output, so the play soon blocks on a full pipe.
-    for (int i = 0; i < 5000 && IsEmptyFolder(tmp); ++i) usleep(1000);
+    // A loaded machine may start it slowly: wait on the real clock, generously.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (IsEmptyFolder(tmp) && std::chrono::steady_clock::now() < deadline) usleep(1000);
     ASSERT_FALSE(IsEmptyFolder(tmp)) << "the settings folder never appeared";
     const ProcessResult run = sim.Stop(signal);
     EXPECT_EQ(run.signal, signal) << run.err;

@@ -38,7 +38,11 @@ std::string SilentSocket::FreeDisplay(int first, std::unique_ptr<SilentSocket>& 
     auto socket = std::make_unique<SilentSocket>(path, true);
     if (!socket->ok()) continue;
     out = std::move(socket);
-    return ":" + std::to_string(number);
+    // Built by insertion: GCC 12 warns falsely (-Wrestrict) on ":" + string
+    // inlined in Release builds.
+    std::string display = std::to_string(number);
+    display.insert(display.begin(), ':');
+    return display;
   }
   return std::string();
 }
