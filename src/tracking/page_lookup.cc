@@ -13,10 +13,9 @@ namespace {
 
 // The "pgid" parameter as UTF-16; nothing when it is absent or empty.
 std::optional<std::u16string> PageParam(const ElementInfo& element) {
-  const ParamMap params = GetElementParams(element);
-  const auto found = params.find("pgid");
-  if (found == params.end() || found->second.empty()) return std::nullopt;
-  return platform::Utf8ToUtf16(found->second);
+  const std::optional<std::string> pageId = ElementParam(element, "pgid");
+  if (!pageId || pageId->empty()) return std::nullopt;
+  return platform::Utf8ToUtf16(*pageId);
 }
 
 // The host's current page id of the object of `node`, held while asked, so
