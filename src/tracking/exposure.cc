@@ -3,6 +3,8 @@
 // which copies them.
 #include "tracking/exposure.h"
 
+#include <utility>
+
 #include "platform/clock.h"
 #include "tracking/element_snapshot.h"
 #include "tracking/event_codes.h"
@@ -14,7 +16,11 @@ int32_t Effective(int32_t own, int32_t fallback) { return own >= 1 ? own : fallb
 }  // namespace
 
 std::u16string ExposureKey(uintptr_t identity, const std::u16string& uniqueId) {
-  return FormatIdentity(identity) + u"_" + uniqueId;
+  std::u16string key = FormatIdentity(identity);
+  key.reserve(key.size() + 1 + uniqueId.size());
+  key += u'_';
+  key += uniqueId;
+  return key;
 }
 
 void ExposureReporter::AttachPage(VisibleTreeNode& node, PageIndex& pages) {
@@ -30,11 +36,11 @@ void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew,
   for (const auto& node : elementsNew) {
     const int32_t policy = Effective(node->exposurePolicy, defaultPolicy_);
     if (policy == kNever) continue;
-    const std::u16string key = ExposureKey(node->identity, node->info().uniqueId);
-    if (policy == kOnce && reported_.count(key)) continue;
+    std::u16string key = ExposureKey(node->identity, node->info().uniqueId);
+    const bool first = reported_.insert(key).second;
+    if (policy == kOnce && !first) continue;
     AttachPage(*node, pages);
-    startTimes_[key] = platform::GetClock().NowMs();
-    reported_.insert(key);
+    startTimes_[std::move(key)] = platform::GetClock().NowMs();
     poster_.PostEvent(EventCodeName(kExposure), node->info());
   }
 }

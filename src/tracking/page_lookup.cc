@@ -3,6 +3,7 @@
 #include "tracking/page_lookup.h"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "compose/param_string.h"
@@ -11,8 +12,38 @@
 
 namespace {
 
-// The "pgid" parameter as UTF-16; nothing when it is absent or empty.
+// The value of the last piece of a parameter string whose key is "pgid",
+// found in one pass: a piece has that key exactly when it starts with
+// "pgid=" (its first "=" then follows the key).
+std::optional<std::u16string_view> LastPageParamPiece(std::u16string_view text) {
+  constexpr std::u16string_view kPrefix = u"pgid=";
+  std::optional<std::u16string_view> found;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = start;
+    while (end < text.size() && text[end] != u'&') ++end;
+    if (text.substr(start, end - start).starts_with(kPrefix))
+      found = text.substr(start + kPrefix.size(), end - start - kPrefix.size());
+    start = end + 1;
+  }
+  return found;
+}
+
+bool HasSurrogate(std::u16string_view text) {
+  for (const char16_t unit : text)
+    if (unit >= 0xD800 && unit <= 0xDFFF) return true;
+  return false;
+}
+
+// The "pgid" parameter as UTF-16; nothing when it is absent or empty. A
+// value of the parameter string without surrogates is taken as it stands:
+// the UTF-8 round trip of the general path would give it back unchanged.
 std::optional<std::u16string> PageParam(const ElementInfo& element) {
+  if (element.paramMap.empty()) {
+    const std::optional<std::u16string_view> piece = LastPageParamPiece(element.params);
+    if (!piece || piece->empty()) return std::nullopt;
+    if (!HasSurrogate(*piece)) return std::u16string(*piece);
+  }
   const std::optional<std::string> pageId = ElementParam(element, "pgid");
   if (!pageId || pageId->empty()) return std::nullopt;
   return platform::Utf8ToUtf16(*pageId);

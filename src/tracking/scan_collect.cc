@@ -10,6 +10,7 @@
 #include "tracking/element_snapshot.h"
 #include "tracking/scan_scratch.h"
 #include "tracking/visible_tree.h"
+#include "tracking/walk_order.h"
 
 namespace {
 
@@ -158,14 +159,8 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
   for (size_t at = 0; same && at < found.size(); ++at) same = found[at].identity == lastWalk[at];
   if (!same) {
     lastWalk.resize(found.size());
-    order.resize(found.size());
-    for (size_t at = 0; at < found.size(); ++at) {
-      lastWalk[at] = found[at].identity;
-      order[at] = static_cast<uint32_t>(at);
-    }
-    std::sort(order.begin(), order.end(), [&found](uint32_t a, uint32_t b) {
-      return found[a].identity != found[b].identity ? found[a].identity < found[b].identity : a < b;
-    });
+    for (size_t at = 0; at < found.size(); ++at) lastWalk[at] = found[at].identity;
+    SortWalkOrder(lastWalk, order, scratch.orderSpare);
   }
   std::vector<VisibleEntry>& entries = set.entries();
   entries.clear();

@@ -64,6 +64,7 @@ struct ScanScratch {
   std::vector<Found> found;
   std::vector<uintptr_t> lastWalk;
   std::vector<uint32_t> lastOrder;
+  std::vector<uint32_t> orderSpare;  // the sort's working storage
 };
 
 #endif
