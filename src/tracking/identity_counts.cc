@@ -19,6 +19,8 @@ size_t Hash(uintptr_t identity) {
 }  // namespace
 
 void IdentityCounts::Clear() {
+  shortUsed_ = 0;
+  hashed_ = false;
   used_ = 0;
   if (++generation_ != 0) return;
   // After 2^32 clears the stamps would repeat: wipe them once.
@@ -43,17 +45,44 @@ void IdentityCounts::Grow() {
   }
 }
 
-uint32_t IdentityCounts::Add(uintptr_t identity) {
+IdentityCounts::Slot& IdentityCounts::Enter(uintptr_t identity) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
   Slot& slot = slots_[Probe(identity)];
   if (slot.generation != generation_) {
     slot = Slot{identity, generation_, 0};
     ++used_;
   }
-  return slot.count++;
+  return slot;
+}
+
+void IdentityCounts::Spill() {
+  for (size_t at = 0; at < shortUsed_; ++at) Enter(short_[at].identity).count = short_[at].count;
+  shortUsed_ = 0;
+  hashed_ = true;
+}
+
+uint32_t IdentityCounts::Add(uintptr_t identity) {
+  if (!hashed_) {
+    for (size_t at = 0; at < shortUsed_; ++at)
+      if (short_[at].identity == identity) return short_[at].count++;
+    if (shortUsed_ < kShort) {
+      short_[shortUsed_++] = Entry{identity, 1};
+      return 0;
+    }
+    Spill();
+  }
+  return Enter(identity).count++;
 }
 
 void IdentityCounts::Remove(uintptr_t identity) {
+  if (!hashed_) {
+    for (size_t at = 0; at < shortUsed_; ++at) {
+      if (short_[at].identity != identity) continue;
+      if (--short_[at].count == 0) short_[at] = short_[--shortUsed_];
+      return;
+    }
+    return;
+  }
   if (slots_.empty()) return;
   size_t hole = Probe(identity);
   Slot& slot = slots_[hole];
@@ -76,6 +105,11 @@ void IdentityCounts::Remove(uintptr_t identity) {
 }
 
 uint32_t IdentityCounts::Count(uintptr_t identity) const {
+  if (!hashed_) {
+    for (size_t at = 0; at < shortUsed_; ++at)
+      if (short_[at].identity == identity) return short_[at].count;
+    return 0;
+  }
   if (slots_.empty()) return 0;
   const Slot& slot = slots_[Probe(identity)];
   return slot.generation == generation_ ? slot.count : 0;

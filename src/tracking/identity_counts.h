@@ -1,6 +1,8 @@
 // A flat hash table from host object identity to a count, kept from scan to
 // scan: clearing is one step and reuses the slots, so a steady scan adds
-// and removes identities without allocating. UI thread only.
+// and removes identities without allocating. The few identities of a
+// shallow path or a short list sit in a small array searched in order, and
+// move into the table when there are more. UI thread only.
 #ifndef TALLYHAWK_TRACKING_IDENTITY_COUNTS_H
 #define TALLYHAWK_TRACKING_IDENTITY_COUNTS_H
 
@@ -26,8 +28,22 @@ class IdentityCounts {
     uint32_t count = 0;
   };
 
+  static constexpr size_t kShort = 8;
+  struct Entry {
+    uintptr_t identity;
+    uint32_t count;
+  };
+
   size_t Probe(uintptr_t identity) const;
   void Grow();
+  // The table's slot of `identity`, entered with count 0 when absent.
+  Slot& Enter(uintptr_t identity);
+  // Moves the small array's identities into the table.
+  void Spill();
+
+  Entry short_[kShort] = {};
+  size_t shortUsed_ = 0;
+  bool hashed_ = false;  // the identities are in the table, not the array
 
   std::vector<Slot> slots_;
   uint32_t generation_ = 1;
