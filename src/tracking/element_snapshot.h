@@ -59,28 +59,32 @@ enum class SnapshotNumber {
 // Number(field, value) (0 when failed).
 template <typename Sink>
 void ReadSnapshot(IHostElement* element, Sink& sink) {
-  const auto text = [&](SnapshotText field, HRESULT (STDMETHODCALLTYPE IHostElement::*getter)(BSTR*)) {
+  // Each getter is called directly (a plain virtual call), not through a
+  // member pointer, so the field of each answer is known where it lands.
+  const auto text = [&](SnapshotText field, auto get) {
     platform::BstrHolder value;
-    (element->*getter)(value.Out());
+    get(value.Out());
     sink.Text(field, value.Get());
   };
-  const auto number = [&](SnapshotNumber field,
-                          HRESULT (STDMETHODCALLTYPE IHostElement::*getter)(LONG*)) {
+  const auto number = [&](SnapshotNumber field, auto get) {
     LONG value = 0;
-    (element->*getter)(&value);
+    get(&value);
     sink.Number(field, value);
   };
-  text(SnapshotText::kElementId, &IHostElement::GetElementId);
-  text(SnapshotText::kPageId, &IHostElement::GetPageId);
-  number(SnapshotNumber::kPageStep, &IHostElement::GetPageStep);
-  text(SnapshotText::kName, &IHostElement::GetName);
-  text(SnapshotText::kParams, &IHostElement::GetParams);
-  number(SnapshotNumber::kClickPolicy, &IHostElement::GetClickPolicy);
-  number(SnapshotNumber::kExposurePolicy, &IHostElement::GetExposurePolicy);
-  number(SnapshotNumber::kExposureEndPolicy, &IHostElement::GetExposureEndPolicy);
-  text(SnapshotText::kUniqueId, &IHostElement::GetUniqueId);
-  number(SnapshotNumber::kCreatesPage, &IHostElement::GetCreatesPage);
-  number(SnapshotNumber::kSkipAsCreator, &IHostElement::GetSkipAsCreator);
+  text(SnapshotText::kElementId, [element](BSTR* out) { element->GetElementId(out); });
+  text(SnapshotText::kPageId, [element](BSTR* out) { element->GetPageId(out); });
+  number(SnapshotNumber::kPageStep, [element](LONG* out) { element->GetPageStep(out); });
+  text(SnapshotText::kName, [element](BSTR* out) { element->GetName(out); });
+  text(SnapshotText::kParams, [element](BSTR* out) { element->GetParams(out); });
+  number(SnapshotNumber::kClickPolicy, [element](LONG* out) { element->GetClickPolicy(out); });
+  number(SnapshotNumber::kExposurePolicy,
+         [element](LONG* out) { element->GetExposurePolicy(out); });
+  number(SnapshotNumber::kExposureEndPolicy,
+         [element](LONG* out) { element->GetExposureEndPolicy(out); });
+  text(SnapshotText::kUniqueId, [element](BSTR* out) { element->GetUniqueId(out); });
+  number(SnapshotNumber::kCreatesPage, [element](LONG* out) { element->GetCreatesPage(out); });
+  number(SnapshotNumber::kSkipAsCreator,
+         [element](LONG* out) { element->GetSkipAsCreator(out); });
 }
 
 // COM identity: the object's IUnknown pointer, or the element pointer itself

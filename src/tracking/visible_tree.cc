@@ -104,22 +104,19 @@ void VisibleTreeNode::SetInfo(const ElementInfo& record) {
   infoMade_ = true;
 }
 
-SnapshotSpan VisibleTree::StoreText(std::u16string_view text) {
-  if (text.empty()) return {};
-  while (textChunk_ < textChunks_.size() &&
-         textUsed_ + text.size() > textChunks_[textChunk_].capacity) {
+// The chunk after the current one that has room (a new one when none has),
+// left as the current chunk with the text stored at its start.
+SnapshotSpan VisibleTree::StoreTextInNextChunk(std::u16string_view text) {
+  if (textNext_) ++textChunk_;
+  while (textChunk_ < textChunks_.size() && text.size() > textChunks_[textChunk_].capacity)
     ++textChunk_;
-    textUsed_ = 0;
-  }
   if (textChunk_ == textChunks_.size()) {
     const size_t capacity = std::max(kTextChunk, text.size());
     textChunks_.push_back(TextChunk{std::make_unique<char16_t[]>(capacity), capacity});
-    textUsed_ = 0;
   }
-  char16_t* at = textChunks_[textChunk_].units.get() + textUsed_;
-  std::copy(text.begin(), text.end(), at);
-  textUsed_ += text.size();
-  return SnapshotSpan{at, static_cast<uint32_t>(text.size())};
+  textNext_ = textChunks_[textChunk_].units.get();
+  textRoom_ = textChunks_[textChunk_].capacity;
+  return StoreText(text);
 }
 
 void VisibleTree::ReadSnapshot(VisibleTreeNode& node) {
@@ -137,7 +134,8 @@ void VisibleTree::Clear() {
   size_ = 0;
   windows_.clear();
   textChunk_ = 0;
-  textUsed_ = 0;
+  textNext_ = nullptr;
+  textRoom_ = 0;
   VisibleTreeNode& top = Append(nullptr, 0, kNoNode);
   top.name = StoreText(u"root");
 }

@@ -132,12 +132,23 @@ class VisibleTree {
   // A copy of `node` (snapshot and record) outside the tree's links (no
   // parent, no children), holding its own reference to the element.
   VisibleTreeNode& AppendCopy(const VisibleTreeNode& node);
-  // A copy of `text` in the tree's text store, valid until Clear.
-  SnapshotSpan StoreText(std::u16string_view text);
+  // A copy of `text` in the tree's text store, valid until Clear. Inline
+  // while the current chunk has room; only moving to another chunk is a call.
+  SnapshotSpan StoreText(std::u16string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > textRoom_) return StoreTextInNextChunk(text);
+    char16_t* at = textNext_;
+    std::char_traits<char16_t>::copy(at, text.data(), text.size());
+    textNext_ += text.size();
+    textRoom_ -= text.size();
+    return SnapshotSpan{at, static_cast<uint32_t>(text.size())};
+  }
 
  private:
   static constexpr size_t kChunk = 512;
   static constexpr size_t kTextChunk = 32768;
+
+  SnapshotSpan StoreTextInNextChunk(std::u16string_view text);
 
   std::vector<std::unique_ptr<VisibleTreeNode[]>> chunks_;
   // The text store: chunks filled in order and refilled after Clear; a
@@ -147,8 +158,9 @@ class VisibleTree {
     size_t capacity = 0;
   };
   std::vector<TextChunk> textChunks_;
-  size_t textChunk_ = 0;
-  size_t textUsed_ = 0;
+  size_t textChunk_ = 0;       // the chunk being filled
+  char16_t* textNext_ = nullptr;  // its first free unit
+  size_t textRoom_ = 0;          // its free units
   std::vector<uint32_t> windows_;  // the root's children
   size_t size_ = 0;
 };
