@@ -56,12 +56,15 @@ uintptr_t HostIdentity(IHostElement* element) {
   return reinterpret_cast<uintptr_t>(unknown);
 }
 
-void AssignIdentity(uintptr_t identity, std::u16string& out) {
-  char digits[24];
+size_t IdentityDigits(uintptr_t identity, char (&digits)[kIdentityDigits]) {
   const auto value = static_cast<long long>(static_cast<intptr_t>(identity));
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return static_cast<size_t>(std::to_chars(digits, digits + kIdentityDigits, value).ptr - digits);
+}
+
+void AssignIdentity(uintptr_t identity, std::u16string& out) {
+  char digits[kIdentityDigits];
   // Widened one by one: assigning the char range would build a temporary.
-  out.resize(static_cast<size_t>(end - digits));
+  out.resize(IdentityDigits(identity, digits));
   for (size_t at = 0; at < out.size(); ++at) out[at] = static_cast<char16_t>(digits[at]);
 }
 

@@ -16,10 +16,12 @@ int32_t Effective(int32_t own, int32_t fallback) { return own >= 1 ? own : fallb
 }  // namespace
 
 std::u16string ExposureKey(uintptr_t identity, const std::u16string& uniqueId) {
-  std::u16string key = FormatIdentity(identity);
-  key.reserve(key.size() + 1 + uniqueId.size());
-  key += u'_';
-  key += uniqueId;
+  char digits[kIdentityDigits];
+  const size_t length = IdentityDigits(identity, digits);
+  // Made at its full length at once: one allocation per key.
+  std::u16string key(length + 1 + uniqueId.size(), u'_');
+  for (size_t at = 0; at < length; ++at) key[at] = static_cast<char16_t>(digits[at]);
+  std::char_traits<char16_t>::copy(key.data() + length + 1, uniqueId.data(), uniqueId.size());
   return key;
 }
 

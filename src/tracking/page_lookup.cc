@@ -18,15 +18,15 @@ namespace {
 std::optional<std::u16string_view> LastPageParamPiece(std::u16string_view text) {
   constexpr std::u16string_view kPrefix = u"pgid=";
   std::optional<std::u16string_view> found;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = start;
-    while (end < text.size() && text[end] != u'&') ++end;
-    if (text.substr(start, end - start).starts_with(kPrefix))
-      found = text.substr(start + kPrefix.size(), end - start - kPrefix.size());
-    start = end + 1;
+  const char16_t* const end = text.data() + text.size();
+  for (const char16_t* piece = text.data();; ++piece) {
+    const char16_t* stop = piece;
+    while (stop != end && *stop != u'&') ++stop;
+    const std::u16string_view whole(piece, static_cast<size_t>(stop - piece));
+    if (whole.starts_with(kPrefix)) found = whole.substr(kPrefix.size());
+    if (stop == end) return found;
+    piece = stop;
   }
-  return found;
 }
 
 bool HasSurrogate(std::u16string_view text) {
