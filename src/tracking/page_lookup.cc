@@ -2,6 +2,9 @@
 // are compared as UTF-16 code units, exactly and case-sensitively.
 #include "tracking/page_lookup.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,6 +15,26 @@
 
 namespace {
 
+// The first "&" in [from, end), or end: four units at a time, each word
+// tested for a unit equal to "&" (the lowest flagged lane of the classic
+// zero-lane test is always exact).
+const char16_t* FindAmpersand(const char16_t* from, const char16_t* end) {
+  constexpr uint64_t kLanes = 0x0001000100010001ull;
+  constexpr uint64_t kHigh = 0x8000800080008000ull;
+  for (; end - from >= 4; from += 4) {
+    uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    const uint64_t diff = word ^ (kLanes * u'&');
+    const uint64_t flagged = (diff - kLanes) & ~diff & kHigh;
+    if (flagged == 0) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return from + std::countr_zero(flagged) / 16;
+    break;
+  }
+  while (from != end && *from != u'&') ++from;
+  return from;
+}
+
 // The value of the last piece of a parameter string whose key is "pgid",
 // found in one pass: a piece has that key exactly when it starts with
 // "pgid=" (its first "=" then follows the key).
@@ -20,8 +43,7 @@ std::optional<std::u16string_view> LastPageParamPiece(std::u16string_view text) 
   std::optional<std::u16string_view> found;
   const char16_t* const end = text.data() + text.size();
   for (const char16_t* piece = text.data();; ++piece) {
-    const char16_t* stop = piece;
-    while (stop != end && *stop != u'&') ++stop;
+    const char16_t* const stop = FindAmpersand(piece, end);
     const std::u16string_view whole(piece, static_cast<size_t>(stop - piece));
     if (whole.starts_with(kPrefix)) found = whole.substr(kPrefix.size());
     if (stop == end) return found;

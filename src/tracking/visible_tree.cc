@@ -112,7 +112,7 @@ SnapshotSpan VisibleTree::StoreTextInNextChunk(std::u16string_view text) {
     ++textChunk_;
   if (textChunk_ == textChunks_.size()) {
     const size_t capacity = std::max(kTextChunk, text.size());
-    textChunks_.push_back(TextChunk{std::make_unique<char16_t[]>(capacity), capacity});
+    textChunks_.push_back(TextChunk{std::make_unique_for_overwrite<char16_t[]>(capacity), capacity});
   }
   textNext_ = textChunks_[textChunk_].units.get();
   textRoom_ = textChunks_[textChunk_].capacity;
