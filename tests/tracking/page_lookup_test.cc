@@ -157,6 +157,35 @@ TEST(PageIdMatchesTest, ComparesThePgidExactly) {
     EXPECT_EQ(PageIdMatches(WithParams(c.params), c.pageId), c.matches) << U8(c.params);
 }
 
+// The "pgid" piece is found by its position among the "&"s, so they are
+// placed at every offset; a lone surrogate goes the general way (it reads
+// as U+FFFD, as it did through UTF-8).
+TEST(PageIdMatchesTest, FindsTheLastPgidPieceWhereverTheSeparatorsFall) {
+  for (size_t filler = 0; filler < 10; ++filler) {
+    const std::u16string pad = u"k=" + std::u16string(filler, u'v');
+    const std::u16string params = pad + u"&pgid=first&" + pad + u"&pgid=home&" + pad;
+    EXPECT_TRUE(PageIdMatches(WithParams(params.c_str()), u"home")) << U8(params.c_str());
+    EXPECT_FALSE(PageIdMatches(WithParams(params.c_str()), u"first")) << U8(params.c_str());
+    const std::u16string last = pad + u"&" + pad + u"&pgid=end";
+    EXPECT_TRUE(PageIdMatches(WithParams(last.c_str()), u"end")) << U8(last.c_str());
+  }
+  struct Case {
+    std::u16string params;
+    std::u16string pageId;
+    bool matches;
+  };
+  const Case cases[] = {
+      {u"xpgid=home", u"home", false},   {u"pgidx=home", u"home", false},
+      {u"pgid", u"", false},             {u"a=1&&pgid=home&", u"home", true},
+      {u"pgid==x", u"=x", true},         {u"pgid=home&pgid=", u"home", false},
+      {std::u16string(u"pgid=a") + char16_t(0xD800), std::u16string(u"a") + char16_t(0xFFFD), true},
+      {std::u16string(u"pgid=a") + char16_t(0xD800), std::u16string(u"a") + char16_t(0xD800), false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PageIdMatches(WithParams(c.params.c_str()), c.pageId), c.matches)
+        << U8(c.params.c_str());
+}
+
 TEST(IsH5PageTest, NeedsExactlyOneInTheParameterString) {
   struct Case {
     const char16_t* params;
