@@ -103,8 +103,9 @@ ReportTask MakeTask(const std::u16string& eventName, IReportChannel* channel,
   task.customParams = std::make_shared<const CustomParams>(TenGlobalParams());
   task.paramCallbacks = std::make_shared<const ParamCallbacks>(FifteenCallbacks(owner));
   task.eventName = eventName;
-  task.info = eventName == u"zr_video_end" ? RichRecordWithMap(u"video", 7) : RichRecord(u"subject", 7);
-  if (eventName == u"zr_pgin") task.info.elementId.clear();
+  ElementInfo info = eventName == u"zr_video_end" ? RichRecordWithMap(u"video", 7) : RichRecord(u"subject", 7);
+  if (eventName == u"zr_pgin") info.elementId.clear();
+  task.info = info;
   ContextSnapshot context{RichRecord(u"click_page", 3), RichRecord(u"ref_page", 2),
                           RichRecord(u"creation_page", 1), RichRecord(u"creation_element", 11),
                           RichRecord(u"last_click_element", 12)};

@@ -1,7 +1,9 @@
 // The worker's cost per event (the five composition steps, the event's own
 // keys with "udf_kv", delivery to a channel that walks every pair) beside
-// the least work that yields the same pairs: a std::map of them and one
-// serialisation of the same JSON value.
+// two references: the least work that yields the same pairs (the final
+// pairs copied into a vector, "udf_kv" streamed once with JsonCpp's
+// quoting, its nested page objects as ready text) and the naive form (a
+// std::map of them and one serialisation of the whole JSON value).
 #include <benchmark/benchmark.h>
 #include <json/reader.h>
 #include <json/writer.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "compose/object_text.h"
 #include "core/report_task.h"
 #include "host/fake_providers.h"
 #include "host/recording_channel.h"
@@ -95,5 +98,61 @@ void BM_ComposeFloor(benchmark::State& state) {
   state.counters["pairs_per_event"] = static_cast<double>(event.pairs.size() + 1);
 }
 BENCHMARK(BM_ComposeFloor)->Arg(0)->Arg(1)->Arg(2);
+
+// One top-level member of the delivered "udf_kv": a string, or an object
+// whose text the module writes once per shared snapshot and splices in.
+struct UdfMember {
+  std::string name;
+  std::string value;
+  bool raw;
+};
+
+std::vector<UdfMember> Members(const Json::Value& udfKv) {
+  std::vector<UdfMember> members;
+  const std::unique_ptr<Json::StreamWriter> writer = CompactWriter();
+  for (const std::string& name : udfKv.getMemberNames()) {
+    const Json::Value& value = udfKv[name];
+    if (value.isString()) {
+      members.push_back(UdfMember{name, value.asString(), false});
+    } else {
+      std::ostringstream out;
+      writer->write(value, &out);
+      members.push_back(UdfMember{name, out.str(), true});
+    }
+  }
+  return members;
+}
+
+void BM_ComposeStreamFloor(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  const FinalEvent event = ComposeOnce(static_cast<int>(state.range(0)));
+  const std::vector<UdfMember> members = Members(event.udfKv);
+  auto stream = [&members] {
+    std::string text = "{";
+    for (const UdfMember& member : members) {
+      if (text.size() > 1) text += ',';
+      compose::AppendQuoted(text, member.name);
+      text += ':';
+      if (member.raw) {
+        text += member.value;
+      } else {
+        compose::AppendQuoted(text, member.value);
+      }
+    }
+    text += '}';
+    return text;
+  };
+  if (stream() != event.udfKvText) {
+    state.SkipWithError("the streamed udf_kv differs from the delivered text");
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<std::pair<std::string, std::string>> params(event.pairs.begin(), event.pairs.end());
+    params.emplace_back("udf_kv", stream());
+    benchmark::DoNotOptimize(params);
+  }
+  state.counters["pairs_per_event"] = static_cast<double>(event.pairs.size() + 1);
+}
+BENCHMARK(BM_ComposeStreamFloor)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

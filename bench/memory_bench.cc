@@ -1,23 +1,33 @@
 // Resident size of a long run: one million events through the worker task
 // (composition and delivery), with the process's resident size sampled
 // after the first hundred thousand and at the end. A pipeline that keeps
-// nothing per event ends where it stood after the warm-up.
+// nothing per event ends where it stood after the warm-up. And the peak of
+// a burst: a host posting 200 000 element events while the worker cannot
+// take any, every one of them queued and then delivered.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "bench_data.h"
 #include "core/report_task.h"
 #include "host/fake_providers.h"
+#include "host_pairs.h"
+#include "posting_reporter.h"
+#include "tallyhawk/tallyhawk.h"
 #include "walking_channel.h"
 
 namespace {
 
 constexpr int kWarmEvents = 100000;
 constexpr int kTotalEvents = 1000000;
+constexpr int kBurstEvents = 200000;
+constexpr size_t kBurstPairs = 40;
 
 // Resident set size in MiB from /proc/self/statm (second field, in pages).
 double ResidentMiB() {
@@ -31,6 +41,58 @@ double ResidentMiB() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
          (1024.0 * 1024.0);
 }
+
+// A "Vm..." line of /proc/self/status in MiB, or -1.
+double StatusMiB(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  double mib = -1;
+  const size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+      mib = std::strtod(line + length + 1, nullptr) / 1024.0;
+      break;
+    }
+  }
+  std::fclose(status);
+  return mib;
+}
+
+// Starts a new peak: writing 5 to clear_refs resets VmHWM to the current
+// resident size, so earlier benchmarks in this process do not count.
+void ResetPeakResident() {
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+}
+
+void BM_BurstMemory(benchmark::State& state) {
+  bench::PostingReporter& posting = bench::Reporter();
+  bench::HostIterable pairs(bench::HostPairs(kBurstPairs, bench::kPostedPageId));
+  const bench::HostString name(u"zr_clck");
+  ITallyhawk* api = Ko_GetTallyhawk();
+  double before = 0;
+  double peak = 0;
+  double queued = 0;
+  for (auto _ : state) {
+    before = ResidentMiB();
+    ResetPeakResident();
+    posting.HoldWorker();
+    for (int i = 0; i < kBurstEvents; ++i) api->ReportElementEvent(name, &pairs);
+    queued = ResidentMiB();
+    posting.ReleaseWorker();
+    peak = StatusMiB("VmHWM");
+    // Hands the freed queue back, so that later benchmarks start lean.
+    malloc_trim(0);
+  }
+  state.counters["rss_before_MiB"] = before;
+  state.counters["rss_queued_MiB"] = queued;
+  state.counters["peak_rss_MiB"] = peak;
+  state.counters["bytes_per_queued_event"] = (queued - before) * 1024.0 * 1024.0 / kBurstEvents;
+}
+BENCHMARK(BM_BurstMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 void BM_PipelineMemory(benchmark::State& state) {
   bench::UseBenchPlatform();

@@ -1,13 +1,23 @@
 // Scans of one window of tile lists on the UI thread: the first scan, where
-// every page is entered and every element exposed, and the steady scan,
-// where nothing changed. Posted events are discarded so that only the
-// scan itself is measured.
+// every page is entered and every element exposed, the steady scan, where
+// nothing changed, and the floor under both: the host getters a steady
+// scan calls, called once each and nothing else. Posted events are
+// discarded so that only the scan itself is measured.
+//
+// The goals are measured on the cheap substitute host (PlainElement), whose
+// getters cost what a real host's plain virtual getters cost; the same
+// scans on the counting host of the tests (FakeElement, a process-wide lock
+// per getter) are reported beside them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
+#include "alloc_counter.h"
+#include "tallyhawk/tallyhawk.h"
 #include "bench_data.h"
 #include "tracking/app_lifecycle.h"
 #include "tracking/event_poster.h"
@@ -16,6 +26,11 @@
 #include "ui_tree.h"
 
 namespace {
+
+using fakehost::HostCall;
+using fakehost::HostCallCounts;
+using fakehost::kHostCallKinds;
+using fakehost::PlainElement;
 
 class CountingPoster final : public EventPoster {
  public:
@@ -40,27 +55,52 @@ struct Tracker {
 };
 
 // The window registered for the length of one benchmark run.
+template <typename Window>
 class RegisteredFor {
  public:
-  explicit RegisteredFor(bench::TileWindow& window) : window_(window) { window_.Register(); }
+  explicit RegisteredFor(Window& window) : window_(window) { window_.Register(); }
   RegisteredFor(const RegisteredFor&) = delete;
   RegisteredFor& operator=(const RegisteredFor&) = delete;
   ~RegisteredFor() { window_.Unregister(); }
 
  private:
-  bench::TileWindow& window_;
+  Window& window_;
 };
 
-void SetTreeCounters(benchmark::State& state, const bench::TileWindow& window) {
+template <typename Window>
+void SetTreeCounters(benchmark::State& state, const Window& window) {
   state.counters["objects"] = static_cast<double>(window.objects());
   state.counters["pages"] = static_cast<double>(window.pages());
   state.counters["elements"] = static_cast<double>(window.elements());
 }
 
-void BM_Rescan(benchmark::State& state) {
-  bench::UseBenchPlatform();
-  bench::TileWindow window(static_cast<size_t>(state.range(0)));
-  const RegisteredFor registered(window);
+// Host calls counted on the cheap host since the last reset.
+void ResetCalls(const bench::PlainTileWindow& window) {
+  for (PlainElement* element : window.all()) element->ResetCalls();
+}
+
+uint64_t TotalCalls(const bench::PlainTileWindow& window) {
+  uint64_t total = 0;
+  for (const PlainElement* element : window.all())
+    for (uint32_t calls : element->Calls()) total += calls;
+  return total;
+}
+
+// Runs `scan` once more outside the timing and reports the host calls and
+// the C++ allocations it made.
+template <typename Scan>
+void SetCallCounters(benchmark::State& state, const bench::PlainTileWindow& window, Scan scan) {
+  ResetCalls(window);
+  const uint64_t allocationsBefore = bench::AllocationCount();
+  scan();
+  state.counters["allocs_per_scan"] =
+      static_cast<double>(bench::AllocationCount() - allocationsBefore);
+  state.counters["host_calls"] = static_cast<double>(TotalCalls(window));
+  state.counters["host_calls_per_object"] =
+      static_cast<double>(TotalCalls(window)) / static_cast<double>(window.objects());
+}
+
+size_t FirstScan(benchmark::State& state) {
   std::unique_ptr<Tracker> fresh;
   size_t posted = 0;
   for (auto _ : state) {
@@ -71,44 +111,266 @@ void BM_Rescan(benchmark::State& state) {
     fresh->tracker.Rescan();
     posted = fresh->poster.posted;
   }
+  return posted;
+}
+
+template <typename Window>
+void RunFirstScan(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  Window window(static_cast<size_t>(state.range(0)));
+  const RegisteredFor<Window> registered(window);
+  const size_t posted = FirstScan(state);
   SetTreeCounters(state, window);
   state.counters["events_per_scan"] = static_cast<double>(posted);
+  if constexpr (std::is_same_v<Window, bench::PlainTileWindow>) {
+    SetCallCounters(state, window, [] {
+      Tracker fresh;
+      fresh.tracker.Rescan();
+    });
+  }
 }
-BENCHMARK(BM_Rescan)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // A window with a tracker that has scanned it once. Kept across the runs of
 // one size (the library calls a benchmark several times to settle its
 // iteration count, then once per repetition), so the first scan is paid
 // once per size, not once per run.
+template <typename Window>
 struct ScannedWindow {
   explicit ScannedWindow(size_t objects) : requested(objects), window(objects) {
-    const RegisteredFor registered(window);
+    const RegisteredFor<Window> registered(window);
     scanned.tracker.Rescan();
   }
   size_t requested;
-  bench::TileWindow window;
+  Window window;
   Tracker scanned;
 };
 
-ScannedWindow& ScannedWindowOf(size_t objects) {
-  static std::unique_ptr<ScannedWindow> current;
+template <typename Window>
+ScannedWindow<Window>& ScannedWindowOf(size_t objects) {
+  static std::unique_ptr<ScannedWindow<Window>> current;
   if (!current || current->requested != objects) {
     current.reset();
-    current = std::make_unique<ScannedWindow>(objects);
+    current = std::make_unique<ScannedWindow<Window>>(objects);
   }
   return *current;
 }
 
-void BM_RescanSteady(benchmark::State& state) {
+template <typename Window>
+void RunSteadyScan(benchmark::State& state) {
   bench::UseBenchPlatform();
-  ScannedWindow& steady = ScannedWindowOf(static_cast<size_t>(state.range(0)));
-  const RegisteredFor registered(steady.window);
+  ScannedWindow<Window>& steady = ScannedWindowOf<Window>(static_cast<size_t>(state.range(0)));
+  const RegisteredFor<Window> registered(steady.window);
   const size_t before = steady.scanned.poster.posted;
   for (auto _ : state) steady.scanned.tracker.Rescan();
   SetTreeCounters(state, steady.window);
   state.counters["events_after_first"] =
       static_cast<double>(steady.scanned.poster.posted - before);
+  if constexpr (std::is_same_v<Window, bench::PlainTileWindow>)
+    SetCallCounters(state, steady.window, [&steady] { steady.scanned.tracker.Rescan(); });
 }
+
+// The steady scan as a host asks for it: RescanNow of the process's
+// reporter, over the window registered with the process's manager. The
+// reporter scanned the window once before the timing, and the worker has
+// delivered what that scan posted.
+void BM_RescanNowSteady(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  bench::PlainTileWindow window(static_cast<size_t>(state.range(0)));
+  const RegisteredFor<bench::PlainTileWindow> registered(window);
+  ITallyhawk* reporter = Ko_GetTallyhawk();
+  reporter->RescanNow();
+  reporter->WaitForDelivery(60000);
+  for (auto _ : state) reporter->RescanNow();
+  SetTreeCounters(state, window);
+  // Leaves the reporter with an empty set, so the next size starts afresh.
+  window.Unregister();
+  reporter->RescanNow();
+  reporter->WaitForDelivery(60000);
+}
+BENCHMARK(BM_RescanNowSteady)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_Rescan(benchmark::State& state) { RunFirstScan<bench::PlainTileWindow>(state); }
+BENCHMARK(BM_Rescan)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_RescanSteady(benchmark::State& state) { RunSteadyScan<bench::PlainTileWindow>(state); }
 BENCHMARK(BM_RescanSteady)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_RescanLockedHost(benchmark::State& state) {
+  RunFirstScan<bench::LockedTileWindow>(state);
+}
+BENCHMARK(BM_RescanLockedHost)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_RescanSteadyLockedHost(benchmark::State& state) {
+  RunSteadyScan<bench::LockedTileWindow>(state);
+}
+BENCHMARK(BM_RescanSteadyLockedHost)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A hostile shape: one window whose children are `range(0)` elements side
+// by side, none covering another. Every element's cover test looks at the
+// siblings after it.
+void BM_RescanSteadyWide(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  fakehost::ComPtr<PlainElement> window = PlainElement::Make("wide");
+  const auto width = static_cast<LONG>(state.range(0));
+  window->WithRect({0, 0, width, 10});
+  std::vector<PlainElement*> elements;
+  for (LONG n = 0; n < width; ++n) {
+    std::string id = "e";
+    id += std::to_string(n);
+    elements.push_back(&window->AddChild("e", {n, 0, n + 1, 10}).WithElementId(id));
+  }
+  Ko_GetReportWindowMgr()->AddWindow(window.get());
+  {
+    Tracker scanned;
+    scanned.tracker.Rescan();
+    for (auto _ : state) scanned.tracker.Rescan();
+    for (PlainElement* element : elements) element->ResetCalls();
+    scanned.tracker.Rescan();
+    uint64_t calls = 0;
+    for (const PlainElement* element : elements)
+      for (uint32_t count : element->Calls()) calls += count;
+    state.counters["host_calls_per_object"] = static_cast<double>(calls) / static_cast<double>(width);
+  }
+  Ko_GetReportWindowMgr()->RemoveWindow(window.get());
+}
+BENCHMARK(BM_RescanSteadyWide)->Arg(1000)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The floor: for each object, in host order, the calls of each kind a
+// steady scan made on it, made again and nothing else but what the host's
+// answers oblige (a BSTR freed, a returned reference released).
+struct FloorStep {
+  IHostElement* element;
+  HostCallCounts calls;
+};
+
+void Repeat(uint32_t times, IHostElement* element,
+            HRESULT (STDMETHODCALLTYPE IHostElement::*getter)(BSTR*)) {
+  for (; times > 0; --times) {
+    BSTR text = nullptr;
+    (element->*getter)(&text);
+    SysFreeString(text);
+  }
+}
+
+void Repeat(uint32_t times, IHostElement* element,
+            HRESULT (STDMETHODCALLTYPE IHostElement::*getter)(LONG*)) {
+  for (; times > 0; --times) {
+    LONG value = 0;
+    (element->*getter)(&value);
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+void Repeat(uint32_t times, IHostElement* element,
+            HRESULT (STDMETHODCALLTYPE IHostElement::*getter)(IHostElement**)) {
+  for (; times > 0; --times) {
+    IHostElement* found = nullptr;
+    (element->*getter)(&found);
+    if (found) found->Release();
+  }
+}
+
+// Makes the call of one kind `times` times on `e`.
+void Call(IHostElement* e, HostCall call, uint32_t times) {
+  switch (call) {
+    case HostCall::kQueryInterface:
+      for (; times > 0; --times) {
+        void* unknown = nullptr;
+        e->QueryInterface(IID_IUnknown, &unknown);
+        if (unknown) static_cast<IUnknown*>(unknown)->Release();
+      }
+      return;
+    case HostCall::kGetRect:
+      for (; times > 0; --times) {
+        RECT rect{0, 0, 0, 0};
+        e->GetRect(&rect);
+        benchmark::DoNotOptimize(rect);
+      }
+      return;
+    case HostCall::kGetName: return Repeat(times, e, &IHostElement::GetName);
+    case HostCall::kGetPageId: return Repeat(times, e, &IHostElement::GetPageId);
+    case HostCall::kGetParams: return Repeat(times, e, &IHostElement::GetParams);
+    case HostCall::kGetUniqueId: return Repeat(times, e, &IHostElement::GetUniqueId);
+    case HostCall::kGetElementId: return Repeat(times, e, &IHostElement::GetElementId);
+    case HostCall::kGetHidden: return Repeat(times, e, &IHostElement::GetHidden);
+    case HostCall::kGetVisible: return Repeat(times, e, &IHostElement::GetVisible);
+    case HostCall::kGetWindowId: return Repeat(times, e, &IHostElement::GetWindowId);
+    case HostCall::kGetStackOrder: return Repeat(times, e, &IHostElement::GetStackOrder);
+    case HostCall::kGetPageStep: return Repeat(times, e, &IHostElement::GetPageStep);
+    case HostCall::kGetClickPolicy: return Repeat(times, e, &IHostElement::GetClickPolicy);
+    case HostCall::kGetExposurePolicy: return Repeat(times, e, &IHostElement::GetExposurePolicy);
+    case HostCall::kGetExposureEndPolicy:
+      return Repeat(times, e, &IHostElement::GetExposureEndPolicy);
+    case HostCall::kGetCreatesPage: return Repeat(times, e, &IHostElement::GetCreatesPage);
+    case HostCall::kGetSkipAsCreator: return Repeat(times, e, &IHostElement::GetSkipAsCreator);
+    case HostCall::kGetFirstChild: return Repeat(times, e, &IHostElement::GetFirstChild);
+    case HostCall::kGetNextSibling: return Repeat(times, e, &IHostElement::GetNextSibling);
+  }
+}
+
+[[gnu::noinline]] void WalkFloor(const std::vector<FloorStep>& steps) {
+  for (const FloorStep& step : steps)
+    for (size_t kind = 0; kind < kHostCallKinds; ++kind)
+      if (const uint32_t times = step.calls[kind]) Call(step.element, static_cast<HostCall>(kind), times);
+}
+
+// Registering and removing the window are not part of the scan, so the
+// counts are taken inside the registration and cleared after it.
+std::vector<FloorStep> StepsOfOneSteadyScan(ScannedWindow<bench::PlainTileWindow>& steady) {
+  std::vector<FloorStep> steps;
+  {
+    const RegisteredFor<bench::PlainTileWindow> registered(steady.window);
+    ResetCalls(steady.window);
+    steady.scanned.tracker.Rescan();
+    for (PlainElement* element : steady.window.all()) steps.push_back({element, element->Calls()});
+  }
+  ResetCalls(steady.window);
+  return steps;
+}
+
+// The same calls replayed one by one in the order the scan made them: what
+// the host's side of a scan costs when its objects are visited as the
+// walk visits them (a comparison beside the floor, not the floor).
+void Replay(const std::vector<PlainElement::CallRecord>& calls) {
+  for (const auto& [element, call] : calls) Call(element, call, 1);
+}
+
+void BM_HostCallsInScanOrder(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
+  std::vector<PlainElement::CallRecord> calls;
+  {
+    const RegisteredFor<bench::PlainTileWindow> registered(steady.window);
+    PlainElement::RecordCallsInto(&calls);
+    steady.scanned.tracker.Rescan();
+    PlainElement::RecordCallsInto(nullptr);
+  }
+  for (auto _ : state) Replay(calls);
+  SetTreeCounters(state, steady.window);
+  state.counters["host_calls"] = static_cast<double>(calls.size());
+}
+BENCHMARK(BM_HostCallsInScanOrder)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_HostWalkFloor(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
+  const std::vector<FloorStep> steps = StepsOfOneSteadyScan(steady);
+  WalkFloor(steps);
+  for (const FloorStep& step : steps) {
+    if (static_cast<const PlainElement*>(step.element)->Calls() != step.calls) {
+      state.SkipWithError("the floor's host calls differ from the steady scan's");
+      return;
+    }
+  }
+  uint64_t calls = 0;
+  for (const FloorStep& step : steps)
+    for (uint32_t count : step.calls) calls += count;
+  for (auto _ : state) WalkFloor(steps);
+  SetTreeCounters(state, steady.window);
+  state.counters["host_calls"] = static_cast<double>(calls);
+  state.counters["host_calls_per_object"] =
+      static_cast<double>(calls) / static_cast<double>(steady.window.objects());
+}
+BENCHMARK(BM_HostWalkFloor)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

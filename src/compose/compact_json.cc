@@ -4,6 +4,8 @@
 
 #include <json/writer.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -50,16 +52,27 @@ size_t SequenceLength(std::string_view text, size_t i) {
   return length;
 }
 
+}  // namespace
+
 bool IsValidUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
+  // ASCII, the common case, eight bytes at a time.
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const size_t length = SequenceLength(text, i);
     if (length == 0) return false;
     i += length;
   }
   return true;
 }
-
-}  // namespace
 
 std::string ToCompactJson(const Json::Value& value) {
   thread_local const std::unique_ptr<Json::StreamWriter> writer = NewCompactWriter();

@@ -6,6 +6,8 @@
 
 #include <json/value.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,21 @@ namespace compose {
 // valid UTF-8 (see ValidUtf8): the writer decodes without checking and would
 // swallow the bytes after a broken sequence. Uses one writer per thread.
 std::string ToCompactJson(const Json::Value& value);
+
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
+// values above U+10FFFF). ASCII, the common case, is checked inline.
+bool IsValidUtf8(std::string_view text);
+inline bool IsAscii(std::string_view text) {
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
 
 // `text` unchanged when it is valid UTF-8; otherwise a copy in which every
 // invalid sequence is replaced by U+FFFD. For bytes that came from the host.

@@ -1,13 +1,14 @@
 // The snapshot of one host object's tracking properties. Every posted event
 // carries one as its subject; the reporter keeps six as page context
-// records. A value type: copies are deep.
+// records. A value type: copies are deep, except that the user-defined
+// pairs are an immutable block shared by the copies.
 #ifndef TALLYHAWK_COMPOSE_ELEMENT_INFO_H
 #define TALLYHAWK_COMPOSE_ELEMENT_INFO_H
 
 #include <cstdint>
 #include <string>
 
-#include "compose/param_map.h"
+#include "compose/packed_pairs.h"
 #include "tallyhawk/host.h"
 
 struct ElementInfo {
@@ -30,7 +31,7 @@ struct ElementInfo {
   int64_t exposureStayMs = 0;
   int32_t pageStep = 0;
   // When non-empty, used instead of parsing `params` by every "pgid" lookup.
-  ParamMap paramMap;
+  PackedPairs paramMap;
   int32_t clickPolicy = 0;
   int32_t exposurePolicy = 0;
   int32_t exposureEndPolicy = 0;
@@ -38,6 +39,9 @@ struct ElementInfo {
   IHostElement* hostElement = nullptr;
   int32_t createsPage = 0;
   int32_t skipAsCreator = 0;
+
+  // Every field equal; lets a caller skip replacing a record with its equal.
+  bool operator==(const ElementInfo&) const = default;
 };
 
 #endif

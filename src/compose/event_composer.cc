@@ -30,6 +30,11 @@ void EventComposer::AddCustomParams(const CustomParams& customParams) {
     eventParams.insert_or_assign(platform::Utf16ToUtf8(name), platform::Utf16ToUtf8(value));
 }
 
+void EventComposer::AddSystemParams() {
+  for (const SystemValueRow& row : systemValueRows())
+    eventParams.insert_or_assign(row.key, platform::Utf16ToUtf8(row.value()));
+}
+
 void EventComposer::AddSystemParams(const SystemParamTable& table) {
   for (const auto& [key, provider] : table) {
     if (!provider) continue;

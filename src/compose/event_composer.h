@@ -32,8 +32,11 @@ class EventComposer {
 
   // Step 1: host-set global parameters.
   void AddCustomParams(const CustomParams& customParams);
-  // Step 2: device and environment values, one row of the table at a time.
-  void AddSystemParams(const SystemParamTable& table = systemParamTable());
+  // Step 2: device and environment values, one row at a time, read
+  // straight from the values (no BSTR copies).
+  void AddSystemParams();
+  // Step 2 through the BSTR providers of `table`, for tables made by hand.
+  void AddSystemParams(const SystemParamTable& table);
   // Step 3: host callbacks invoked on paramCallbackOwner (skipped when null).
   void AddCallbackParams(const ParamCallbacks& paramCallbacks);
   // Step 4: the seven state keys; absent strings give empty values.

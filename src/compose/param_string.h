@@ -3,6 +3,8 @@
 #ifndef TALLYHAWK_COMPOSE_PARAM_STRING_H
 #define TALLYHAWK_COMPOSE_PARAM_STRING_H
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "compose/element_info.h"
@@ -39,7 +41,10 @@ void ForEachParamPiece(std::u16string_view text, Visit&& visit) {
 // (no trimming, no percent decoding); a later duplicate key wins.
 ParamMap ParseParamString(std::u16string_view text);
 
-// `info.paramMap` when it is non-empty, else the parsed `info.params`.
-ParamMap GetElementParams(const ElementInfo& info);
+// The value of the user-defined pair `key`, which must be plain ASCII:
+// looked up in `info.paramMap` when that is non-empty, else among the pieces
+// of `info.params` (a later piece wins), converting only the value found.
+// Nothing when there is no such pair.
+std::optional<std::string> ElementParam(const ElementInfo& info, std::string_view key);
 
 #endif

@@ -1,15 +1,15 @@
 // The three forms of "udf_kv" (page, element, video) and the nested page and
 // element objects they share. The objects made from the page context records
-// are written once per shared snapshot of those records and spliced into the
-// text of each event's object.
+// are written once per shared snapshot of those records; each event's own
+// object is streamed member by member with their text spliced in.
 #include "compose/udf_kv.h"
 
 #include <memory>
 #include <string>
 
 #include "compose/compact_json.h"
+#include "compose/object_text.h"
 #include "compose/param_string.h"
-#include "compose/spliced_json.h"
 #include "platform/text.h"
 
 namespace compose {
@@ -19,21 +19,25 @@ Json::Value Text(std::u16string_view text) { return Json::Value(platform::Utf16T
 
 Json::Value Decimal(int64_t number) { return Json::Value(std::to_string(number)); }
 
-// "pgid" and "pg_stp" of a page, assigned after its pairs so they win.
-template <class Object>
-void AssignPageIdentity(Object& object, const ElementInfo& page) {
+// "pgid" and "pg_stp" of a page.
+void AssignPageIdentity(Json::Value& object, const ElementInfo& page) {
   object["pgid"] = Text(page.pageId);
   object["pg_stp"] = Decimal(page.pageStep);
 }
 
-template <class Object>
-void AssignPairs(Object& object, const ElementInfo& info) {
+void AssignPageIdentity(ObjectText& object, const ElementInfo& page) {
+  object.String("pgid", object.Keep(platform::Utf16ToUtf8(page.pageId)));
+  object.String("pg_stp", object.Keep(std::to_string(page.pageStep)));
+}
+
+// The packed pairs are valid UTF-8 already; params pieces become so.
+void AssignPairs(ObjectText& object, const ElementInfo& info) {
   if (!info.paramMap.empty()) {
-    for (const auto& [key, value] : info.paramMap) object[ValidUtf8(key)] = ValidUtf8(value);
+    object.Pairs(info.paramMap);
     return;
   }
   ForEachParamPiece(info.params, [&object](std::u16string_view key, std::u16string_view value) {
-    object[platform::Utf16ToUtf8(key)] = Text(value);
+    object.String(object.Keep(platform::Utf16ToUtf8(key)), object.Keep(platform::Utf16ToUtf8(value)));
   });
 }
 
@@ -46,11 +50,21 @@ std::optional<std::string> TextOf(const std::optional<Json::Value>& value) {
   return ToCompactJson(*value);
 }
 
-const std::string* SplicedText(const std::optional<std::string>& text) { return text ? &*text : nullptr; }
+void SpliceIfPresent(ObjectText& object, std::string_view name, const std::optional<std::string>& text) {
+  if (text) object.Raw(name, *text);
+}
 
 }  // namespace
 
-void AssignElementParams(Json::Value& object, const ElementInfo& info) { AssignPairs(object, info); }
+void AssignElementParams(Json::Value& object, const ElementInfo& info) {
+  if (!info.paramMap.empty()) {
+    for (const auto& [key, value] : info.paramMap.Sorted()) object[std::string(key)] = std::string(value);
+    return;
+  }
+  ForEachParamPiece(info.params, [&object](std::u16string_view key, std::u16string_view value) {
+    object[platform::Utf16ToUtf8(key)] = Text(value);
+  });
+}
 
 std::optional<Json::Value> ElementJson(const ElementInfo& element) {
   if (element.elementId.empty()) return std::nullopt;
@@ -102,29 +116,33 @@ const ContextSnapshot& EventComposer::records() const {
   return context ? *context : none;
 }
 
+// Each form sets its members in the order a Json::Value was once assigned
+// them, so that the same members win: the subject's pairs override its page
+// identity, and its element id overrides an "eid" among its pairs.
 void EventComposer::AddPageUdfKv() {
   const compose::ContextJson& context = compose::ContextJsonOf(*this);
-  compose::SplicedObject<2> udf({"cre_pg", "ref_pg"});
+  compose::ObjectText udf;
   compose::AssignPageIdentity(udf, subject);
   compose::AssignPairs(udf, subject);
-  udf.Splice(0, compose::SplicedText(context.creationPage));
-  udf.Splice(1, compose::SplicedText(context.refPage));
-  eventParams.insert_or_assign("udf_kv", udf.ToCompactJson());
+  compose::SpliceIfPresent(udf, "cre_pg", context.creationPage);
+  compose::SpliceIfPresent(udf, "ref_pg", context.refPage);
+  eventParams.insert_or_assign("udf_kv", udf.Text());
 }
 
 void EventComposer::AddElementUdfKv() {
-  compose::SplicedObject<1> udf({"cur_pg"});
-  udf["eid"] = compose::Text(subject.elementId);
+  compose::ObjectText udf;
+  const std::string_view elementId = udf.Keep(platform::Utf16ToUtf8(subject.elementId));
+  udf.String("eid", elementId);
   compose::AssignPairs(udf, subject);
-  if (!subject.elementId.empty()) udf["eid"] = compose::Text(subject.elementId);
-  if (subject.exposureStayMs > 0) udf["lvtm"] = compose::Decimal(subject.exposureStayMs);
-  udf.Splice(0, &compose::ContextJsonOf(*this).currentPage);
-  eventParams.insert_or_assign("udf_kv", udf.ToCompactJson());
+  if (!elementId.empty()) udf.String("eid", elementId);
+  if (subject.exposureStayMs > 0) udf.String("lvtm", udf.Keep(std::to_string(subject.exposureStayMs)));
+  udf.Raw("cur_pg", compose::ContextJsonOf(*this).currentPage);
+  eventParams.insert_or_assign("udf_kv", udf.Text());
 }
 
 void EventComposer::AddVideoUdfKv() {
-  compose::SplicedObject<1> udf({"cur_pg"});
+  compose::ObjectText udf;
   compose::AssignPairs(udf, subject);
-  udf.Splice(0, &compose::ContextJsonOf(*this).currentPage);
-  eventParams.insert_or_assign("udf_kv", udf.ToCompactJson());
+  udf.Raw("cur_pg", compose::ContextJsonOf(*this).currentPage);
+  eventParams.insert_or_assign("udf_kv", udf.Text());
 }

@@ -1,9 +1,14 @@
 // Element and video events reported by the host: its pairs become the
 // event's ElementInfo, and a "trigger_source" or a "zr_clck" with
-// "trigger_play" updates the page context records.
+// "trigger_play" updates the page context records. The host's pairs are
+// read once, straight into the packed UTF-8 block the event carries.
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <string_view>
+#include <utility>
 
+#include "compose/compact_json.h"
 #include "compose/element_param_names.h"
 #include "core/com_guard.h"
 #include "core/tallyhawk.h"
@@ -19,8 +24,8 @@ constexpr size_t kMaxPairs = size_t{1} << 20;
 
 using Field = std::u16string ElementInfo::*;
 
-Field FieldOfKey(const std::string& key) {
-  static const std::map<std::string, Field> fields = {
+Field FieldOfKey(std::string_view key) {
+  static constexpr std::array<std::pair<std::string_view, Field>, 10> kFields = {{
       {"zr_pgid", &ElementInfo::pageId},
       {"zr_eid", &ElementInfo::elementId},
       {"zr_video_contentid", &ElementInfo::videoContentId},
@@ -31,15 +36,22 @@ Field FieldOfKey(const std::string& key) {
       {"zr_video_index", &ElementInfo::videoIndex},
       {"zr_play_duration", &ElementInfo::playDuration},
       {"zr_end_reason", &ElementInfo::endReason},
-  };
-  const auto found = fields.find(key);
-  return found == fields.end() ? nullptr : found->second;
+  }};
+  if (key.substr(0, 3) != "zr_") return nullptr;
+  for (const auto& [name, field] : kFields)
+    if (name == key) return field;
+  return nullptr;
 }
 
-// Host texts may be null or invalid UTF-8; keep them as valid UTF-8.
-std::string HostText(const char* text) {
-  if (!text) return std::string();
-  return platform::Utf16ToUtf8(platform::Utf8ToUtf16(text));
+// A host text: null reads as empty.
+std::string_view HostText(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
+// Host keys may be invalid UTF-8; they are matched in their repaired form,
+// as they are stored. `scratch` holds the repair when one is needed.
+std::string_view RepairedKey(std::string_view key, std::string& scratch) {
+  if (compose::IsAscii(key) || compose::IsValidUtf8(key)) return key;
+  scratch = compose::ValidUtf8(key);
+  return scratch;
 }
 
 struct IteratorRelease {
@@ -49,9 +61,44 @@ using IteratorPtr = std::unique_ptr<IIterator, IteratorRelease>;
 
 struct SplitPairs {
   ElementInfo info;
-  ParamMap ownParams;
-  ParamMap triggerParams;
+  PackedPairs triggerParams;
+  bool hasTriggerPlay = false;  // "trigger_play" is among the event's own pairs
 };
+
+// The builders of one call, reused by the next call on the same thread so
+// that reading pairs allocates only the packed blocks. A host that calls in
+// again while its pairs are being read gets builders of its own.
+class Builders {
+ public:
+  Builders() : shared_(!inUse_), own(shared_ ? sharedOwn_ : localOwn_),
+               trigger(shared_ ? sharedTrigger_ : localTrigger_) {
+    inUse_ = true;
+    own.Clear();
+    trigger.Clear();
+  }
+  Builders(const Builders&) = delete;
+  Builders& operator=(const Builders&) = delete;
+  ~Builders() {
+    if (shared_) inUse_ = false;
+  }
+
+ private:
+  static thread_local bool inUse_;
+  static thread_local PackedPairs::Builder sharedOwn_;
+  static thread_local PackedPairs::Builder sharedTrigger_;
+  const bool shared_;
+  PackedPairs::Builder localOwn_;
+  PackedPairs::Builder localTrigger_;
+
+ public:
+  PackedPairs::Builder& own;
+  PackedPairs::Builder& trigger;
+  std::string scratch;
+};
+
+thread_local bool Builders::inUse_ = false;
+thread_local PackedPairs::Builder Builders::sharedOwn_;
+thread_local PackedPairs::Builder Builders::sharedTrigger_;
 
 SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
   SplitPairs out;
@@ -59,37 +106,61 @@ SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
   IteratorPtr it(params->Begin());
   IteratorPtr end(params->End());
   if (!it || !end) return out;
+  Builders builders;
+  PackedPairs::Builder& own = builders.own;
+  PackedPairs::Builder& trigger = builders.trigger;
+  std::string& scratch = builders.scratch;
+  // The key is used (or copied) before the value is asked for, so a host
+  // that reuses one buffer for both texts still gives each pair whole.
   for (size_t count = 0; count < kMaxPairs && it->NotEqual(end.get()); ++count, it->Next()) {
-    std::string key = HostText(it->Key());
-    std::string value = HostText(it->Value());
+    const std::string_view key = RepairedKey(HostText(it->Key()), scratch);
     if (Field field = FieldOfKey(key)) {
-      out.info.*field = platform::Utf8ToUtf16(value);
+      out.info.*field = platform::Utf8ToUtf16(HostText(it->Value()));
     } else if (const std::string* mapped = hasTriggerSource ? MapElementParamName(key) : nullptr) {
-      out.triggerParams.emplace(*mapped, std::move(value));
+      trigger.AddKey(*mapped);
+      trigger.AddValue(HostText(it->Value()));
     } else {
-      out.ownParams.emplace(std::move(key), std::move(value));
+      out.hasTriggerPlay = out.hasTriggerPlay || key == "trigger_play";
+      own.AddKey(key);
+      own.AddValue(HostText(it->Value()));
     }
   }
+  out.info.paramMap = own.Pack();
+  out.triggerParams = trigger.Pack();
   return out;
 }
 
 // Gives the last clicked and the creation element the pairs (and the "eid")
-// of the element that triggered the event.
-bool ApplyClickContext(ContextRecords& records, const ParamMap& pairs) {
-  records.lastClickElement.paramMap = pairs;
-  records.creationElement.paramMap = pairs;
-  const auto eid = pairs.find("eid");
-  if (eid == pairs.end()) return false;
-  const std::u16string elementId = platform::Utf8ToUtf16(eid->second);
-  records.lastClickElement.elementId = elementId;
-  records.creationElement.elementId = elementId;
-  return true;
+// of the element that triggered the event; true when there is an "eid".
+// The records are written only when this changes them, so that a host
+// repeating one trigger keeps sharing one posted snapshot of them.
+bool ApplyClickContext(PageTracker& tracker, const PackedPairs& pairs) {
+  const std::optional<std::string_view> eid = pairs.Find("eid");
+  const std::optional<std::u16string> elementId =
+      eid ? std::optional<std::u16string>(platform::Utf8ToUtf16(*eid)) : std::nullopt;
+  const ContextRecords& now = std::as_const(tracker).records();
+  const bool same = now.lastClickElement.paramMap == pairs && now.creationElement.paramMap == pairs &&
+                    (!elementId || (now.lastClickElement.elementId == *elementId &&
+                                    now.creationElement.elementId == *elementId));
+  if (!same) {
+    ContextRecords& records = tracker.records();
+    records.lastClickElement.paramMap = pairs;
+    records.creationElement.paramMap = pairs;
+    if (elementId) {
+      records.lastClickElement.elementId = *elementId;
+      records.creationElement.elementId = *elementId;
+    }
+  }
+  return elementId.has_value();
 }
 
-void SetReferringPage(ContextRecords& records, const std::shared_ptr<VisibleTreeNode>& page) {
+void SetReferringPage(PageTracker& tracker, const VisibleTreeNode* page) {
   if (!page) return;
-  records.refPage = page->info;
-  records.creationPage = page->info;
+  const ContextRecords& now = std::as_const(tracker).records();
+  if (now.refPage == page->info() && now.creationPage == page->info()) return;
+  ContextRecords& records = tracker.records();
+  records.refPage = page->info();
+  records.creationPage = page->info();
 }
 
 }  // namespace
@@ -99,26 +170,26 @@ HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
   return core::GuardedCall([&] {
     const std::optional<std::u16string> name = platform::FromBstr(eventName);
     const bool hasTriggerSource = params && params->Contains("trigger_source");
-    SplitPairs pairs = ReadPairs(params, hasTriggerSource);
-    pairs.info.paramMap = std::move(pairs.ownParams);
-    const ParamMap& ownParams = pairs.info.paramMap;
+    const SplitPairs pairs = ReadPairs(params, hasTriggerSource);
+    const PackedPairs& ownParams = pairs.info.paramMap;
 
-    ContextRecords& records = tracker.records();
-    const std::shared_ptr<VisibleTreeNode> page = FindPageNode(pairs.info, tracker.visibleSet());
-    records.clickPage = page ? page->info : records.lastEnteredPage;
+    // The records change only when the click page does, so that events
+    // from one page keep sharing one posted snapshot of them.
+    const ContextRecords& current = std::as_const(tracker).records();
+    const VisibleTreeNode* page = FindPageNode(pairs.info, tracker.visibleSet());
+    const ElementInfo& clickPage = page ? page->info() : current.lastEnteredPage;
+    if (!(current.clickPage == clickPage)) tracker.records().clickPage = clickPage;
 
     if (hasTriggerSource) {
-      if (ApplyClickContext(records, pairs.triggerParams))
-        SetReferringPage(records, FindH5PageNode(records.creationElement, tracker.h5Pages()));
+      if (ApplyClickContext(tracker, pairs.triggerParams))
+        SetReferringPage(tracker, FindH5PageNode(current.creationElement, tracker.h5Pages()));
       PostEvent(name, pairs.info);
       return S_OK;
     }
     PostEvent(name, pairs.info);
-    if (name && platform::CollateEqual(*name, u"zr_clck") && ownParams.count("trigger_play")) {
-      // Taken anew: changes after the post must count as a change of the records.
-      ContextRecords& later = tracker.records();
-      if (ApplyClickContext(later, ownParams))
-        SetReferringPage(later, FindPageNode(later.creationElement, tracker.visibleSet()));
+    if (pairs.hasTriggerPlay && name && platform::CollateEqual(*name, u"zr_clck")) {
+      if (ApplyClickContext(tracker, ownParams))
+        SetReferringPage(tracker, FindPageNode(current.creationElement, tracker.visibleSet()));
     }
     return S_OK;
   });

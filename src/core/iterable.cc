@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <new>
+#include <typeinfo>
 
 IIterator* STDMETHODCALLTYPE CIterable::Begin() {
   return new (std::nothrow) CIterator(map_, map_.begin());
@@ -31,9 +32,12 @@ void STDMETHODCALLTYPE CIterable::CIterator::Next() {
   if (current_ != end_) ++current_;
 }
 
+// CIterator is final, so comparing the dynamic type is one comparison of
+// type identities where a dynamic_cast would search the class hierarchy.
 bool STDMETHODCALLTYPE CIterable::CIterator::NotEqual(IIterator* other) {
-  auto* ours = dynamic_cast<CIterator*>(other);
-  if (ours == nullptr || ours->map_ != map_) return current_ != end_;
+  if (other == nullptr || typeid(*other) != typeid(CIterator)) return current_ != end_;
+  const auto* ours = static_cast<const CIterator*>(other);
+  if (ours->map_ != map_) return current_ != end_;
   return current_ != ours->current_;
 }
 

@@ -18,19 +18,22 @@ void ComposeFrom(ReportTask& task, EventComposer& composer) {
   if (task.paramCallbacks) composer.AddCallbackParams(*task.paramCallbacks);
   composer.AddStateParams(task.state ? *task.state : StateStrings{});
   composer.AddSequenceParams(task.eventName);
-  composer.subject = std::move(task.info);
+  composer.subject = task.info.Unpack();
   composer.context = std::move(task.context);
 }
 
 }  // namespace
 
-void RunReportTask(std::unique_ptr<ReportTask> task) {
-  if (!task) return;
-  if (task->delayed) platform::GetClock().SleepMs(task->delayMs);
+void RunReportTask(ReportTask& task) {
+  if (task.delayed) platform::GetClock().SleepMs(task.delayMs);
   EventComposer composer;
-  composer.reportChannel = task->channel;
-  composer.paramCallbackOwner = task->paramCallbackOwner;
-  composer.settingsFileNameProvider = task->settingsFileNameProvider;
-  ComposeFrom(*task, composer);
+  composer.reportChannel = task.channel;
+  composer.paramCallbackOwner = task.paramCallbackOwner;
+  composer.settingsFileNameProvider = task.settingsFileNameProvider;
+  ComposeFrom(task, composer);
   DeliverEvent(composer);
+}
+
+void RunReportTask(std::unique_ptr<ReportTask> task) {
+  if (task) RunReportTask(*task);
 }

@@ -13,6 +13,7 @@
 
 #include "compose/context_snapshot.h"
 #include "compose/element_info.h"
+#include "compose/packed_element_info.h"
 #include "compose/host_maps.h"
 #include "compose/state_strings.h"
 #include "tallyhawk/host.h"
@@ -24,7 +25,7 @@ struct ReportTask {
   std::shared_ptr<const CustomParams> customParams;      // null: none
   std::shared_ptr<const ParamCallbacks> paramCallbacks;  // null: none
   std::optional<std::u16string> eventName;
-  ElementInfo info;
+  PackedElementInfo info;  // the event's own record, unpacked by the worker
   std::shared_ptr<const ContextSnapshot> context;  // null: default records
   bool delayed = false;
   uint32_t delayMs = 0;
@@ -32,6 +33,8 @@ struct ReportTask {
 };
 
 // Worker thread: sleeps when delayed, composes and delivers the event.
+void RunReportTask(ReportTask& task);
+// The same for a task handed over on its own; a null task does nothing.
 void RunReportTask(std::unique_ptr<ReportTask> task);
 
 #endif

@@ -99,17 +99,18 @@ void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const
                               "AttachHostFramework; events posted before it are lost.");
   }
   if (!pool.isRunning()) pool.start();
-  auto task = std::make_unique<ReportTask>();
-  task->channel = reportChannel;
-  task->settingsFileNameProvider = providers.settingsFileNameProvider;
-  task->paramCallbackOwner = paramCallbackOwner;
-  task->customParams = customParams;
-  task->paramCallbacks = paramCallbacks;
-  task->eventName = eventName;
-  task->info = info;
-  task->context = CurrentContext();
-  task->delayed = IsLaunchEvent(eventName);
-  task->state = CurrentState();
-  if (task->delayed) task->delayMs = NextLaunchDelayMs();
-  pool.addTask([t = std::move(task)]() mutable { RunReportTask(std::move(t)); });
+  // Built in place inside the pool's callable: one allocation per queued event.
+  ReportTask task;
+  task.channel = reportChannel;
+  task.settingsFileNameProvider = providers.settingsFileNameProvider;
+  task.paramCallbackOwner = paramCallbackOwner;
+  task.customParams = customParams;
+  task.paramCallbacks = paramCallbacks;
+  task.eventName = eventName;
+  task.info = info;
+  task.context = CurrentContext();
+  task.delayed = IsLaunchEvent(eventName);
+  task.state = CurrentState();
+  if (task.delayed) task.delayMs = NextLaunchDelayMs();
+  pool.addTask([t = std::move(task)]() mutable { RunReportTask(t); });
 }

@@ -29,11 +29,9 @@ const VersionNote kVersionNote = {
 
 }  // namespace
 
-HRESULT ProvideSdkVersion(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"zr_sdkversion", [] {
-    return Kept(State().providers.sdkVersion,
-                [] { return GetFileVersionString(GetModulePath(ModuleKind::Reporter)); });
-  });
+std::u16string SdkVersionValue() {
+  return Kept(State().providers.sdkVersion,
+              [] { return GetFileVersionString(GetModulePath(ModuleKind::Reporter)); });
 }
 
 }  // namespace env

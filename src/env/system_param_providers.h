@@ -52,7 +52,7 @@ std::u16string KeptUnless(std::u16string& cache, std::u16string_view fallback, S
 std::u16string DecimalText(long long value);
 
 // "zr_sdkversion": the version recorded in the reporter module's own file.
-HRESULT ProvideSdkVersion(BSTR* name, BSTR* value);
+std::u16string SdkVersionValue();
 
 }  // namespace env
 

@@ -1,15 +1,19 @@
-// The 13 device and environment providers and the table that orders them.
+// The 13 device and environment values, the providers that hand them out
+// as BSTRs, and the order both are read in.
 // Kept values live in the subsystem's state; "ctime" is fresh per event and
 // "os", "pt" and "zr_mac" are constants. The screen values keep only a
 // found screen: without one they are asked again at the next event.
 #include "env/system_params.h"
 
+#include <array>
 #include <cstdio>
+#include <utility>
 
 #include "env/now_ms_string.h"
 #include "env/settings_path.h"
 #include "env/system_info.h"
 #include "env/system_param_providers.h"
+#include "platform/text.h"
 
 namespace env {
 
@@ -23,76 +27,81 @@ namespace {
 
 ProviderCaches& Caches() { return State().providers; }
 
-HRESULT AppVersion(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"app_vr", [] {
-    return Kept(Caches().appVersion,
-                [] { return GetFileVersionString(GetModulePath(ModuleKind::Executable)); });
-  });
+std::u16string AppVersion() {
+  return Kept(Caches().appVersion, [] { return GetFileVersionString(GetModulePath(ModuleKind::Executable)); });
 }
 
-HRESULT CurrentTime(BSTR* name, BSTR* value) { return Provide(name, value, u"ctime", NowMsString); }
-
-HRESULT Dpi(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"dpi", [] {
-    return KeptUnless(Caches().dpi, u"0", [] { return DecimalText(GetDpiPercent()); });
-  });
+std::u16string Dpi() {
+  return KeptUnless(Caches().dpi, u"0", [] { return DecimalText(GetDpiPercent()); });
 }
 
-HRESULT Os(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"os", [] { return std::u16string(u"5"); });
+std::u16string Os() { return u"5"; }
+
+std::u16string OsVersion() { return Kept(Caches().osVersion, GetOsVersionString); }
+
+std::u16string Pt() { return u"10"; }
+
+std::u16string Resolution() { return KeptUnless(Caches().resolution, kNoScreen, GetScreenResolution); }
+
+std::u16string WifiMac() {
+  return Kept(Caches().wifiMac, [] { return GetWifiInfo().second; });
 }
 
-HRESULT OsVersion(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"os_vrsn",
-                 [] { return Kept(Caches().osVersion, GetOsVersionString); });
+std::u16string WifiSsid() {
+  return Kept(Caches().wifiSsid, [] { return GetWifiInfo().first; });
 }
 
-HRESULT Pt(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"pt", [] { return std::u16string(u"10"); });
+std::u16string ZrMac() { return std::u16string(); }
+
+std::u16string OsBitness() {
+  return Kept(Caches().osBitness, [] { return DecimalText(GetNativeBitness()); });
 }
 
-HRESULT Resolution(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"resolution",
-                 [] { return KeptUnless(Caches().resolution, kNoScreen, GetScreenResolution); });
+std::u16string OsType() {
+  return Kept(Caches().osType, [] { return DecimalText(GetOsCode()); });
 }
 
-HRESULT WifiMac(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"wifi_mac",
-                 [] { return Kept(Caches().wifiMac, [] { return GetWifiInfo().second; }); });
+struct Row {
+  const char16_t* key;
+  std::u16string (*value)();
+};
+
+// The 13 keys and their values; both tables below are made from these.
+constexpr std::array<Row, 13> kRows = {{
+    {u"app_vr", AppVersion},      {u"ctime", NowMsString},
+    {u"dpi", Dpi},                {u"os", Os},
+    {u"os_vrsn", OsVersion},      {u"pt", Pt},
+    {u"resolution", Resolution},  {u"wifi_mac", WifiMac},
+    {u"wifi_ssid", WifiSsid},     {u"zr_mac", ZrMac},
+    {u"zr_os_bit", OsBitness},    {u"zr_os_type", OsType},
+    {u"zr_sdkversion", SdkVersionValue},
+}};
+
+template <size_t I>
+HRESULT ProvideRow(BSTR* name, BSTR* value) {
+  return Provide(name, value, kRows[I].key, kRows[I].value);
 }
 
-HRESULT WifiSsid(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"wifi_ssid",
-                 [] { return Kept(Caches().wifiSsid, [] { return GetWifiInfo().first; }); });
-}
-
-HRESULT ZrMac(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"zr_mac", [] { return std::u16string(); });
-}
-
-HRESULT OsBitness(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"zr_os_bit", [] {
-    return Kept(Caches().osBitness, [] { return DecimalText(GetNativeBitness()); });
-  });
-}
-
-HRESULT OsType(BSTR* name, BSTR* value) {
-  return Provide(name, value, u"zr_os_type", [] {
-    return Kept(Caches().osType, [] { return DecimalText(GetOsCode()); });
-  });
+template <size_t... I>
+SystemParamTable MakeTable(std::index_sequence<I...>) {
+  return SystemParamTable{{kRows[I].key, ProvideRow<I>}...};
 }
 
 }  // namespace
 }  // namespace env
 
 const SystemParamTable& systemParamTable() {
-  static const SystemParamTable table = {
-      {u"app_vr", env::AppVersion},      {u"ctime", env::CurrentTime},
-      {u"dpi", env::Dpi},                {u"os", env::Os},
-      {u"os_vrsn", env::OsVersion},      {u"pt", env::Pt},
-      {u"resolution", env::Resolution},  {u"wifi_mac", env::WifiMac},
-      {u"wifi_ssid", env::WifiSsid},     {u"zr_mac", env::ZrMac},
-      {u"zr_os_bit", env::OsBitness},    {u"zr_os_type", env::OsType},
-      {u"zr_sdkversion", env::ProvideSdkVersion}};
+  static const SystemParamTable table = env::MakeTable(std::make_index_sequence<env::kRows.size()>());
   return table;
+}
+
+const std::vector<SystemValueRow>& systemValueRows() {
+  static const std::vector<SystemValueRow> rows = [] {
+    std::map<std::u16string, std::u16string (*)(), platform::CollateLess> ordered;
+    for (const env::Row& row : env::kRows) ordered.emplace(row.key, row.value);
+    std::vector<SystemValueRow> list;
+    for (const auto& [key, value] : ordered) list.push_back(SystemValueRow{platform::Utf16ToUtf8(key), value});
+    return list;
+  }();
+  return rows;
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/collate.h"
 #include "tallyhawk/com.h"
@@ -16,5 +17,13 @@ using SystemParamTable = std::map<std::u16string, SystemParamProvider, platform:
 
 // The process's table. Providers run on the worker thread only.
 const SystemParamTable& systemParamTable();
+
+// The same keys in the same order, each with the value its provider would
+// copy out, computed without the BSTRs: what composition reads per event.
+struct SystemValueRow {
+  std::string key;             // UTF-8
+  std::u16string (*value)();  // worker thread only
+};
+const std::vector<SystemValueRow>& systemValueRows();
 
 #endif

@@ -2,6 +2,7 @@
 // pre-set so that failing or silent getters yield the defaults.
 #include "tracking/element_snapshot.h"
 
+#include <charconv>
 #include <string>
 
 #include "platform/bstr.h"
@@ -16,6 +17,12 @@ std::u16string ReadText(IHostElement* element, Getter getter) {
   platform::BstrHolder text;
   (element->*getter)(text.Out());
   return text.ValueOrEmpty();
+}
+
+bool HasText(IHostElement* element, Getter getter) {
+  platform::BstrHolder text;
+  (element->*getter)(text.Out());
+  return text.Get() && SysStringLen(text.Get()) > 0;
 }
 
 int32_t ReadLong(IHostElement* element, LongGetter getter) {
@@ -49,31 +56,68 @@ uintptr_t HostIdentity(IHostElement* element) {
   return reinterpret_cast<uintptr_t>(unknown);
 }
 
+void AssignIdentity(uintptr_t identity, std::u16string& out) {
+  char digits[24];
+  const auto value = static_cast<long long>(static_cast<intptr_t>(identity));
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  // Widened one by one: assigning the char range would build a temporary.
+  out.resize(static_cast<size_t>(end - digits));
+  for (size_t at = 0; at < out.size(); ++at) out[at] = static_cast<char16_t>(digits[at]);
+}
+
 std::u16string FormatIdentity(uintptr_t identity) {
-  const std::string digits = std::to_string(static_cast<long long>(static_cast<intptr_t>(identity)));
-  return std::u16string(digits.begin(), digits.end());
+  std::u16string text;
+  AssignIdentity(identity, text);
+  return text;
 }
 
 ElementInfo MakeElementInfo(IHostElement* element) { return MakeElementInfo(element, 0); }
+
+namespace {
+
+// Writes a snapshot's answers into a record.
+struct InfoSink {
+  ElementInfo& info;
+  void Text(SnapshotText field, BSTR value) {
+    std::u16string* texts[] = {&info.elementId, &info.pageId, &info.name, &info.params,
+                               &info.uniqueId};
+    std::u16string& out = *texts[static_cast<size_t>(field)];
+    if (value)
+      out.assign(value, SysStringLen(value));
+    else
+      out.clear();
+  }
+  void Number(SnapshotNumber field, LONG value) {
+    int32_t* numbers[] = {&info.pageStep,          &info.clickPolicy, &info.exposurePolicy,
+                          &info.exposureEndPolicy, &info.createsPage, &info.skipAsCreator};
+    *numbers[static_cast<size_t>(field)] = value;
+  }
+};
+
+}  // namespace
 
 ElementInfo MakeElementInfo(IHostElement* element, uintptr_t identity) {
   ElementInfo info;
   if (!element) return info;
   info.hostElement = element;
-  info.elementId = ReadText(element, &IHostElement::GetElementId);
-  info.pageId = ReadText(element, &IHostElement::GetPageId);
-  info.pageStep = ReadLong(element, &IHostElement::GetPageStep);
-  info.name = ReadText(element, &IHostElement::GetName);
-  info.params = ReadText(element, &IHostElement::GetParams);
-  info.clickPolicy = ReadLong(element, &IHostElement::GetClickPolicy);
-  info.exposurePolicy = ReadLong(element, &IHostElement::GetExposurePolicy);
-  info.exposureEndPolicy = ReadLong(element, &IHostElement::GetExposureEndPolicy);
-  info.uniqueId = ReadText(element, &IHostElement::GetUniqueId);
-  if (info.uniqueId.empty())
-    info.uniqueId = FormatIdentity(identity ? identity : HostIdentity(element));
-  info.createsPage = ReadLong(element, &IHostElement::GetCreatesPage);
-  info.skipAsCreator = ReadLong(element, &IHostElement::GetSkipAsCreator);
+  InfoSink sink{info};
+  ReadSnapshot(element, sink);
+  if (info.uniqueId.empty()) AssignIdentity(identity ? identity : HostIdentity(element), info.uniqueId);
   return info;
+}
+
+void ClearElementInfo(ElementInfo& info) {
+  for (std::u16string* text :
+       {&info.elementId, &info.pageId, &info.params, &info.name, &info.windowName, &info.uniqueId,
+        &info.videoContentId, &info.startType, &info.startReason, &info.contentType,
+        &info.videoLength, &info.videoIndex, &info.playDuration, &info.endReason})
+    text->clear();
+  info.appStayMs = info.pageStayMs = info.exposureStayMs = 0;
+  info.pageStep = 0;
+  info.paramMap = decltype(info.paramMap)();
+  info.clickPolicy = info.exposurePolicy = info.exposureEndPolicy = 0;
+  info.hostElement = nullptr;
+  info.createsPage = info.skipAsCreator = 0;
 }
 
 std::u16string ReadPageId(IHostElement* element) {
@@ -82,6 +126,11 @@ std::u16string ReadPageId(IHostElement* element) {
 
 std::u16string ReadElementId(IHostElement* element) {
   return element ? ReadText(element, &IHostElement::GetElementId) : std::u16string();
+}
+
+bool HasPageOrElementId(IHostElement* element) {
+  if (!element) return false;
+  return HasText(element, &IHostElement::GetPageId) || HasText(element, &IHostElement::GetElementId);
 }
 
 RECT ReadRect(IHostElement* element) {

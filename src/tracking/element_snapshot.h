@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "compose/element_info.h"
+#include "platform/bstr.h"
 #include "tallyhawk/host.h"
 
 // Owns one reference to a host element and releases it on destruction.
@@ -41,6 +42,47 @@ class HostElementRef {
 // one that refuses the interface.
 HostElementRef QueryHostElement(IUnknown* object);
 
+// The values a snapshot reads from the host.
+enum class SnapshotText { kElementId, kPageId, kName, kParams, kUniqueId };
+enum class SnapshotNumber {
+  kPageStep,
+  kClickPolicy,
+  kExposurePolicy,
+  kExposureEndPolicy,
+  kCreatesPage,
+  kSkipAsCreator,
+};
+
+// Calls the eleven getters of a snapshot of `element` (not null) in their
+// fixed order, handing each answer to `sink`: Text(field, text) with the
+// BSTR (null when absent or failed; freed after the call) and
+// Number(field, value) (0 when failed).
+template <typename Sink>
+void ReadSnapshot(IHostElement* element, Sink& sink) {
+  const auto text = [&](SnapshotText field, HRESULT (STDMETHODCALLTYPE IHostElement::*getter)(BSTR*)) {
+    platform::BstrHolder value;
+    (element->*getter)(value.Out());
+    sink.Text(field, value.Get());
+  };
+  const auto number = [&](SnapshotNumber field,
+                          HRESULT (STDMETHODCALLTYPE IHostElement::*getter)(LONG*)) {
+    LONG value = 0;
+    (element->*getter)(&value);
+    sink.Number(field, value);
+  };
+  text(SnapshotText::kElementId, &IHostElement::GetElementId);
+  text(SnapshotText::kPageId, &IHostElement::GetPageId);
+  number(SnapshotNumber::kPageStep, &IHostElement::GetPageStep);
+  text(SnapshotText::kName, &IHostElement::GetName);
+  text(SnapshotText::kParams, &IHostElement::GetParams);
+  number(SnapshotNumber::kClickPolicy, &IHostElement::GetClickPolicy);
+  number(SnapshotNumber::kExposurePolicy, &IHostElement::GetExposurePolicy);
+  number(SnapshotNumber::kExposureEndPolicy, &IHostElement::GetExposureEndPolicy);
+  text(SnapshotText::kUniqueId, &IHostElement::GetUniqueId);
+  number(SnapshotNumber::kCreatesPage, &IHostElement::GetCreatesPage);
+  number(SnapshotNumber::kSkipAsCreator, &IHostElement::GetSkipAsCreator);
+}
+
 // COM identity: the object's IUnknown pointer, or the element pointer itself
 // when the object gives none. 0 for null. Stable while a reference is held.
 uintptr_t HostIdentity(IHostElement* element);
@@ -54,9 +96,17 @@ ElementInfo MakeElementInfo(IHostElement* element);
 // The same, with the identity already known (saves one interface query);
 // 0 means not known.
 ElementInfo MakeElementInfo(IHostElement* element, uintptr_t identity);
+// A default record again, keeping the strings' storage.
+void ClearElementInfo(ElementInfo& info);
+// The identity's text (as FormatIdentity gives it) into `out`, reusing its
+// storage.
+void AssignIdentity(uintptr_t identity, std::u16string& out);
 
 std::u16string ReadPageId(IHostElement* element);
 std::u16string ReadElementId(IHostElement* element);
+// Whether the page id, else the element id, is non-empty: the two reads of
+// marking, without copying either text.
+bool HasPageOrElementId(IHostElement* element);
 RECT ReadRect(IHostElement* element);
 LONG ReadStackOrder(IHostElement* element);
 // Hidden flag 0 and visible flag non-zero; false for null.

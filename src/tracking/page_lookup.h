@@ -5,23 +5,38 @@
 #define TALLYHAWK_TRACKING_PAGE_LOOKUP_H
 
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "compose/element_info.h"
 #include "tracking/visible_tree.h"
 
-// H5 pages by page id; a later entry with the same page id replaces the node.
-using H5PageMap = std::map<std::u16string, std::shared_ptr<VisibleTreeNode>>;
+// H5 pages by page id, each a copy of the page's node as it was entered
+// that holds its own reference to the host object; a later entry with the
+// same page id replaces the earlier one. Entries are never removed.
+class H5PageMap {
+ public:
+  H5PageMap() = default;
+  H5PageMap(const H5PageMap&) = delete;
+  H5PageMap& operator=(const H5PageMap&) = delete;
+  ~H5PageMap();
+
+  void Put(const std::u16string& pageId, const VisibleTreeNode& page);
+  // The entry of `pageId`, or null.
+  const VisibleTreeNode* Find(const std::u16string& pageId) const;
+  size_t size() const { return pages_.size(); }
+
+ private:
+  std::map<std::u16string, VisibleTreeNode> pages_;
+};
 
 // Page lookups in one set for the length of one scan: each entry's page id
 // is read from the host at most once, and only as far along the set as a
 // lookup has needed, so a scan costs at most one read per entry however
 // many elements look up their page. Results equal reading every id anew as
 // long as the host does not change page ids during the scan. The walk is
-// positioned by key, so it survives `set` being changed meanwhile.
+// positioned by index and holds each object while asking it, so a host
+// that rescans from inside a getter cannot pull the object away under it.
 class PageIndex {
  public:
   explicit PageIndex(const VisibleSet& set) : set_(set) {}
@@ -29,19 +44,19 @@ class PageIndex {
   // The node of the first entry of the set, in identity order, whose host
   // object reports the page id named by the element's "pgid" parameter;
   // null when there is no "pgid" or no such entry.
-  std::shared_ptr<VisibleTreeNode> Find(const ElementInfo& element);
+  VisibleTreeNode* Find(const ElementInfo& element);
 
  private:
   const VisibleSet& set_;
-  std::unordered_map<std::u16string, std::shared_ptr<VisibleTreeNode>> firstByPageId_;
-  std::optional<uintptr_t> lastRead_;  // identity of the last entry read
-  bool exhausted_ = false;
+  std::unordered_map<std::u16string, VisibleTreeNode*> firstByPageId_;
+  size_t read_ = 0;  // entries read so far
 };
 
-// One lookup as PageIndex::Find does it, reading page ids afresh.
-std::shared_ptr<VisibleTreeNode> FindPageNode(const ElementInfo& element, const VisibleSet& set);
+// One lookup as PageIndex::Find does it, reading page ids afresh. The node
+// belongs to the set's scan: valid until the next scan ends.
+VisibleTreeNode* FindPageNode(const ElementInfo& element, const VisibleSet& set);
 // The entered H5 page whose page id is the element's "pgid"; null if none.
-std::shared_ptr<VisibleTreeNode> FindH5PageNode(const ElementInfo& element, const H5PageMap& pages);
+const VisibleTreeNode* FindH5PageNode(const ElementInfo& element, const H5PageMap& pages);
 // The element's "pgid" parameter equals `pageId`; false for an empty page id
 // or an absent parameter.
 bool PageIdMatches(const ElementInfo& element, const std::u16string& pageId);

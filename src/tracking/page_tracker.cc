@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "tallyhawk/tallyhawk.h"
 #include "tracking/element_snapshot.h"
 #include "tracking/event_codes.h"
 
@@ -28,34 +29,39 @@ PageTracker::PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& 
     : poster_(poster), timer_(timer), appLifecycle_(appLifecycle), exposures_(poster) {}
 
 // Page exits, page entries, exposure starts, exposure ends, each in
-// ascending identity. The sets are the scan's own copies, so a host callback
-// that clears or replaces visibleSet meanwhile cannot pull them away; a
+// ascending identity. The new scan is built into the storage of the scan
+// before last; the last one stays as it is until the reports are done, so a
 // failure part way leaves visibleSet as it was.
 void PageTracker::Rescan() {
   if (scanning_) return;
   const ScopedFlag scanning(scanning_);
-  VisibleSet newSet;
-  VisibleTreeHelper::CollectVisible(*VisibleTreeHelper::BuildTree(), newSet);
-  const VisibleSet oldSet = visibleSet_;
-  const VisibleSetDiff diff = DiffVisibleSets(oldSet, newSet);
-  ReportPageOuts(diff.pagesGone);
-  ReportPageIns(diff.pagesNew);
-  exposures_.ReportExposures(diff.elementsNew, newSet);
-  exposures_.ReportExposureEnds(diff.elementsGone, oldSet);
-  visibleSet_ = std::move(newSet);
+  VisibleScan& last = scans_[current_];
+  VisibleScan& next = scans_[1 - current_];
+  VisibleTreeHelper::Scan(Ko_GetReportWindowMgr(), last, next, scratch_);
+  DiffVisibleSets(last.set, next.set, diff_);
+  ReportPageOuts(diff_.pagesGone);
+  ReportPageIns(diff_.pagesNew);
+  exposures_.ReportExposures(diff_.elementsNew, next.set);
+  exposures_.ReportExposureEnds(diff_.elementsGone, last.set);
+  current_ = 1 - current_;
+  last.Clear();
 }
 
-// The set is taken out first: releasing its nodes calls into the host, which
-// may start a scan that installs a new set.
-void PageTracker::ClearVisibleSet() { VisibleSet released = std::exchange(visibleSet_, {}); }
+// Releasing a host object may call into the reporter; the flag keeps a
+// scan from starting on the storage being cleared.
+void PageTracker::ClearVisibleSet() {
+  if (scanning_) return;
+  const ScopedFlag clearing(scanning_);
+  for (VisibleScan& scan : scans_) scan.Clear();
+}
 
 void PageTracker::ReportPageOuts(const VisibleNodeList& pagesGone) {
   for (const auto& node : pagesGone) {
-    const auto entered = pageInTimes_.find(node->info.uniqueId);
+    const auto entered = pageInTimes_.find(node->info().uniqueId);
     if (entered == pageInTimes_.end()) continue;
-    node->info.pageStayMs = platform::GetClock().NowMs() - entered->second;
+    node->info().pageStayMs = platform::GetClock().NowMs() - entered->second;
     pageInTimes_.erase(entered);
-    poster_.PostEvent(EventCodeName(kPageOut), node->info);
+    poster_.PostEvent(EventCodeName(kPageOut), node->info());
   }
 }
 
@@ -63,16 +69,16 @@ void PageTracker::ReportPageIns(const VisibleNodeList& pagesNew) {
   for (const auto& node : pagesNew) {
     // The counter wraps instead of overflowing after 2^31 entries.
     pageStepCounter_ = static_cast<int32_t>(static_cast<uint32_t>(pageStepCounter_) + 1u);
-    node->info.pageStep = pageStepCounter_;
+    node->info().pageStep = pageStepCounter_;
     if (node->element) node->element->SetPageStep(pageStepCounter_);
-    pageInTimes_[node->info.uniqueId] = platform::GetClock().NowMs();
+    pageInTimes_[node->info().uniqueId] = platform::GetClock().NowMs();
     if (records_.clickPage.pageId.empty()) {
       records_.refPage = records_.lastEnteredPage;
       ++records_.version;
     }
-    if (IsH5Page(node->info)) h5Pages_[node->info.pageId] = node;
-    records_.lastEnteredPage = node->info;
-    poster_.PostEvent(EventCodeName(kPageIn), node->info);
+    if (IsH5Page(node->info())) h5Pages_.Put(node->info().pageId, *node);
+    records_.lastEnteredPage = node->info();
+    poster_.PostEvent(EventCodeName(kPageIn), node->info());
   }
 }
 
@@ -83,10 +89,10 @@ void PageTracker::OnElementClicked(IUnknown* object) {
   if (clicked.elementId.empty()) return;
   const int32_t policy = clicked.clickPolicy >= 1 ? clicked.clickPolicy : defaultClickPolicy_;
   if (policy == kClickNever) return;
-  if (const std::shared_ptr<VisibleTreeNode> page = FindPageNode(clicked, visibleSet_)) {
-    clicked.pageId = page->info.pageId;
-    clicked.pageStep = page->info.pageStep;
-    records_.clickPage = page->info;
+  if (const VisibleTreeNode* page = FindPageNode(clicked, visibleSet())) {
+    clicked.pageId = page->info().pageId;
+    clicked.pageStep = page->info().pageStep;
+    records_.clickPage = page->info();
     ++records_.version;
   }
   poster_.PostEvent(EventCodeName(kClick), clicked);

@@ -5,6 +5,8 @@
 #ifndef TALLYHAWK_TRACKING_PAGE_TRACKER_H
 #define TALLYHAWK_TRACKING_PAGE_TRACKER_H
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "tracking/event_poster.h"
 #include "tracking/exposure.h"
 #include "tracking/page_lookup.h"
+#include "tracking/scan_scratch.h"
 #include "tracking/visible_tree.h"
 
 // The five records copied into every posted event, and the last entered page.
@@ -54,7 +57,8 @@ class PageTracker {
   // True when `id` was the rescan timer (the scan has then run).
   bool OnTimer(uintptr_t id);
   void Rescan();
-  // Empties visibleSet, releasing its nodes (detach).
+  // Empties visibleSet, releasing its nodes' host objects (detach). From
+  // inside a scan it does nothing: the scan installs its own set.
   void ClearVisibleSet();
 
   // Writable access counts as a change of the records.
@@ -63,7 +67,7 @@ class PageTracker {
     return records_;
   }
   const ContextRecords& records() const { return records_; }
-  const VisibleSet& visibleSet() const { return visibleSet_; }
+  const VisibleSet& visibleSet() const { return scans_[current_].set; }
   const H5PageMap& h5Pages() const { return h5Pages_; }
 
   void SetDefaultClickPolicy(int32_t policy) { defaultClickPolicy_ = policy; }
@@ -88,7 +92,12 @@ class PageTracker {
   AppLifecycle& appLifecycle_;
   ExposureReporter exposures_;
   ContextRecords records_;
-  VisibleSet visibleSet_;
+  // The last scan and the one before it, whose storage the next scan
+  // refills; the one before holds no host object between scans.
+  std::array<VisibleScan, 2> scans_;
+  size_t current_ = 0;
+  ScanScratch scratch_;
+  VisibleSetDiff diff_;
   H5PageMap h5Pages_;
   std::map<std::u16string, int64_t> pageInTimes_;  // page unique id to its "zr_pgin" time
   int32_t pageStepCounter_ = 0;

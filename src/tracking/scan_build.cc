@@ -1,122 +1,183 @@
 // Building the visible tree of one scan from the report window manager's
 // windows. Hidden objects are dropped with their subtrees while the tree is
 // built; the walk keeps its own stack so tree depth costs no call depth.
-#include <memory>
-#include <unordered_set>
+//
+// Cycles are caught by the ancestors alone: a child that is the node being
+// expanded or one of its ancestors ends the child list there, as does a
+// child already met in the same list (a looping sibling chain). An object
+// under two parents is therefore walked under each; the object budget
+// bounds what a host can make of that.
 #include <utility>
-#include <vector>
 
 #include "tallyhawk/tallyhawk.h"
 #include "tracking/element_snapshot.h"
+#include "tracking/scan_scratch.h"
 #include "tracking/visible_tree.h"
 
 namespace VisibleTreeHelper {
 namespace {
 
-// The state of one build: which objects were met (an object met again ends
-// the child list it reappears in) and how many were enumerated. Objects
-// that were met but dropped stay referenced until the build ends, so their
-// addresses cannot be reused by a new object during it.
+// The state of one build over the scratch storage. Objects that were met
+// but dropped stay referenced until the build ends, so their addresses
+// cannot be reused by a new object during it.
 class TreeBuilder {
  public:
-  // `expected`: how many objects the build will likely meet, so that the
-  // set of met objects need not grow while it walks.
-  explicit TreeBuilder(size_t expected = 0) { seen_.reserve(expected); }
+  TreeBuilder(VisibleTree& tree, ScanScratch& scratch) : tree_(tree), s_(scratch) {
+    s_.pathIds.Clear();
+    s_.path.clear();
+    s_.reached.clear();
+  }
+  TreeBuilder(const TreeBuilder&) = delete;
+  TreeBuilder& operator=(const TreeBuilder&) = delete;
+  ~TreeBuilder() {
+    s_.dropped.clear();
+    s_.listed.clear();
+  }
 
-  std::shared_ptr<VisibleTreeNode> Build(HostElementRef element) {
+  // Builds the subtree of `element` under the root; null when the object
+  // is null, over budget, not shown or `repeated` says it was met already.
+  template <typename Repeated>
+  VisibleTreeNode* Build(HostElementRef element, Repeated repeated) {
     if (!element.get() || !Enumerate(element.get())) return nullptr;
-    if (!IsShown(element.get())) {
-      dropped_.push_back(std::move(element));
+    if (repeated(lastIdentity_)) {
+      s_.dropped.push_back(std::move(element));
       return nullptr;
     }
-    std::shared_ptr<VisibleTreeNode> top = MakeNode(std::move(element), lastIdentity_);
-    std::vector<std::shared_ptr<VisibleTreeNode>> stack{top};
-    while (!stack.empty()) {
-      std::shared_ptr<VisibleTreeNode> node = std::move(stack.back());
-      stack.pop_back();
-      AddShownChildren(node);
-      stack.insert(stack.end(), node->children.rbegin(), node->children.rend());
+    if (!IsShown(element.get())) {
+      Drop(std::move(element), lastIdentity_);
+      return nullptr;
     }
-    return top;
+    const uint32_t top = AddNode(std::move(element), lastIdentity_, 0);
+    s_.pending.clear();
+    s_.pending.push_back(top);
+    while (!s_.pending.empty()) {
+      const uint32_t index = s_.pending.back();
+      s_.pending.pop_back();
+      EnterPath(index);
+      AddShownChildren(index);
+      const VisibleTreeNode& node = tree_.node(index);
+      for (uint32_t k = node.childCount; k > 0; --k) s_.pending.push_back(node.firstChild + k - 1);
+    }
+    while (!s_.path.empty()) LeavePath();
+    return &tree_.node(top);
   }
 
   bool Exhausted() const { return enumerated_ >= kMaxObjectsPerScan; }
-  size_t enumerated() const { return enumerated_; }
 
  private:
-  // Counts the object and records its identity; false when the object was
-  // met before or the scan's budget is spent.
+  // Counts the object and records its identity; false when the scan's
+  // budget is spent.
   bool Enumerate(IHostElement* element) {
     if (Exhausted()) return false;
     ++enumerated_;
     lastIdentity_ = HostIdentity(element);
-    return seen_.insert(lastIdentity_).second;
+    s_.reached.push_back({lastIdentity_, false});
+    return true;
   }
 
-  std::shared_ptr<VisibleTreeNode> MakeNode(HostElementRef element, uintptr_t identity) {
-    auto node = std::make_shared<VisibleTreeNode>();
-    node->element = element.release();
-    node->identity = identity;
-    node->info = MakeElementInfo(node->element, identity);
-    return node;
+  // An object not shown: nothing beneath it can be visible.
+  void Drop(HostElementRef element, uintptr_t identity) {
+    s_.dropped.push_back(std::move(element));
+    s_.reached.push_back({identity, true});
   }
 
-  // Lists the children in host order first, then keeps the shown ones.
-  void AddShownChildren(const std::shared_ptr<VisibleTreeNode>& parent) {
-    listed_.clear();
-    HostElementRef child = ReadFirstChild(parent->element);
-    while (child.get() && Enumerate(child.get())) {
+  // The node's snapshot, then the two reads of marking, while the object is
+  // at hand; marking stops at the first ancestor already marked.
+  uint32_t AddNode(HostElementRef element, uintptr_t identity, uint32_t parent) {
+    VisibleTreeNode& node = tree_.Append(element.release(), identity, parent);
+    tree_.ReadSnapshot(node);
+    if (HasPageOrElementId(node.element)) {
+      node.marked = 1;
+      for (uint32_t up = parent; up != kNoNode && !tree_.node(up).marked; up = tree_.node(up).parent)
+        tree_.node(up).marked = 1;
+    }
+    return static_cast<uint32_t>(tree_.size() - 1);
+  }
+
+  // Makes `index` the last node of the path: the nodes expanded since its
+  // parent are not its ancestors, so they leave the path first.
+  void EnterPath(uint32_t index) {
+    const uint32_t parent = tree_.node(index).parent;
+    while (!s_.path.empty() && s_.path.back() != parent) LeavePath();
+    s_.path.push_back(index);
+    s_.pathIds.Add(tree_.node(index).identity);
+  }
+
+  void LeavePath() {
+    s_.pathIds.Remove(tree_.node(s_.path.back()).identity);
+    s_.path.pop_back();
+  }
+
+  // Lists the children in host order first, then keeps the shown ones. The
+  // list ends at the budget, at an ancestor, or at a child it already holds;
+  // a list that did not end at the budget was read whole.
+  void AddShownChildren(uint32_t parent) {
+    s_.listed.clear();
+    s_.listIds.Clear();
+    HostElementRef child = ReadFirstChild(tree_.node(parent).element);
+    bool whole = true;
+    while (child.get()) {
+      if (!Enumerate(child.get())) {
+        whole = false;
+        break;
+      }
+      if (s_.pathIds.Count(lastIdentity_) > 0 || s_.listIds.Add(lastIdentity_) > 0) {
+        s_.dropped.push_back(std::move(child));
+        break;
+      }
       HostElementRef next = ReadNextSibling(child.get());
-      listed_.emplace_back(std::move(child), lastIdentity_);
+      s_.listed.emplace_back(std::move(child), lastIdentity_);
       child = std::move(next);
     }
-    parent->children.reserve(listed_.size());
-    for (auto& [element, identity] : listed_) {
+    if (whole) s_.reached.push_back({tree_.node(parent).identity, true});
+    for (auto& [element, identity] : s_.listed) {
       if (!IsShown(element.get())) {
-        dropped_.push_back(std::move(element));
+        Drop(std::move(element), identity);
         continue;
       }
-      std::shared_ptr<VisibleTreeNode> node = MakeNode(std::move(element), identity);
-      node->parent = parent;
-      parent->children.push_back(std::move(node));
+      AddNode(std::move(element), identity, parent);
     }
   }
 
-  std::unordered_set<uintptr_t> seen_;
-  // The child list of the parent being expanded, kept to reuse its storage.
-  std::vector<std::pair<HostElementRef, uintptr_t>> listed_;
-  std::vector<HostElementRef> dropped_;
+  VisibleTree& tree_;
+  ScanScratch& s_;
   size_t enumerated_ = 0;
   uintptr_t lastIdentity_ = 0;
 };
 
 }  // namespace
 
-std::shared_ptr<VisibleTreeNode> BuildNode(IHostElement* element) {
+VisibleTreeNode* BuildNode(IHostElement* element, VisibleTree& tree) {
+  tree.Clear();
+  ScanScratch scratch;
   if (element) element->AddRef();
-  return TreeBuilder().Build(HostElementRef(element));
+  TreeBuilder builder(tree, scratch);
+  return builder.Build(HostElementRef(element), [](uintptr_t) { return false; });
 }
 
-std::shared_ptr<VisibleTreeNode> BuildTree() { return BuildTree(Ko_GetReportWindowMgr()); }
+BuildResult BuildTree(VisibleTree& tree) {
+  ScanScratch scratch;
+  return BuildTree(Ko_GetReportWindowMgr(), tree, scratch);
+}
 
-std::shared_ptr<VisibleTreeNode> BuildTree(IReportWindowMgr* manager) {
-  auto root = std::make_shared<VisibleTreeNode>();
-  root->info.name = u"root";
-  // A scan meets about as many objects as the one before it. UI thread only.
-  static size_t lastEnumerated = 0;
-  TreeBuilder builder(lastEnumerated);
-  for (LONG index = 0; manager && !builder.Exhausted(); ++index) {
-    IHostElement* window = nullptr;
-    if (manager->GetWindowAt(index, &window) != S_OK || !window) break;
-    std::shared_ptr<VisibleTreeNode> subtree = builder.Build(HostElementRef(window));
-    if (!subtree) continue;
-    subtree->parent = root;
-    root->children.push_back(std::move(subtree));
+// A window the manager lists twice is built once, at its first index.
+BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch) {
+  tree.Clear();
+  BuildResult result;
+  {
+    TreeBuilder builder(tree, scratch);
+    IdentityCounts& windows = scratch.windowIds;
+    windows.Clear();
+    for (LONG index = 0; manager && !builder.Exhausted(); ++index) {
+      IHostElement* window = nullptr;
+      if (manager->GetWindowAt(index, &window) != S_OK || !window) break;
+      builder.Build(HostElementRef(window), [&windows](uintptr_t identity) {
+        return windows.Add(identity) > 0;
+      });
+    }
+    result.cutShort = builder.Exhausted();
   }
-  lastEnumerated = builder.enumerated();
-  MarkIdentified(*root);
-  PruneHidden(*root);
-  return root;
+  return result;
 }
 
 }  // namespace VisibleTreeHelper

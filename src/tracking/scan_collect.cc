@@ -1,24 +1,17 @@
-// Turning a pruned tree into the set of one scan, and comparing the sets of
-// two scans by identity and unique id.
+// Turning a pruned tree into the set of one scan, comparing the sets of two
+// scans by identity and unique id, and one whole scan. Everything runs over
+// storage kept in the scratch and the scan, so a steady scan allocates
+// nothing.
 #include <algorithm>
-#include <iterator>
-#include <memory>
 #include <utility>
 #include <vector>
 
+#include "tallyhawk/tallyhawk.h"
 #include "tracking/element_snapshot.h"
+#include "tracking/scan_scratch.h"
 #include "tracking/visible_tree.h"
 
 namespace {
-
-enum class Kind { kNone, kPage, kElement };
-
-// An object with both ids counts as an element.
-Kind Classify(const VisibleTreeNode& node) {
-  if (!node.info.elementId.empty()) return Kind::kElement;
-  if (!node.info.pageId.empty()) return Kind::kPage;
-  return Kind::kNone;
-}
 
 // Appends each node of `from` that is missing from `other`, or present there
 // with another unique id, to its pages or elements list. Both sets are in
@@ -26,50 +19,185 @@ Kind Classify(const VisibleTreeNode& node) {
 void AddChanged(const VisibleSet& from, const VisibleSet& other, VisibleNodeList& pages,
                 VisibleNodeList& elements) {
   auto match = other.begin();
-  for (const auto& [identity, node] : from) {
-    const Kind kind = Classify(*node);
-    if (kind == Kind::kNone) continue;
-    while (match != other.end() && match->first < identity) ++match;
-    if (match != other.end() && match->first == identity &&
-        match->second->info.uniqueId == node->info.uniqueId)
+  for (const auto& [identity, node, kind] : from) {
+    if (kind == VisibleKind::kNone) continue;
+    while (match != other.end() && match->identity < identity) ++match;
+    if (match != other.end() && match->identity == identity &&
+        match->node->SameUniqueId(*node))
       continue;
-    (kind == Kind::kElement ? elements : pages).push_back(node);
+    (kind == VisibleKind::kElement ? elements : pages).push_back(node);
   }
+}
+
+// After a build cut short at the budget: sorts what it reached by identity,
+// an object counting as examined whole when any visit of it was.
+void MergeReached(std::vector<ScanScratch::Reached>& reached) {
+  std::sort(reached.begin(), reached.end(),
+            [](const ScanScratch::Reached& a, const ScanScratch::Reached& b) {
+              return a.identity < b.identity;
+            });
+  size_t kept = 0;
+  for (const ScanScratch::Reached& entry : reached) {
+    if (kept > 0 && reached[kept - 1].identity == entry.identity) {
+      reached[kept - 1].whole = reached[kept - 1].whole || entry.whole;
+      continue;
+    }
+    reached[kept++] = entry;
+  }
+  reached.resize(kept);
+}
+
+const ScanScratch::Reached* FindReached(const std::vector<ScanScratch::Reached>& reached,
+                                        uintptr_t identity) {
+  const auto found = std::lower_bound(
+      reached.begin(), reached.end(), identity,
+      [](const ScanScratch::Reached& entry, uintptr_t key) { return entry.identity < key; });
+  return found != reached.end() && found->identity == identity ? &*found : nullptr;
+}
+
+// Adds to `into` a copy of each entry of `previous` that the build cut short
+// did not reach: neither met itself nor beneath an object the build
+// examined whole (an object met but not examined whole, such as one whose
+// child list ran into the budget, decides nothing). Whether an object lies
+// beneath another is taken from the previous tree, whose parents come
+// before their children.
+void KeepUnreached(const VisibleScan& previous, ScanScratch& scratch, VisibleScan& into) {
+  MergeReached(scratch.reached);
+  std::vector<uint8_t>& examined = scratch.examinedBelow;
+  examined.assign(previous.tree.size(), 0);
+  for (size_t index = 1; index < previous.tree.size(); ++index) {
+    const VisibleTreeNode& node = previous.tree.node(static_cast<uint32_t>(index));
+    if (const ScanScratch::Reached* met = FindReached(scratch.reached, node.identity))
+      examined[index] = met->whole;
+    else if (node.parent != kNoNode)
+      examined[index] = examined[node.parent];
+  }
+  bool kept = false;
+  for (const auto& [identity, node, kind] : previous.set) {
+    if (FindReached(scratch.reached, identity)) continue;
+    if (node->parent != kNoNode && examined[node->parent]) continue;
+    into.set.entries().push_back(VisibleEntry{identity, &into.tree.AppendCopy(*node), kind});
+    kept = true;
+  }
+  if (!kept) return;
+  std::vector<VisibleEntry>& entries = into.set.entries();
+  std::sort(entries.begin(), entries.end(),
+            [](const VisibleEntry& a, const VisibleEntry& b) { return a.identity < b.identity; });
 }
 
 }  // namespace
 
 namespace VisibleTreeHelper {
+namespace {
 
-void CollectVisible(const VisibleTreeNode& node, VisibleSet& set) {
-  std::vector<std::pair<uintptr_t, std::shared_ptr<VisibleTreeNode>>> found;
-  std::vector<const VisibleTreeNode*> stack{&node};
-  while (!stack.empty()) {
-    const VisibleTreeNode* current = stack.back();
-    stack.pop_back();
-    for (const auto& child : current->children) {
-      if (!child->element || !child->visible) continue;
-      const RECT rect = ReadRect(child->element);
-      if (rect.left < 0 && rect.right < 0) continue;
-      found.emplace_back(child->identity, child);
-      stack.push_back(child.get());
-    }
+// The pruning test of a marked node: true when it lies outside an ancestor
+// or a later sibling covers it; otherwise its rectangle joins the bounds its
+// children get. The windows' own siblings are not a list of the tree, so
+// their cover tests walk on their own.
+bool IsPruned(const VisibleTreeNode& node, ScanScratch::Pending& pending, ScanScratch& scratch) {
+  const RECT own = ReadRect(node.element);
+  if (!IsInsideAncestors(own, pending.bounds)) return true;
+  if (node.parent == 0 || node.parent == kNoNode) {
+    if (IsCoveredBySibling(node.element, scratch)) return true;
+  } else {
+    if (scratch.covers.size() <= pending.depth) scratch.covers.resize(pending.depth + 1);
+    if (scratch.covers[pending.depth].IsCovered(node.parent, node.element, own, scratch))
+      return true;
   }
-  // Inserted in identity order, each next to the one before, so the set
-  // grows without a search per node; of one identity met twice the later
-  // node wins, as the walk order gives it.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  auto hint = set.begin();
-  for (auto& [identity, child] : found)
-    hint = std::next(set.insert_or_assign(hint, identity, std::move(child)));
+  pending.bounds.Add(own);
+  return false;
+}
+
+}  // namespace
+
+void CollectVisible(VisibleTree& tree, VisibleSet& set) {
+  ScanScratch scratch;
+  CollectVisible(tree, set, scratch);
+}
+
+// One walk does both: a node is tested for pruning (when marked) before it
+// is collected, and its ancestors were tested before it. A subtree that is
+// not collected (wholly left of x = 0) is still walked for its pruning
+// tests; an unmarked one has none, so the walk stops there.
+void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
+  std::vector<ScanScratch::Found>& found = scratch.found;
+  auto& stack = scratch.prune;
+  found.clear();
+  stack.clear();
+  const VisibleTreeNode& root = tree.root();
+  for (size_t k = tree.ChildCount(root); k > 0; --k)
+    stack.push_back({tree.ChildIndex(root, k - 1), 0, AncestorBounds(), true});
+  while (!stack.empty()) {
+    ScanScratch::Pending pending = stack.back();
+    stack.pop_back();
+    VisibleTreeNode& node = tree.node(pending.node);
+    if (!node.element || !node.visible) continue;
+    if (node.marked && IsPruned(node, pending, scratch)) {
+      ClearVisible(tree, node, scratch);
+      continue;
+    }
+    if (pending.collecting) {
+      const RECT rect = ReadRect(node.element);
+      pending.collecting = !(rect.left < 0 && rect.right < 0);
+      if (pending.collecting)
+        found.push_back({node.identity, &node, KindOf(node)});
+    }
+    if (!pending.collecting && !node.marked) continue;
+    for (size_t k = tree.ChildCount(node); k > 0; --k)
+      stack.push_back(
+          {tree.ChildIndex(node, k - 1), pending.depth + 1, pending.bounds, pending.collecting});
+  }
+  // The covers hold the siblings they read until the walk is done.
+  for (SiblingCover& cover : scratch.covers) cover.Reset();
+  // Sorted by identity, and of one identity met twice the later node wins,
+  // as the walk order gives it. A steady scan meets the same identities in
+  // the same order as the scan before, so the order found then serves again.
+  std::vector<uintptr_t>& lastWalk = scratch.lastWalk;
+  std::vector<uint32_t>& order = scratch.lastOrder;
+  bool same = found.size() == lastWalk.size();
+  for (size_t at = 0; same && at < found.size(); ++at) same = found[at].identity == lastWalk[at];
+  if (!same) {
+    lastWalk.resize(found.size());
+    order.resize(found.size());
+    for (size_t at = 0; at < found.size(); ++at) {
+      lastWalk[at] = found[at].identity;
+      order[at] = static_cast<uint32_t>(at);
+    }
+    std::sort(order.begin(), order.end(), [&found](uint32_t a, uint32_t b) {
+      return found[a].identity != found[b].identity ? found[a].identity < found[b].identity : a < b;
+    });
+  }
+  std::vector<VisibleEntry>& entries = set.entries();
+  entries.clear();
+  for (const uint32_t at : order) {
+    const ScanScratch::Found& entry = found[at];
+    const VisibleEntry next{entry.identity, entry.node, entry.kind};
+    if (!entries.empty() && entries.back().identity == entry.identity)
+      entries.back() = next;
+    else
+      entries.push_back(next);
+  }
+}
+
+void Scan(IReportWindowMgr* manager, const VisibleScan& previous, VisibleScan& into,
+          ScanScratch& scratch) {
+  into.set.Clear();
+  const BuildResult built = BuildTree(manager, into.tree, scratch);
+  CollectVisible(into.tree, into.set, scratch);
+  if (built.cutShort) KeepUnreached(previous, scratch, into);
 }
 
 }  // namespace VisibleTreeHelper
 
-VisibleSetDiff DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet) {
-  VisibleSetDiff diff;
+void DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet, VisibleSetDiff& diff) {
+  for (VisibleNodeList* list : {&diff.pagesGone, &diff.elementsGone, &diff.pagesNew, &diff.elementsNew})
+    list->clear();
   AddChanged(oldSet, newSet, diff.pagesGone, diff.elementsGone);
   AddChanged(newSet, oldSet, diff.pagesNew, diff.elementsNew);
+}
+
+VisibleSetDiff DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet) {
+  VisibleSetDiff diff;
+  DiffVisibleSets(oldSet, newSet, diff);
   return diff;
 }

@@ -1,14 +1,12 @@
-// Marking and pruning the visible tree: a marked object is shown only when
-// it overlaps each of its ancestors and no later sibling covers it. The
-// walks keep their own stacks; marking is linear because it stops at the
-// first ancestor already marked.
+// The pruning rules: a marked object is shown only when it overlaps each of
+// its ancestors and no later sibling covers it.
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "tracking/element_snapshot.h"
+#include "tracking/scan_scratch.h"
 #include "tracking/visible_tree.h"
 
 namespace VisibleTreeHelper {
@@ -16,15 +14,6 @@ namespace {
 
 int64_t Width(const RECT& rect) { return int64_t{rect.right} - rect.left; }
 int64_t Height(const RECT& rect) { return int64_t{rect.bottom} - rect.top; }
-
-void MarkWithAncestors(VisibleTreeNode& node) {
-  node.marked = 1;
-  for (auto up = node.parent.lock(); up && !up->marked; up = up->parent.lock()) up->marked = 1;
-}
-
-bool HasId(IHostElement* element) {
-  return !ReadPageId(element).empty() || !ReadElementId(element).empty();
-}
 
 // A sibling that takes part in covering: shown, and not stacked above.
 bool CanCover(IHostElement* sibling, LONG ownOrder) {
@@ -69,65 +58,50 @@ bool RectsEqual(const RECT& a, const RECT& b) {
 }
 
 bool IsCoveredBySibling(IHostElement* element) {
+  ScanScratch scratch;
+  return IsCoveredBySibling(element, scratch);
+}
+
+bool IsCoveredBySibling(IHostElement* element, ScanScratch& scratch) {
   if (!element) return false;
   const RECT own = ReadRect(element);
   const LONG order = ReadStackOrder(element);
   // Siblings stay referenced during the walk, so a repeated address is a
   // repeated object: the list has looped.
-  std::vector<HostElementRef> walked;
-  std::unordered_set<IHostElement*> met{element};
+  std::vector<HostElementRef>& walked = scratch.siblings;
+  IdentityCounts& met = scratch.siblingAddresses;
+  walked.clear();
+  met.Clear();
+  met.Add(reinterpret_cast<uintptr_t>(element));
+  bool covered = false;
   HostElementRef sibling = ReadNextSibling(element);
   while (sibling.get() && walked.size() < kMaxSiblingsPerCoverTest &&
-         met.insert(sibling.get()).second) {
-    if (CanCover(sibling.get(), order) && RectsEqual(IntersectRects(own, ReadRect(sibling.get())), own))
-      return true;
+         met.Add(reinterpret_cast<uintptr_t>(sibling.get())) == 0) {
+    if (CanCover(sibling.get(), order) &&
+        RectsEqual(IntersectRects(own, ReadRect(sibling.get())), own)) {
+      covered = true;
+      break;
+    }
     HostElementRef next = ReadNextSibling(sibling.get());
     walked.push_back(std::move(sibling));
     sibling = std::move(next);
   }
-  return false;
+  walked.clear();
+  return covered;
 }
 
-void MarkIdentified(VisibleTreeNode& root) {
-  std::vector<VisibleTreeNode*> stack{&root};
+void ClearVisible(VisibleTree& tree, VisibleTreeNode& node, ScanScratch& scratch) {
+  std::vector<uint32_t>& stack = scratch.walk;
+  stack.clear();
+  node.visible = 0;
+  for (size_t k = 0, count = tree.ChildCount(node); k < count; ++k)
+    stack.push_back(tree.ChildIndex(node, k));
   while (!stack.empty()) {
-    VisibleTreeNode* node = stack.back();
+    VisibleTreeNode& current = tree.node(stack.back());
     stack.pop_back();
-    for (const auto& child : node->children) {
-      if (child->element && HasId(child->element)) MarkWithAncestors(*child);
-      stack.push_back(child.get());
-    }
-  }
-}
-
-void ClearVisible(VisibleTreeNode& node) {
-  std::vector<VisibleTreeNode*> stack{&node};
-  while (!stack.empty()) {
-    VisibleTreeNode* current = stack.back();
-    stack.pop_back();
-    current->visible = 0;
-    for (const auto& child : current->children) stack.push_back(child.get());
-  }
-}
-
-// Only marked, visible nodes are tested; the children of any other node are
-// unmarked or already cleared, so the walk does not descend there.
-void PruneHidden(VisibleTreeNode& root) {
-  std::vector<std::pair<VisibleTreeNode*, AncestorBounds>> stack;
-  for (auto child = root.children.rbegin(); child != root.children.rend(); ++child)
-    stack.emplace_back(child->get(), AncestorBounds());
-  while (!stack.empty()) {
-    auto [node, bounds] = std::move(stack.back());
-    stack.pop_back();
-    if (!node->element || !node->marked || !node->visible) continue;
-    const RECT own = ReadRect(node->element);
-    if (!IsInsideAncestors(own, bounds) || IsCoveredBySibling(node->element)) {
-      ClearVisible(*node);
-      continue;
-    }
-    bounds.Add(own);
-    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
-      stack.emplace_back(child->get(), bounds);
+    current.visible = 0;
+    for (size_t k = 0, count = tree.ChildCount(current); k < count; ++k)
+      stack.push_back(tree.ChildIndex(current, k));
   }
 }
 

@@ -1,19 +1,223 @@
-// Freeing visible tree nodes. Children are shared pointers, so a plain
-// destructor would recurse once per level; this one unlinks the subtrees it
-// is the last owner of and frees them from a list instead.
+// The storage of one scan's tree and set. A tree hands out nodes from fixed
+// chunks and refills them on the next use, so their strings keep their
+// capacity; the references to host objects are released when it is
+// cleared.
 #include "tracking/visible_tree.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
-VisibleTreeNode::~VisibleTreeNode() {
-  std::vector<std::shared_ptr<VisibleTreeNode>> pending = std::move(children);
-  while (!pending.empty()) {
-    std::shared_ptr<VisibleTreeNode> node = std::move(pending.back());
-    pending.pop_back();
-    // A node still held elsewhere (a set, the H5 page map) keeps its children.
-    if (node.use_count() != 1) continue;
-    for (auto& child : node->children) pending.push_back(std::move(child));
-    node->children.clear();
+#include "tracking/element_snapshot.h"
+
+VisibleTree::VisibleTree() { Clear(); }
+
+VisibleTree::~VisibleTree() {
+  for (size_t index = 0; index < size_; ++index) {
+    VisibleTreeNode& held = node(static_cast<uint32_t>(index));
+    if (held.element) held.element->Release();
   }
-  if (element) element->Release();
+}
+
+namespace {
+
+// Writes a snapshot's answers into a node, its texts into the tree.
+struct NodeSink {
+  VisibleTree& tree;
+  VisibleTreeNode& node;
+  SnapshotSpan& SpanOf(SnapshotText field) {
+    switch (field) {
+      case SnapshotText::kElementId: return node.elementId;
+      case SnapshotText::kPageId: return node.pageId;
+      case SnapshotText::kName: return node.name;
+      case SnapshotText::kParams: return node.params;
+      case SnapshotText::kUniqueId: break;
+    }
+    return node.uniqueId;
+  }
+  int32_t& NumberOf(SnapshotNumber field) {
+    switch (field) {
+      case SnapshotNumber::kPageStep: return node.pageStep;
+      case SnapshotNumber::kClickPolicy: return node.clickPolicy;
+      case SnapshotNumber::kExposurePolicy: return node.exposurePolicy;
+      case SnapshotNumber::kExposureEndPolicy: return node.exposureEndPolicy;
+      case SnapshotNumber::kCreatesPage: return node.createsPage;
+      case SnapshotNumber::kSkipAsCreator: break;
+    }
+    return node.skipAsCreator;
+  }
+  void Text(SnapshotText field, BSTR value) {
+    SpanOf(field) =
+        value ? tree.StoreText(std::u16string_view(value, SysStringLen(value))) : SnapshotSpan();
+  }
+  void Number(SnapshotNumber field, LONG value) { NumberOf(field) = value; }
+};
+
+void Assign(std::u16string& out, const SnapshotSpan& text) { out.assign(text.data, text.size); }
+
+}  // namespace
+
+ElementInfo& VisibleTreeNode::info() {
+  return const_cast<ElementInfo&>(static_cast<const VisibleTreeNode*>(this)->info());
+}
+
+const ElementInfo& VisibleTreeNode::info() const {
+  if (infoMade_) return *info_;
+  if (!info_) info_ = std::make_unique<ElementInfo>();
+  ElementInfo& record = *info_;
+  ClearElementInfo(record);
+  infoMade_ = true;
+  record.hostElement = element;
+  Assign(record.elementId, elementId);
+  Assign(record.pageId, pageId);
+  record.pageStep = pageStep;
+  Assign(record.name, name);
+  Assign(record.params, params);
+  record.clickPolicy = clickPolicy;
+  record.exposurePolicy = exposurePolicy;
+  record.exposureEndPolicy = exposureEndPolicy;
+  // A host object without a unique id is known by its identity's text.
+  if (uniqueId.empty() && element)
+    AssignIdentity(identity, record.uniqueId);
+  else
+    Assign(record.uniqueId, uniqueId);
+  record.createsPage = createsPage;
+  record.skipAsCreator = skipAsCreator;
+  return record;
+}
+
+bool VisibleTreeNode::SameUniqueId(const VisibleTreeNode& other) const {
+  if (!element || !other.element) return info().uniqueId == other.info().uniqueId;
+  if (uniqueId.empty() && other.uniqueId.empty()) return identity == other.identity;
+  if (!uniqueId.empty() && !other.uniqueId.empty())
+    return uniqueId.size == other.uniqueId.size &&
+           std::memcmp(uniqueId.data, other.uniqueId.data, uniqueId.size * sizeof(char16_t)) == 0;
+  // One side stands in with its identity's text: compare that text.
+  const VisibleTreeNode& stand = uniqueId.empty() ? *this : other;
+  const VisibleTreeNode& given = uniqueId.empty() ? other : *this;
+  return FormatIdentity(stand.identity) == given.uniqueId.view();
+}
+
+void VisibleTreeNode::SetInfo(const ElementInfo& record) {
+  if (!info_) info_ = std::make_unique<ElementInfo>();
+  *info_ = record;
+  infoMade_ = true;
+}
+
+SnapshotSpan VisibleTree::StoreText(std::u16string_view text) {
+  if (text.empty()) return {};
+  while (textChunk_ < textChunks_.size() &&
+         textUsed_ + text.size() > textChunks_[textChunk_].capacity) {
+    ++textChunk_;
+    textUsed_ = 0;
+  }
+  if (textChunk_ == textChunks_.size()) {
+    const size_t capacity = std::max(kTextChunk, text.size());
+    textChunks_.push_back(TextChunk{std::make_unique<char16_t[]>(capacity), capacity});
+    textUsed_ = 0;
+  }
+  char16_t* at = textChunks_[textChunk_].units.get() + textUsed_;
+  std::copy(text.begin(), text.end(), at);
+  textUsed_ += text.size();
+  return SnapshotSpan{at, static_cast<uint32_t>(text.size())};
+}
+
+void VisibleTree::ReadSnapshot(VisibleTreeNode& node) {
+  NodeSink sink{*this, node};
+  ::ReadSnapshot(node.element, sink);
+}
+
+void VisibleTree::Clear() {
+  // Each element is taken out of its node before it is released: a host may
+  // call back into the reporter from Release.
+  for (size_t index = 0; index < size_; ++index) {
+    VisibleTreeNode& held = node(static_cast<uint32_t>(index));
+    if (IHostElement* element = std::exchange(held.element, nullptr)) element->Release();
+  }
+  size_ = 0;
+  windows_.clear();
+  textChunk_ = 0;
+  textUsed_ = 0;
+  VisibleTreeNode& top = Append(nullptr, 0, kNoNode);
+  top.name = StoreText(u"root");
+}
+
+size_t VisibleTree::ChildCount(const VisibleTreeNode& parent) const {
+  return &parent == &root() ? windows_.size() : parent.childCount;
+}
+
+uint32_t VisibleTree::ChildIndex(const VisibleTreeNode& parent, size_t position) const {
+  if (&parent == &root()) return windows_[position];
+  return parent.firstChild + static_cast<uint32_t>(position);
+}
+
+VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, uint32_t parent) {
+  if (size_ == chunks_.size() * kChunk)
+    chunks_.push_back(std::make_unique<VisibleTreeNode[]>(kChunk));
+  const auto index = static_cast<uint32_t>(size_++);
+  VisibleTreeNode& added = node(index);
+  added.element = element;
+  added.identity = identity;
+  added.marked = 0;
+  added.visible = 1;
+  added.parent = parent;
+  added.firstChild = 0;
+  added.childCount = 0;
+  added.elementId = added.pageId = added.name = added.params = added.uniqueId = SnapshotSpan();
+  added.pageStep = added.clickPolicy = added.exposurePolicy = added.exposureEndPolicy = 0;
+  added.createsPage = added.skipAsCreator = 0;
+  added.ForgetInfo();
+  if (parent == 0) {
+    windows_.push_back(index);
+  } else if (parent != kNoNode) {
+    VisibleTreeNode& up = node(parent);
+    if (up.childCount == 0) up.firstChild = index;
+    ++up.childCount;
+  }
+  return added;
+}
+
+VisibleTreeNode& VisibleTree::AppendCopy(const VisibleTreeNode& original) {
+  if (original.element) original.element->AddRef();
+  VisibleTreeNode& copy = Append(original.element, original.identity, kNoNode);
+  copy.marked = original.marked;
+  copy.visible = original.visible;
+  copy.elementId = StoreText(original.elementId.view());
+  copy.pageId = StoreText(original.pageId.view());
+  copy.name = StoreText(original.name.view());
+  copy.params = StoreText(original.params.view());
+  copy.uniqueId = StoreText(original.uniqueId.view());
+  copy.pageStep = original.pageStep;
+  copy.clickPolicy = original.clickPolicy;
+  copy.exposurePolicy = original.exposurePolicy;
+  copy.exposureEndPolicy = original.exposureEndPolicy;
+  copy.createsPage = original.createsPage;
+  copy.skipAsCreator = original.skipAsCreator;
+  // What the scans wrote into the record goes with it.
+  copy.SetInfo(original.info());
+  return copy;
+}
+
+VisibleKind KindOf(const VisibleTreeNode& node) {
+  if (!node.elementId.empty()) return VisibleKind::kElement;
+  if (!node.pageId.empty()) return VisibleKind::kPage;
+  return VisibleKind::kNone;
+}
+
+VisibleTreeNode* VisibleSet::Find(uintptr_t identity) const {
+  const auto found = std::lower_bound(
+      entries_.begin(), entries_.end(), identity,
+      [](const VisibleEntry& entry, uintptr_t key) { return entry.identity < key; });
+  return found != entries_.end() && found->identity == identity ? found->node : nullptr;
+}
+
+void VisibleSet::Put(VisibleTreeNode* node) {
+  const auto at = std::lower_bound(
+      entries_.begin(), entries_.end(), node->identity,
+      [](const VisibleEntry& entry, uintptr_t key) { return entry.identity < key; });
+  if (at != entries_.end() && at->identity == node->identity) {
+    *at = VisibleEntry{node->identity, node, KindOf(*node)};
+    return;
+  }
+  entries_.insert(at, VisibleEntry{node->identity, node, KindOf(*node)});
 }

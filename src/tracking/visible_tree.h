@@ -3,44 +3,208 @@
 // carry ids, pruning what is covered or outside its ancestors, collecting
 // the set and comparing two sets. UI thread only.
 //
+// Storage is kept from scan to scan: a tree's nodes live in fixed chunks
+// that are refilled in place, their texts in the tree's text store, a set
+// is a vector sorted by identity, and the working lists of a scan live in a
+// ScanScratch. A steady scan therefore allocates nothing.
+//
 // Hostile trees are survived without recursion: every walk uses an explicit
-// stack, an object met twice in one scan (a cycle, or one object under two
-// parents) ends the child list where it reappears, and one scan enumerates
-// at most kMaxObjectsPerScan host objects.
+// stack, an object that is one of its own ancestors, or that reappears in
+// the child list it is already in, ends that list where it reappears, and
+// one scan enumerates at most kMaxObjectsPerScan host objects. An object
+// under two parents is walked under each of them.
 #ifndef TALLYHAWK_TRACKING_VISIBLE_TREE_H
 #define TALLYHAWK_TRACKING_VISIBLE_TREE_H
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "compose/element_info.h"
 #include "tallyhawk/host.h"
 #include "tallyhawk/report_window_mgr.h"
 
+struct ScanScratch;
+
+inline constexpr uint32_t kNoNode = UINT32_MAX;
+
+// A text of a node's snapshot, stored in its tree (or, in a node built by
+// hand, wherever the builder keeps it).
+struct SnapshotSpan {
+  const char16_t* data = nullptr;
+  uint32_t size = 0;
+  std::u16string_view view() const { return {data, size}; }
+  bool empty() const { return size == 0; }
+};
+
+// One host object of a scan. The snapshot is kept compact: its texts in the
+// tree's text store, its numbers inline, the unique id left to the identity
+// when the host gave none. The full ElementInfo is made from it the first
+// time `info()` is asked for (for an event or a page lookup) and kept, with
+// whatever the scan writes into it, for the node's lifetime. The fields
+// every walk reads come first, so a walk touches one cache line per node.
 struct VisibleTreeNode {
-  IHostElement* element = nullptr;  // one reference held; null only in the root
-  uintptr_t identity = 0;           // COM identity of `element` (HostIdentity)
-  ElementInfo info;
+  // One reference, held by whatever stores the node (a tree, the H5 page
+  // map); null only in the root and in nodes built by hand.
+  IHostElement* element = nullptr;
+  uintptr_t identity = 0;  // COM identity of `element` (HostIdentity)
   int marked = 0;
   int visible = 1;
-  std::vector<std::shared_ptr<VisibleTreeNode>> children;
-  std::weak_ptr<VisibleTreeNode> parent;
+  // Links inside the node's tree: the parent's index (kNoNode in the root),
+  // and the children as the indices [firstChild, firstChild + childCount).
+  uint32_t parent = kNoNode;
+  uint32_t firstChild = 0;
+  uint32_t childCount = 0;
+  // The snapshot as the host answered it.
+  SnapshotSpan elementId;
+  SnapshotSpan pageId;
+  SnapshotSpan name;
+  SnapshotSpan params;
+  SnapshotSpan uniqueId;  // empty when the host gave none: the identity's text stands in
+  int32_t pageStep = 0;
+  int32_t clickPolicy = 0;
+  int32_t exposurePolicy = 0;
+  int32_t exposureEndPolicy = 0;
+  int32_t createsPage = 0;
+  int32_t skipAsCreator = 0;
 
   VisibleTreeNode() = default;
   VisibleTreeNode(const VisibleTreeNode&) = delete;
   VisibleTreeNode& operator=(const VisibleTreeNode&) = delete;
-  // Releases the element; frees descendants no one else holds without
-  // recursing, so a very deep tree cannot exhaust the stack.
-  ~VisibleTreeNode();
+
+  // The snapshot as a record (made on first use), with the host object,
+  // the unique id or the identity's text, and what the scan wrote since.
+  ElementInfo& info();
+  const ElementInfo& info() const;
+  // Whether the node's unique id equals `other`'s.
+  bool SameUniqueId(const VisibleTreeNode& other) const;
+  // Replaces the record; the compact snapshot is left as it is.
+  void SetInfo(const ElementInfo& record);
+  // The node holds no record any more; its storage is kept for the next.
+  void ForgetInfo() { infoMade_ = false; }
+
+ private:
+  mutable std::unique_ptr<ElementInfo> info_;
+  mutable bool infoMade_ = false;
 };
 
-using VisibleNodeList = std::vector<std::shared_ptr<VisibleTreeNode>>;
+// The nodes of one scan's tree. Node 0 is the root; the root's children are
+// the windows in the manager's order, every other node's children are
+// consecutive nodes in host order. Nodes never move, so pointers to them
+// stay valid until the tree is cleared; clearing keeps the storage.
+class VisibleTree {
+ public:
+  VisibleTree();
+  ~VisibleTree();
+  VisibleTree(const VisibleTree&) = delete;
+  VisibleTree& operator=(const VisibleTree&) = delete;
 
-// Host object identity (its IUnknown address as an unsigned number) to its node.
-using VisibleSet = std::map<uintptr_t, std::shared_ptr<VisibleTreeNode>>;
+  // Releases every node's element and leaves the root alone.
+  void Clear();
+
+  size_t size() const { return size_; }
+  VisibleTreeNode& node(uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
+  const VisibleTreeNode& node(uint32_t index) const {
+    return chunks_[index / kChunk][index % kChunk];
+  }
+  VisibleTreeNode& root() { return node(0); }
+  const VisibleTreeNode& root() const { return node(0); }
+
+  size_t ChildCount(const VisibleTreeNode& parent) const;
+  uint32_t ChildIndex(const VisibleTreeNode& parent, size_t position) const;
+  VisibleTreeNode& Child(const VisibleTreeNode& parent, size_t position) {
+    return node(ChildIndex(parent, position));
+  }
+  const VisibleTreeNode& Child(const VisibleTreeNode& parent, size_t position) const {
+    return node(ChildIndex(parent, position));
+  }
+
+  // A new node that takes over one reference to `element`, with an empty
+  // snapshot; its index is size() - 1. Appending a child of the root
+  // records it as the next window; a child of any other node must directly
+  // follow that node's other children.
+  VisibleTreeNode& Append(IHostElement* element, uintptr_t identity, uint32_t parent);
+  // Takes `node`'s snapshot from the host (the eleven getters, in order).
+  void ReadSnapshot(VisibleTreeNode& node);
+  // A copy of `node` (snapshot and record) outside the tree's links (no
+  // parent, no children), holding its own reference to the element.
+  VisibleTreeNode& AppendCopy(const VisibleTreeNode& node);
+  // A copy of `text` in the tree's text store, valid until Clear.
+  SnapshotSpan StoreText(std::u16string_view text);
+
+ private:
+  static constexpr size_t kChunk = 512;
+  static constexpr size_t kTextChunk = 32768;
+
+  std::vector<std::unique_ptr<VisibleTreeNode[]>> chunks_;
+  // The text store: chunks filled in order and refilled after Clear; a
+  // text longer than a chunk gets a chunk of its own size.
+  struct TextChunk {
+    std::unique_ptr<char16_t[]> units;
+    size_t capacity = 0;
+  };
+  std::vector<TextChunk> textChunks_;
+  size_t textChunk_ = 0;
+  size_t textUsed_ = 0;
+  std::vector<uint32_t> windows_;  // the root's children
+  size_t size_ = 0;
+};
+
+// What an object counts as in the comparison of two scans: an element when
+// it has an element id (whether or not it has a page id), else a page when
+// it has a page id, else nothing.
+enum class VisibleKind : uint8_t { kNone, kPage, kElement };
+VisibleKind KindOf(const VisibleTreeNode& node);
+
+// One entry of a set: a host object's identity, its node, and the node's
+// kind, kept here so a comparison need not visit nodes that carry no id.
+struct VisibleEntry {
+  uintptr_t identity = 0;
+  VisibleTreeNode* node = nullptr;
+  VisibleKind kind = VisibleKind::kNone;
+};
+
+// The objects one scan found visible, in ascending identity, each once.
+// The nodes belong to a tree (or to whoever built the set by hand).
+class VisibleSet {
+ public:
+  using const_iterator = std::vector<VisibleEntry>::const_iterator;
+
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const VisibleEntry& operator[](size_t position) const { return entries_[position]; }
+
+  // The node of `identity`, or null.
+  VisibleTreeNode* Find(uintptr_t identity) const;
+  // Enters or replaces the node of `node->identity`, keeping the order.
+  void Put(VisibleTreeNode* node);
+  void Clear() { entries_.clear(); }
+
+  // Direct access for building a set in one pass; the entries must end up
+  // in strictly ascending identity.
+  std::vector<VisibleEntry>& entries() { return entries_; }
+
+ private:
+  std::vector<VisibleEntry> entries_;
+};
+
+// A tree and the set collected from it, kept together so the set's nodes
+// live exactly as long as the set.
+struct VisibleScan {
+  VisibleTree tree;
+  VisibleSet set;
+  void Clear() {
+    set.Clear();
+    tree.Clear();
+  }
+};
+
+using VisibleNodeList = std::vector<VisibleTreeNode*>;
 
 // What changed between two scans; each list in ascending identity.
 struct VisibleSetDiff {
@@ -58,23 +222,26 @@ inline constexpr size_t kMaxObjectsPerScan = 200000;
 // Later siblings one cover test looks at at most.
 inline constexpr size_t kMaxSiblingsPerCoverTest = 100000;
 
-// The root of a freshly built, marked and pruned tree of the windows of the
-// process's report window manager.
-std::shared_ptr<VisibleTreeNode> BuildTree();
-// The same over `manager`; the root alone when it is null.
-std::shared_ptr<VisibleTreeNode> BuildTree(IReportWindowMgr* manager);
-// The unmarked subtree of `element`, or null when it is null, hidden or not
-// visible. Shown children are kept in host order; the others are dropped
-// with their subtrees.
-std::shared_ptr<VisibleTreeNode> BuildNode(IHostElement* element);
+// How a build ended: whether it stopped at the object budget. What it
+// reached is left in the scratch.
+struct BuildResult {
+  bool cutShort = false;
+};
 
-// Marks every node that has a page id or element id (asked anew of the
-// host), together with its ancestors.
-void MarkIdentified(VisibleTreeNode& root);
-// Clears `visible` on marked subtrees that lie outside an ancestor or are
-// covered by a later sibling.
-void PruneHidden(VisibleTreeNode& root);
-void ClearVisible(VisibleTreeNode& node);
+// Fills `tree` with the marked tree of the windows of `manager` (the
+// process's report window manager when not given); the root alone when it
+// is null. Each node is marked as it is built: when the host gives it a
+// page id or element id (asked anew), it and its ancestors are marked.
+BuildResult BuildTree(VisibleTree& tree);
+BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch);
+// Fills `tree` with the root and the marked subtree of `element` under it;
+// returns that subtree's top, or null when `element` is null, hidden or
+// not visible. Shown children are kept in host order; the others are
+// dropped with their subtrees.
+VisibleTreeNode* BuildNode(IHostElement* element, VisibleTree& tree);
+
+// Clears `visible` on `node` and its whole subtree.
+void ClearVisible(VisibleTree& tree, VisibleTreeNode& node, ScanScratch& scratch);
 
 // The element rectangles of a node's ancestors (the root excluded), folded
 // so that the overlap with each of them is one test.
@@ -99,20 +266,34 @@ bool IsInsideAncestors(const RECT& own, const AncestorBounds& ancestors);
 // A shown later sibling with a stacking value not above the element's own
 // contains the element's whole rectangle. False for null.
 bool IsCoveredBySibling(IHostElement* element);
+bool IsCoveredBySibling(IHostElement* element, ScanScratch& scratch);
 
 // Windows rectangle arithmetic: an empty intersection is all zero.
 RECT IntersectRects(const RECT& a, const RECT& b);
 bool RectsEqual(const RECT& a, const RECT& b);
 
-// Enters the visible descendants of `node` that do not lie wholly left of
-// x = 0 into `set`; the node itself is not entered.
-void CollectVisible(const VisibleTreeNode& node, VisibleSet& set);
+// Prunes the built tree and fills `set` with the visible descendants of its
+// root that do not lie wholly left of x = 0, in one walk from the root:
+// marked nodes that lie outside an ancestor or are covered by a later
+// sibling lose `visible` with their subtree. The cover tests of one child
+// list share their reads of the later siblings (SiblingCover). Of an object
+// met twice the node met later wins.
+void CollectVisible(VisibleTree& tree, VisibleSet& set);
+void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch);
+
+// One whole scan into `into`: build, mark, prune, collect. When the build
+// stopped at the object budget, every entry of `previous` that the build did
+// not reach is kept (copied into `into`), so that objects a short scan did
+// not see are not taken for gone; what it reached is judged as always.
+void Scan(IReportWindowMgr* manager, const VisibleScan& previous, VisibleScan& into,
+          ScanScratch& scratch);
 
 }  // namespace VisibleTreeHelper
 
 // Pages and elements that left or entered between `oldSet` and `newSet`; an
 // object whose unique id changed is both gone and new. An object with both
-// ids counts as an element only.
+// ids counts as an element only. `diff`'s lists are refilled.
+void DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet, VisibleSetDiff& diff);
 VisibleSetDiff DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet);
 
 #endif

@@ -50,18 +50,36 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(GetElementParams, ParamMapReplacesParamsEntirely) {
+TEST(ElementParam, ParamMapReplacesParamsEntirely) {
   ElementInfo info;
   info.params = u"a=1&pgid=x";
   info.paramMap = {{"b", "2"}};
-  EXPECT_EQ(GetElementParams(info), (ParamMap{{"b", "2"}}));
+  EXPECT_EQ(ElementParam(info, "b"), "2");
+  EXPECT_EQ(ElementParam(info, "pgid"), std::nullopt);
+  EXPECT_EQ(ElementParam(info, "a"), std::nullopt);
 }
 
-TEST(GetElementParams, EmptyParamMapParsesParams) {
+TEST(ElementParam, EmptyParamMapParsesParams) {
   ElementInfo info;
   info.params = u"a=1&pgid=x";
-  EXPECT_EQ(GetElementParams(info), (ParamMap{{"a", "1"}, {"pgid", "x"}}));
-  EXPECT_TRUE(GetElementParams(ElementInfo()).empty());
+  EXPECT_EQ(ElementParam(info, "a"), "1");
+  EXPECT_EQ(ElementParam(info, "pgid"), "x");
+  EXPECT_EQ(ElementParam(ElementInfo(), "pgid"), std::nullopt);
+}
+
+// The same value a parse of the whole string gives: the last piece wins, an
+// empty value is present, a key differing only in case or by a non-ASCII
+// unit is another key, and a lone surrogate in the value is repaired.
+TEST(ElementParam, FindsWhatTheParsedStringHolds) {
+  ElementInfo info;
+  info.params = u"pgid=first&PGID=upper&pgidé=accent&pgid=last&e=&pgidØ00=s&v=Ø00x";
+  const ParamMap parsed = ParseParamString(info.params);
+  for (const char* key : {"pgid", "PGID", "e", "v", "none", ""}) {
+    const auto found = parsed.find(key);
+    const std::optional<std::string> expected =
+        found == parsed.end() ? std::nullopt : std::optional<std::string>(found->second);
+    EXPECT_EQ(ElementParam(info, key), expected) << key;
+  }
 }
 
 }  // namespace

@@ -147,6 +147,101 @@ TEST_F(ElementEventTest, HostTextThatIsNotUtf8IsRepairedNotLost) {
   EXPECT_EQ(R"({"cur_pg":"","k\ufffd":"a\ufffd"})", event.Get("udf_kv"));
 }
 
+TEST_F(ElementEventTest, KeysThatRepairAlikeAreOneKeyAndTheFirstWins) {
+  RecordedEvent event = ReportOne(u"zr_clck", {{"k\xff", "first"}, {"k\xfe", "second"}, {"k\xef\xbf\xbd", "third"}});
+  EXPECT_EQ(R"({"cur_pg":"","eid":"","k\ufffd":"first"})", event.Get("udf_kv"));
+}
+
+// A host set that misbehaves in the ways a host object can: null texts,
+// null iterators, an iteration that never ends, a call back into the
+// reporter while its pairs are being read, one buffer reused for every text.
+class HostileIterable final : public IIterable {
+ public:
+  enum class Fault { kNullTexts, kNullBegin, kEndless, kReentrant, kOneBuffer };
+  HostileIterable(Fault fault, ITallyhawk* reporter) : fault_(fault), reporter_(reporter) {}
+
+  void STDMETHODCALLTYPE Release() override {}
+  IIterator* STDMETHODCALLTYPE Begin() override {
+    return fault_ == Fault::kNullBegin ? nullptr : new Iterator(*this, 0);
+  }
+  IIterator* STDMETHODCALLTYPE End() override { return new Iterator(*this, kPairs); }
+  uint32_t STDMETHODCALLTYPE Size() override { return kPairs; }
+  bool STDMETHODCALLTYPE Contains(const char*) override { return false; }
+
+ private:
+  static constexpr size_t kPairs = 3;
+
+  class Iterator final : public IIterator {
+   public:
+    Iterator(HostileIterable& set, size_t position) : set_(set), position_(position) {}
+    void STDMETHODCALLTYPE Release() override { delete this; }
+    IIterator* STDMETHODCALLTYPE Clone() override { return new Iterator(set_, position_); }
+    void STDMETHODCALLTYPE Next() override { ++position_; }
+    bool STDMETHODCALLTYPE NotEqual(IIterator* other) override {
+      return set_.fault_ == Fault::kEndless || position_ != static_cast<Iterator*>(other)->position_;
+    }
+    const char* STDMETHODCALLTYPE Key() override {
+      if (set_.fault_ == Fault::kNullTexts) return nullptr;
+      if (set_.fault_ == Fault::kReentrant && position_ == 1) {
+        fakehost::FakeIterable inner(fakehost::FakeIterable::Pairs{{"inner", "1"}});
+        TestBstr name(u"zr_clck");
+        set_.reporter_->ReportElementEvent(name, &inner);
+      }
+      const char* key = position_ == 0 ? "a" : position_ == 1 ? "b" : "c";
+      return set_.fault_ == Fault::kOneBuffer ? set_.Reuse(key) : key;
+    }
+    const char* STDMETHODCALLTYPE Value() override {
+      if (set_.fault_ == Fault::kOneBuffer) return set_.Reuse("a much longer value than the key");
+      return set_.fault_ == Fault::kNullTexts ? nullptr : "v";
+    }
+
+   private:
+    ~Iterator() = default;
+    HostileIterable& set_;
+    size_t position_;
+  };
+
+  // Overwrites the one buffer every text is handed out in.
+  const char* Reuse(const char* text) {
+    buffer_ = text;
+    return buffer_.c_str();
+  }
+
+  const Fault fault_;
+  ITallyhawk* const reporter_;
+  std::string buffer_;
+};
+
+TEST_F(ElementEventTest, HostileIterablesGiveEventsAndNoCrash) {
+  using Fault = HostileIterable::Fault;
+  TestBstr name(u"zr_clck");
+  for (const Fault fault : {Fault::kNullTexts, Fault::kNullBegin, Fault::kEndless, Fault::kOneBuffer}) {
+    HostileIterable params(fault, reporter_.get());
+    ASSERT_EQ(S_OK, reporter_->ReportElementEvent(name, &params));
+  }
+  std::vector<RecordedEvent> events = Drain();
+  ASSERT_EQ(4u, events.size());
+  // Null texts are empty ones; the first pair of the empty key stays.
+  EXPECT_EQ(R"({"":"","cur_pg":"","eid":""})", events[0].Get("udf_kv"));
+  EXPECT_EQ(R"({"cur_pg":"","eid":""})", events[1].Get("udf_kv"));
+  // An endless host is read up to the cap: its three keys, once each.
+  EXPECT_EQ(R"({"a":"v","b":"v","c":"v","cur_pg":"","eid":""})", events[2].Get("udf_kv"));
+  // Each key was taken before its value overwrote it.
+  EXPECT_EQ(R"({"a":"a much longer value than the key","b":"a much longer value than the key",)"
+            R"("c":"a much longer value than the key","cur_pg":"","eid":""})",
+            events[3].Get("udf_kv"));
+}
+
+TEST_F(ElementEventTest, AHostCallingBackWhileItsPairsAreReadKeepsBothEventsWhole) {
+  HostileIterable params(HostileIterable::Fault::kReentrant, reporter_.get());
+  TestBstr name(u"zr_clck");
+  ASSERT_EQ(S_OK, reporter_->ReportElementEvent(name, &params));
+  std::vector<RecordedEvent> events = Drain();
+  ASSERT_EQ(2u, events.size());
+  EXPECT_EQ(R"({"cur_pg":"","eid":"","inner":"1"})", events[0].Get("udf_kv"));
+  EXPECT_EQ(R"({"a":"v","b":"v","c":"v","cur_pg":"","eid":""})", events[1].Get("udf_kv"));
+}
+
 TEST_F(ElementEventTest, IteratorsAreReleasedAndTheIterableIsNot) {
   fakehost::FakeIterable params({{"a", "1"}, {"b", "2"}});
   TestBstr name(u"foo");

@@ -76,6 +76,20 @@ TEST_F(SystemParamsTest, EveryEventCarriesTheThirteenValues) {
   EXPECT_EQ(Compose(), expected);
 }
 
+// What composition reads per event: the same keys in the same order with
+// the values the providers copy out.
+TEST_F(SystemParamsTest, ValueRowsAgreeWithTheProviders) {
+  const Event provided = Compose();
+  const std::vector<SystemValueRow>& rows = systemValueRows();
+  ASSERT_EQ(rows.size(), systemParamTable().size());
+  auto key = systemParamTable().begin();
+  for (const SystemValueRow& row : rows) {
+    EXPECT_EQ(row.key, platform::Utf16ToUtf8(key->first));
+    EXPECT_EQ(row.value(), provided.at(key->first)) << row.key;
+    ++key;
+  }
+}
+
 TEST_F(SystemParamsTest, TableIsOrderedByCollation) {
   const SystemParamTable& table = systemParamTable();
   ASSERT_EQ(table.size(), 13u);

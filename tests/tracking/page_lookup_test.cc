@@ -18,14 +18,13 @@ ElementInfo WithParams(const char16_t* params) {
   return info;
 }
 
-// A set entry for `element`, keyed by its identity, with a stale snapshot.
-void Enter(VisibleSet& set, FakeElement& element) {
-  auto node = std::make_shared<VisibleTreeNode>();
+// A set entry for `element`, keyed by its identity, with a stale snapshot;
+// the node and its reference belong to `tree`.
+void Enter(VisibleTree& tree, VisibleSet& set, IHostElement& element) {
   element.AddRef();
-  node->element = &element;
-  node->identity = HostIdentity(&element);
-  node->info.pageId = u"stale";
-  set[node->identity] = node;
+  VisibleTreeNode& node = tree.Append(&element, HostIdentity(&element), kNoNode);
+  node.pageId = tree.StoreText(u"stale");
+  set.Put(&node);
 }
 
 class FindPageNodeTest : public ::testing::Test {
@@ -35,10 +34,11 @@ class FindPageNodeTest : public ::testing::Test {
     a->WithPageId("p1");
     b->WithPageId("p1");
     c->WithPageId("p2");
-    for (auto* page : {&a, &b, &c}) Enter(set, **page);
+    for (auto* page : {&a, &b, &c}) Enter(tree, set, **page);
   }
 
   ComPtr<FakeElement> a, b, c;
+  VisibleTree tree;
   VisibleSet set;
 };
 
@@ -47,7 +47,7 @@ TEST_F(FindPageNodeTest, LowerIdentityWinsAmongPagesWithTheNamedId) {
   ASSERT_NE(found, nullptr);
   const uintptr_t lower = std::min(HostIdentity(a.get()), HostIdentity(b.get()));
   EXPECT_EQ(found->identity, lower);
-  EXPECT_EQ(found, set.at(lower));
+  EXPECT_EQ(found, set.Find(lower));
 }
 
 TEST_F(FindPageNodeTest, ComparesTheHostsCurrentPageIdNotTheSnapshot) {
@@ -83,40 +83,62 @@ TEST_F(FindPageNodeTest, OneIndexReadsEachPageIdOnceAndFindsWhatSingleLookupsFin
   const std::vector<const char16_t*> lookups = {u"pgid=p2", u"pgid=p1", u"pgid=none",
                                                 u"pgid=p1", u"pgid=p2", u"pgid=none"};
   PageIndex index(set);
-  std::vector<std::shared_ptr<VisibleTreeNode>> found;
+  std::vector<const VisibleTreeNode*> found;
   for (const char16_t* params : lookups) found.push_back(index.Find(WithParams(params)));
   for (auto* page : {&a, &b, &c}) EXPECT_EQ((*page)->Calls("GetPageId"), 1);
   for (size_t i = 0; i < lookups.size(); ++i)
     EXPECT_EQ(found[i], FindPageNode(WithParams(lookups[i]), set)) << U8(lookups[i]);
 }
 
+// Both lookups, the index and the single one, over a host that empties the
+// set and releases its objects from inside the first page id read.
 TEST(PageIndexTest, SurvivesAHostCallbackEmptyingTheSetMidWalk) {
-  ElementPool pool;
-  VisibleSet set;
-  for (int i = 0; i < 3; ++i) {
-    ScriptedElement& page = pool.Add();
-    page.pageId = u"p";
-    auto node = std::make_shared<VisibleTreeNode>();
-    page.AddRef();
-    node->element = &page;
-    node->identity = HostIdentity(&page);
-    set[node->identity] = node;
-    page.onCall = [&set](const std::string& getter) {
-      if (getter == "GetPageId") set.clear();
-    };
+  for (bool single : {false, true}) {
+    SCOPED_TRACE(single ? "FindPageNode" : "PageIndex");
+    ElementPool pool;
+    VisibleSet set;
+    {
+      VisibleTree tree;
+      for (int i = 0; i < 3; ++i) {
+        ScriptedElement& page = pool.Add();
+        page.pageId = u"p";
+        Enter(tree, set, page);
+        page.onCall = [&set, &tree](const std::string& getter) {
+          if (getter != "GetPageId") return;
+          set.Clear();
+          tree.Clear();
+        };
+      }
+      PageIndex index(set);
+      const ElementInfo element = WithParams(u"pgid=q");
+      EXPECT_EQ(single ? FindPageNode(element, set) : index.Find(element), nullptr);
+    }
+    EXPECT_TRUE(pool.Balanced());
   }
-  {
-    PageIndex index(set);
-    EXPECT_EQ(index.Find(WithParams(u"pgid=q")), nullptr);
-  }
-  EXPECT_TRUE(pool.Balanced());
 }
 
 TEST(FindH5PageNodeTest, LooksThePgidUpAmongEnteredPages) {
-  H5PageMap pages{{u"web", std::make_shared<VisibleTreeNode>()}};
-  EXPECT_EQ(FindH5PageNode(WithParams(u"pgid=web"), pages), pages.at(u"web"));
-  EXPECT_EQ(FindH5PageNode(WithParams(u"pgid=other"), pages), nullptr);
-  EXPECT_EQ(FindH5PageNode(WithParams(u""), pages), nullptr);
+  ComPtr<FakeElement> web = FakeElement::Make("web");
+  {
+    H5PageMap pages;
+    VisibleTreeNode page;
+    page.element = web.get();
+    ElementInfo record;
+    record.pageId = u"web";
+    page.SetInfo(record);
+    pages.Put(u"web", page);
+    EXPECT_EQ(web->RefCount(), 2u);
+    const VisibleTreeNode* found = FindH5PageNode(WithParams(u"pgid=web"), pages);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, pages.Find(u"web"));
+    EXPECT_EQ(found->element, web.get());
+    EXPECT_EQ(U8(found->info().pageId), "web");
+    EXPECT_EQ(FindH5PageNode(WithParams(u"pgid=other"), pages), nullptr);
+    EXPECT_EQ(FindH5PageNode(WithParams(u""), pages), nullptr);
+    pages.Put(u"web", page);
+    EXPECT_EQ(web->RefCount(), 2u);
+  }
+  EXPECT_EQ(web->RefCount(), 1u);
 }
 
 TEST(PageIdMatchesTest, ComparesThePgidExactly) {

@@ -267,7 +267,8 @@ TEST_F(PageTrackerTest, EnteredH5PagesAreKeptByPageId) {
   AddPage(window, "native", {0, 0, 10, 10}).WithParams("is_h5_page=0");
   tracker.Rescan();
   ASSERT_EQ(tracker.h5Pages().size(), 1u);
-  EXPECT_EQ(tracker.h5Pages().begin()->second->element, &web);
+  ASSERT_NE(tracker.h5Pages().Find(u"web"), nullptr);
+  EXPECT_EQ(tracker.h5Pages().Find(u"web")->element, &web);
 
   web.WithHidden(true);
   tracker.Rescan();

@@ -19,15 +19,19 @@ HRESULT ScriptedElement::QueryInterface(REFIID riid, void** out) {
   return E_NOINTERFACE;
 }
 
-void ScriptedElement::Log(const char* getter) {
+bool ScriptedElement::Log(const char* getter) {
   if (calls) calls->push_back(getter);
   if (onCall) onCall(getter);
+  if (answersLeft < 0) return true;
+  if (answersLeft == 0) return false;
+  --answersLeft;
+  return true;
 }
 
 // The link is read after the hook, so a hook may change it.
 HRESULT ScriptedElement::Link(const char* getter, ScriptedElement* ScriptedElement::*link,
                               IHostElement** out) {
-  Log(getter);
+  if (!Log(getter)) return E_FAIL;
   ScriptedElement* target = this->*link;
   *out = target;
   if (target) target->AddRef();
@@ -35,13 +39,13 @@ HRESULT ScriptedElement::Link(const char* getter, ScriptedElement* ScriptedEleme
 }
 
 HRESULT ScriptedElement::Text(const char* getter, const std::u16string& value, BSTR* out) {
-  Log(getter);
+  if (!Log(getter)) return E_FAIL;
   *out = SysAllocStringLen(value.data(), static_cast<uint32_t>(value.size()));
   return S_OK;
 }
 
 HRESULT ScriptedElement::Long(const char* getter, LONG value, LONG* out) {
-  Log(getter);
+  if (!Log(getter)) return E_FAIL;
   *out = value;
   return S_OK;
 }
@@ -57,7 +61,7 @@ HRESULT ScriptedElement::GetHidden(LONG* value) { return Long("GetHidden", hidde
 HRESULT ScriptedElement::GetVisible(LONG* value) { return Long("GetVisible", visible, value); }
 HRESULT ScriptedElement::GetPageId(BSTR* value) { return Text("GetPageId", pageId, value); }
 HRESULT ScriptedElement::GetRect(RECT* value) {
-  Log("GetRect");
+  if (!Log("GetRect")) return E_FAIL;
   *value = rect;
   return S_OK;
 }

@@ -33,6 +33,9 @@ class ScriptedElement final : public IHostElement {
   std::vector<std::string>* calls = nullptr;
   // Runs inside every getter, after logging: a host calling back.
   std::function<void(const std::string& getter)> onCall;
+  // Getters answered before every later one fails with E_FAIL and leaves its
+  // out-parameter untouched; negative: none fails.
+  long answersLeft = -1;
   long refs = 1;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
@@ -72,7 +75,8 @@ class ScriptedElement final : public IHostElement {
   HRESULT STDMETHODCALLTYPE SetSkipAsCreator(LONG) override { return E_NOTIMPL; }
 
  private:
-  void Log(const char* getter);
+  // Logs the call; false when the getter is to fail.
+  bool Log(const char* getter);
   HRESULT Link(const char* getter, ScriptedElement* ScriptedElement::*link, IHostElement** out);
   HRESULT Text(const char* getter, const std::u16string& value, BSTR* out);
   HRESULT Long(const char* getter, LONG value, LONG* out);

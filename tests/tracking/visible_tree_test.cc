@@ -17,12 +17,16 @@ using VisibleTreeHelper::AncestorBounds;
 
 // The ids (element id, else page id) of the objects a scan finds visible.
 std::set<std::string> VisibleIds() {
-  VisibleSet set;
-  VisibleTreeHelper::CollectVisible(*VisibleTreeHelper::BuildTree(), set);
+  VisibleScan scan;
+  VisibleTreeHelper::BuildTree(scan.tree);
+  const VisibleSet& set = scan.set;
+  VisibleTreeHelper::CollectVisible(scan.tree, scan.set);
   std::set<std::string> ids;
-  for (const auto& [identity, node] : set) {
+  for (const auto& [identity, node, kind] : set) {
+    EXPECT_EQ(kind, KindOf(*node));
     EXPECT_EQ(identity, node->identity);
-    const std::u16string& id = node->info.elementId.empty() ? node->info.pageId : node->info.elementId;
+    const ElementInfo& info = node->info();
+    const std::u16string& id = info.elementId.empty() ? info.pageId : info.elementId;
     if (!id.empty()) ids.insert(U8(id));
   }
   return ids;
@@ -38,13 +42,15 @@ TEST_F(VisibleTreeTest, RootHoldsTheWindowsInManagerOrder) {
   windows.Add("w1", {0, 0, 10, 10});
   windows.Add("w2", {0, 0, 10, 10}).WithHidden(true);
   windows.Add("w3", {0, 0, 10, 10});
-  const auto root = VisibleTreeHelper::BuildTree();
-  EXPECT_EQ(U8(root->info.name), "root");
-  EXPECT_EQ(root->element, nullptr);
-  ASSERT_EQ(root->children.size(), 2u);
-  EXPECT_EQ(U8(root->children[0]->info.name), "w1");
-  EXPECT_EQ(U8(root->children[1]->info.name), "w3");
-  EXPECT_EQ(root->children[1]->parent.lock(), root);
+  VisibleTree tree;
+  VisibleTreeHelper::BuildTree(tree);
+  const VisibleTreeNode& root = tree.root();
+  EXPECT_EQ(U8(root.info().name), "root");
+  EXPECT_EQ(root.element, nullptr);
+  ASSERT_EQ(tree.ChildCount(root), 2u);
+  EXPECT_EQ(U8(tree.Child(root, 0).info().name), "w1");
+  EXPECT_EQ(U8(tree.Child(root, 1).info().name), "w3");
+  EXPECT_EQ(tree.Child(root, 1).parent, 0u);
 }
 
 TEST_F(VisibleTreeTest, HiddenObjectsDropTheirSubtreeWhileBuilding) {
@@ -64,21 +70,25 @@ TEST_F(VisibleTreeTest, MarksObjectsWithIdsAndTheirAncestorsOnly) {
   FakeElement& box = window.AddChild("box", {0, 0, 50, 50});
   AddElement(box, "e", {0, 0, 10, 10});
   window.AddChild("plain", {0, 0, 10, 10});
-  const auto root = VisibleTreeHelper::BuildTree();
-  const auto& top = root->children.at(0);
-  EXPECT_EQ(root->marked, 1);
-  EXPECT_EQ(top->marked, 1);
-  EXPECT_EQ(top->children.at(0)->marked, 1);
-  EXPECT_EQ(top->children.at(0)->children.at(0)->marked, 1);
-  EXPECT_EQ(top->children.at(1)->marked, 0);
+  VisibleTree tree;
+  VisibleTreeHelper::BuildTree(tree);
+  const VisibleTreeNode& root = tree.root();
+  const VisibleTreeNode& top = tree.Child(root, 0);
+  ASSERT_EQ(tree.ChildCount(top), 2u);
+  EXPECT_EQ(root.marked, 1);
+  EXPECT_EQ(top.marked, 1);
+  EXPECT_EQ(tree.Child(top, 0).marked, 1);
+  EXPECT_EQ(tree.Child(tree.Child(top, 0), 0).marked, 1);
+  EXPECT_EQ(tree.Child(top, 1).marked, 0);
 }
 
 TEST_F(VisibleTreeTest, UnmarkedObjectsAreNeverPrunedButStillCollected) {
   FakeElement& window = windows.Add("w", {0, 0, 0, 0});
   window.AddChild("empty", {0, 0, 0, 0});
-  VisibleSet set;
-  VisibleTreeHelper::CollectVisible(*VisibleTreeHelper::BuildTree(), set);
-  EXPECT_EQ(set.size(), 2u);
+  VisibleScan scan;
+  VisibleTreeHelper::BuildTree(scan.tree);
+  VisibleTreeHelper::CollectVisible(scan.tree, scan.set);
+  EXPECT_EQ(scan.set.size(), 2u);
 }
 
 TEST_F(VisibleTreeTest, ElementMustOverlapParentAndGrandparent) {
@@ -192,23 +202,28 @@ TEST_F(VisibleTreeTest, ObjectsWhollyLeftOfZeroAreLeftOutWithTheirSubtree) {
 TEST_F(VisibleTreeTest, NodesHoldTheirHostObjects) {
   ComPtr<FakeElement> window = FakeElement::Make("w");
   window->WithRect({0, 0, 10, 10});
-  auto node = VisibleTreeHelper::BuildNode(window.get());
-  ASSERT_NE(node, nullptr);
-  EXPECT_EQ(window->RefCount(), 2u);
-  node.reset();
+  {
+    VisibleTree tree;
+    ASSERT_NE(VisibleTreeHelper::BuildNode(window.get(), tree), nullptr);
+    EXPECT_EQ(window->RefCount(), 2u);
+    tree.Clear();
+    EXPECT_EQ(window->RefCount(), 1u);
+    ASSERT_NE(VisibleTreeHelper::BuildNode(window.get(), tree), nullptr);
+    EXPECT_EQ(VisibleTreeHelper::BuildNode(nullptr, tree), nullptr);
+    EXPECT_EQ(window->RefCount(), 1u);
+    ASSERT_NE(VisibleTreeHelper::BuildNode(window.get(), tree), nullptr);
+  }
   EXPECT_EQ(window->RefCount(), 1u);
-  EXPECT_EQ(VisibleTreeHelper::BuildNode(nullptr), nullptr);
 }
 
 // Nodes built by hand: an identity and the ids the comparison reads.
-std::shared_ptr<VisibleTreeNode> Node(uintptr_t identity, const char16_t* elementId,
-                                      const char16_t* pageId, const char16_t* uniqueId) {
-  auto node = std::make_shared<VisibleTreeNode>();
-  node->identity = identity;
-  node->info.elementId = elementId;
-  node->info.pageId = pageId;
-  node->info.uniqueId = uniqueId;
-  return node;
+VisibleTreeNode* Node(VisibleTree& tree, uintptr_t identity, const char16_t* elementId,
+                      const char16_t* pageId, const char16_t* uniqueId) {
+  VisibleTreeNode& node = tree.Append(nullptr, identity, kNoNode);
+  node.elementId = tree.StoreText(elementId);
+  node.pageId = tree.StoreText(pageId);
+  node.uniqueId = tree.StoreText(uniqueId);
+  return &node;
 }
 
 std::vector<uintptr_t> Identities(const VisibleNodeList& nodes) {
@@ -218,30 +233,32 @@ std::vector<uintptr_t> Identities(const VisibleNodeList& nodes) {
 }
 
 TEST(DiffVisibleSetsTest, SortsChangesIntoFourLists) {
+  VisibleTree tree;
   VisibleSet oldSet, newSet;
-  auto add = [](VisibleSet& set, std::shared_ptr<VisibleTreeNode> node) {
-    set[node->identity] = std::move(node);
+  auto add = [&tree](VisibleSet& set, uintptr_t identity, const char16_t* elementId,
+                     const char16_t* pageId, const char16_t* uniqueId) {
+    set.Put(Node(tree, identity, elementId, pageId, uniqueId));
   };
-  add(oldSet, Node(1, u"e1", u"", u"a"));     // element gone
-  add(oldSet, Node(2, u"", u"p2", u"a"));     // page gone
-  add(oldSet, Node(3, u"e3", u"p3", u"a"));   // both ids: element gone
-  add(oldSet, Node(4, u"", u"", u"a"));       // no id: ignored
-  add(oldSet, Node(5, u"e5", u"", u"a"));     // stays
-  add(newSet, Node(5, u"e5", u"", u"a"));
-  add(oldSet, Node(6, u"e6", u"", u"old"));   // unique id changed
-  add(newSet, Node(6, u"e6", u"", u"new"));
-  add(oldSet, Node(7, u"", u"p7", u"a"));     // stays with other properties
-  add(newSet, Node(7, u"", u"p7-renamed", u"a"));
-  add(newSet, Node(8, u"", u"p8", u"a"));     // page new
-  add(newSet, Node(9, u"e9", u"p9", u"a"));   // element new
+  add(newSet, 9, u"e9", u"p9", u"a");     // element new
+  add(oldSet, 1, u"e1", u"", u"a");       // element gone
+  add(oldSet, 2, u"", u"p2", u"a");       // page gone
+  add(oldSet, 3, u"e3", u"p3", u"a");     // both ids: element gone
+  add(oldSet, 4, u"", u"", u"a");         // no id: ignored
+  add(oldSet, 5, u"e5", u"", u"a");       // stays
+  add(newSet, 5, u"e5", u"", u"a");
+  add(oldSet, 6, u"e6", u"", u"old");     // unique id changed
+  add(newSet, 6, u"e6", u"", u"new");
+  add(oldSet, 7, u"", u"p7", u"a");       // stays with other properties
+  add(newSet, 7, u"", u"p7-renamed", u"a");
+  add(newSet, 8, u"", u"p8", u"a");       // page new
 
   const VisibleSetDiff diff = DiffVisibleSets(oldSet, newSet);
   EXPECT_EQ(Identities(diff.elementsGone), (std::vector<uintptr_t>{1, 3, 6}));
   EXPECT_EQ(Identities(diff.pagesGone), (std::vector<uintptr_t>{2}));
   EXPECT_EQ(Identities(diff.elementsNew), (std::vector<uintptr_t>{6, 9}));
   EXPECT_EQ(Identities(diff.pagesNew), (std::vector<uintptr_t>{8}));
-  EXPECT_EQ(U8(diff.elementsGone[2]->info.uniqueId), "old");
-  EXPECT_EQ(U8(diff.elementsNew[0]->info.uniqueId), "new");
+  EXPECT_EQ(U8(diff.elementsGone[2]->info().uniqueId), "old");
+  EXPECT_EQ(U8(diff.elementsNew[0]->info().uniqueId), "new");
 }
 
 }  // namespace

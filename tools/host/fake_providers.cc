@@ -62,8 +62,8 @@ bool FakeHostInfo::Set(ParamCallback getter, std::optional<std::string> name,
   const auto index = IndexOf(getter);
   if (!index) return false;
   std::lock_guard<std::mutex> guard(lock_);
-  answers_[*index].name = std::move(name);
-  answers_[*index].value = std::move(value);
+  answers_[*index].name = ToUtf16Opt(name);
+  answers_[*index].value = ToUtf16Opt(value);
   return true;
 }
 
@@ -79,8 +79,8 @@ HRESULT FakeHostInfo::Fill(size_t index, BSTR* name, BSTR* value) {
   Answer& answer = answers_[index];
   ++answer.calls;
   if (!name || !value) return E_POINTER;
-  if (answer.name) *name = NewBstr(ToUtf16Opt(answer.name));
-  if (answer.value) *value = NewBstr(ToUtf16Opt(answer.value));
+  if (answer.name) *name = NewBstr(answer.name);
+  if (answer.value) *value = NewBstr(answer.value);
   return answer.name && answer.value ? S_OK : S_FALSE;
 }
 

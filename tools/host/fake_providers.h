@@ -63,9 +63,10 @@ class FakeHostInfo final : public IHostInfo {
   int Calls(ParamCallback getter) const;
 
  private:
+  // Kept in UTF-16, as a host's getters hold what they hand out.
   struct Answer {
-    std::optional<std::string> name;
-    std::optional<std::string> value;
+    std::optional<std::u16string> name;
+    std::optional<std::u16string> value;
     int calls = 0;
   };
   HRESULT Fill(size_t index, BSTR* name, BSTR* value);

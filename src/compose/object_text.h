@@ -1,0 +1,61 @@
+// A JSON object's compact text written member by member, byte for byte what
+// JsonCpp's stream writer (no comments, no indentation) gives for the same
+// Json::Value: "{", members in byte order of their names joined by ",", "}",
+// each name and string value quoted by JsonCpp's own valueToQuotedString.
+// No Json::Value tree is built: "udf_kv" is written once per event, and the
+// tree was most of the worker's time.
+#ifndef TALLYHAWK_COMPOSE_OBJECT_TEXT_H
+#define TALLYHAWK_COMPOSE_OBJECT_TEXT_H
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compose/packed_pairs.h"
+
+namespace compose {
+
+// Appends `text` quoted as JsonCpp's writer quotes a string (non-ASCII as
+// lower-case \u escapes, an embedded NUL as \u0000). `text` must be valid
+// UTF-8: the writer decodes without checking.
+void AppendQuoted(std::string& out, std::string_view text);
+
+// Members are set in any order; a member set again under the same name
+// replaces the earlier one, as assigning into a Json::Value does. Views
+// handed in must stay alive until Text returns; Keep stores a text that
+// would not.
+class ObjectText {
+ public:
+  // A string member; name and value valid UTF-8.
+  void String(std::string_view name, std::string_view value) { Add(name, value, false); }
+  // A member whose value is JSON text the same writer made.
+  void Raw(std::string_view name, std::string_view json) { Add(name, json, true); }
+  // Every pair as a string member, the first of a repeated key; they are
+  // sorted once and merged among the other members.
+  void Pairs(const PackedPairs& pairs);
+  // A copy of `text` that lives as long as this object.
+  std::string_view Keep(std::string text);
+
+  std::string Text();
+
+ private:
+  struct Member {
+    std::string_view name;
+    std::string_view value;
+    uint32_t order;  // when it was set; the later of two equal names wins
+    bool raw;
+  };
+  void Add(std::string_view name, std::string_view value, bool raw);
+
+  std::vector<Member> members_;
+  std::vector<PackedPairs::Pair> pairs_;  // sorted, unique
+  uint32_t pairsOrder_ = 0;
+  uint32_t next_ = 0;
+  std::deque<std::string> kept_;
+};
+
+}  // namespace compose
+
+#endif

@@ -1,0 +1,176 @@
+// A streamed object's text must be exactly what the writer gives for the
+// whole Json::Value: member order, replacement of a member set twice,
+// spliced member texts, packed pairs merged among the other members, and
+// the writer's quoting of every kind of string.
+#include "compose/object_text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compose/compact_json.h"
+
+namespace {
+
+using Members = std::vector<std::pair<std::string, Json::Value>>;
+
+struct ObjectCase {
+  const char* what;
+  Members before;                  // set before the pairs, in this order
+  PackedPairs pairs;               // set as one sorted run
+  Members after;                   // set after the pairs
+  std::optional<Json::Value> first;   // "cre_pg", spliced last
+  std::optional<Json::Value> second;  // "ref_pg", spliced last
+};
+
+void PrintTo(const ObjectCase& c, std::ostream* os) { *os << c.what; }
+
+Json::Value Object(Members members) {
+  Json::Value object(Json::objectValue);
+  for (auto& [name, value] : members) object[name] = std::move(value);
+  return object;
+}
+
+// Adds string members to both; a non-string value is written text spliced in.
+void SetBoth(const Members& members, Json::Value& whole, compose::ObjectText& text) {
+  for (const auto& [name, value] : members) {
+    whole[name] = value;
+    if (value.isString()) {
+      text.String(name, text.Keep(value.asString()));
+    } else {
+      text.Raw(name, text.Keep(compose::ToCompactJson(value)));
+    }
+  }
+}
+
+class ObjectTextCases : public testing::TestWithParam<ObjectCase> {};
+
+TEST_P(ObjectTextCases, GivesTheWritersTextOfTheWholeObject) {
+  const ObjectCase& c = GetParam();
+  Json::Value whole(Json::objectValue);
+  compose::ObjectText text;
+  SetBoth(c.before, whole, text);
+  for (const auto& [key, value] : c.pairs.Sorted()) whole[std::string(key)] = std::string(value);
+  text.Pairs(c.pairs);
+  SetBoth(c.after, whole, text);
+  Members spliced;
+  if (c.first) spliced.emplace_back("cre_pg", *c.first);
+  if (c.second) spliced.emplace_back("ref_pg", *c.second);
+  SetBoth(spliced, whole, text);
+  EXPECT_EQ(text.Text(), compose::ToCompactJson(whole));
+}
+
+const Json::Value kPage = Object({{"pgid", "p2"}, {"pg_stp", "3"}, {"t", "\u70ed\u95e8 \"x\""}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjectTextCases,
+    testing::Values(
+        ObjectCase{"nothing at all", {}, {}, {}, std::nullopt, std::nullopt},
+        ObjectCase{"only spliced members", {}, {}, {}, kPage, Json::Value("")},
+        ObjectCase{"written members only", {{"b", "1"}, {"a", "2"}}, {}, {}, std::nullopt, std::nullopt},
+        ObjectCase{"members before, between and after the spliced names",
+                   {{"z", "1"}, {"a", "2"}, {"pgid", "p"}, {"cre", "3"}, {"ref_pg0", "4"}, {"~", "5"}},
+                   {},
+                   {},
+                   kPage,
+                   kPage},
+        ObjectCase{"names that share a prefix with the spliced ones",
+                   {{"cre_pf", "1"}, {"cre_pg_", "2"}, {"cre_ph", "3"}, {"ref_p", "4"}, {"ref_pgz", "5"}},
+                   {},
+                   {},
+                   kPage,
+                   std::nullopt},
+        ObjectCase{"a member under a spliced name is replaced",
+                   {{"cre_pg", "mine"}, {"ref_pg", "mine too"}, {"a", "1"}},
+                   {},
+                   {},
+                   kPage,
+                   kPage},
+        ObjectCase{"a member under an absent spliced name stays",
+                   {{"cre_pg", "mine"}, {"ref_pg", "kept"}, {"a", "1"}},
+                   {},
+                   {},
+                   std::nullopt,
+                   kPage},
+        ObjectCase{"a member set twice keeps its last value",
+                   {{"pgid", "first"}, {"pgid", "second"}},
+                   {},
+                   {},
+                   std::nullopt,
+                   kPage},
+        ObjectCase{"pairs replace the members set before them",
+                   {{"pgid", "home"}, {"pg_stp", "3"}, {"eid", ""}},
+                   {{"pgid", "other"}, {"eid", "from pairs"}, {"k", "v"}},
+                   {},
+                   std::nullopt,
+                   std::nullopt},
+        ObjectCase{"members set after the pairs replace them",
+                   {{"eid", ""}},
+                   {{"eid", "from pairs"}, {"a", "1"}, {"z", "26"}},
+                   {{"eid", "own"}, {"lvtm", "1200"}, {"cur_pg", ""}},
+                   std::nullopt,
+                   std::nullopt},
+        ObjectCase{"pairs alone, in byte order whatever order given, the first of a key kept",
+                   {},
+                   {{"\xc3\xa9t\xc3\xa9", "\xe2\x82\xac"}, {"b", "2"}, {"a", "1"}, {"B", "0"}, {"", "e"},
+                    {"a", "again"}, {"long_key_same_prefix_2", "x"}, {"long_key_same_prefix_1", "y"}},
+                   {},
+                   std::nullopt,
+                   std::nullopt},
+        ObjectCase{"empty, escaped and non-ASCII names and values",
+                   {{"", "empty name"},
+                    {"q\"uote", "back\\slash"},
+                    {std::string("n\0ul", 4), std::string("v\0", 2)},
+                    {"\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC"},
+                    {"\x7F", "\t\n"}},
+                   {{"ctl\x01", "\x1f\b\f\r"}, {"emoji", "\xf0\x9f\x98\x80 \xf0\xa0\x80\x80"}},
+                   {},
+                   kPage,
+                   kPage},
+        ObjectCase{"host bytes repaired in the pairs",
+                   {},
+                   {{"k", "\xc3\"zz"}, {"\xff", "v"}, {"cut", "ab\xe4\xb8"}, {"sur", "\xed\xa0\x80"}},
+                   {},
+                   std::nullopt,
+                   std::nullopt},
+        ObjectCase{"nested written values",
+                   {{"obj", Object({{"k", "v"}})}, {"s", Object({})}},
+                   {},
+                   {},
+                   std::nullopt,
+                   Json::Value("")}));
+
+struct QuoteCase {
+  const char* what;
+  std::string text;
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.what; }
+
+class QuotedStrings : public testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuotedStrings, QuoteAsTheWriterDoes) {
+  std::string quoted;
+  compose::AppendQuoted(quoted, GetParam().text);
+  EXPECT_EQ(quoted, compose::ToCompactJson(Json::Value(GetParam().text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, QuotedStrings,
+    testing::Values(QuoteCase{"plain", "poster_card_17"}, QuoteCase{"empty", ""},
+                    QuoteCase{"quote and backslash", "a\"b\\c"}, QuoteCase{"slash and del", "/\x7f"},
+                    QuoteCase{"every control", [] {
+                                std::string all;
+                                for (char c = 1; c < 0x20; ++c) all.push_back(c);
+                                return all;
+                              }()},
+                    QuoteCase{"nul at both ends and twice inside", std::string("\0a\0\0b\0", 6)},
+                    QuoteCase{"two, three and four byte sequences", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
+                    QuoteCase{"highest code points", "\xef\xbf\xbf\xf4\x8f\xbf\xbf"},
+                    QuoteCase{"repaired bytes", compose::ValidUtf8("\xc0\xaf\xff\xe4\xb8")}));
+
+}  // namespace

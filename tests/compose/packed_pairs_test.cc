@@ -1,0 +1,87 @@
+// Packed pairs: what the host gave, once, repaired; the first pair of a key
+// is the one every reader sees; copies share one block.
+#include "compose/packed_pairs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs Given(const PackedPairs& packed) {
+  Pairs pairs;
+  for (const auto& [key, value] : packed) pairs.emplace_back(key, value);
+  return pairs;
+}
+
+Pairs Sorted(const PackedPairs& packed) {
+  Pairs pairs;
+  for (const auto& [key, value] : packed.Sorted()) pairs.emplace_back(key, value);
+  return pairs;
+}
+
+TEST(PackedPairs, KeepsTheHostsOrderAndSortsWithTheFirstOfEachKey) {
+  const PackedPairs packed = {{"pos", "1"}, {"b", "2"}, {"pos", "3"}, {"", "e"}, {"a", "4"}};
+  EXPECT_EQ(Given(packed), (Pairs{{"pos", "1"}, {"b", "2"}, {"pos", "3"}, {"", "e"}, {"a", "4"}}));
+  EXPECT_EQ(Sorted(packed), (Pairs{{"", "e"}, {"a", "4"}, {"b", "2"}, {"pos", "1"}}));
+  EXPECT_EQ(packed.Find("pos"), "1");
+  EXPECT_EQ(packed.Find(""), "e");
+  EXPECT_EQ(packed.Find("po"), std::nullopt);
+  EXPECT_TRUE(packed.Contains("a"));
+  EXPECT_FALSE(packed.Contains("A"));
+  EXPECT_EQ(packed.size(), 5u);
+}
+
+TEST(PackedPairs, SortsByBytesBeyondTheFirstEight) {
+  const PackedPairs packed = {{"same_prefix_b", "1"}, {"same_prefix_a", "2"}, {"same_pre", "3"},
+                              {"\xc3\xa9", "4"}, {"Z", "5"}, {"same_prefix_a", "dropped"}};
+  EXPECT_EQ(Sorted(packed), (Pairs{{"Z", "5"}, {"same_pre", "3"}, {"same_prefix_a", "2"},
+                                   {"same_prefix_b", "1"}, {"\xc3\xa9", "4"}}));
+}
+
+TEST(PackedPairs, RepairsBrokenBytesAndCutsAtNul) {
+  const std::string replacement = "\xef\xbf\xbd";
+  const PackedPairs packed = {{"\xff", "v"}, {"k", "\xc3\"zz"}, {std::string_view("a\0b", 3), "x"}};
+  EXPECT_EQ(Given(packed), (Pairs{{replacement, "v"}, {"k", replacement + "\"zz"}, {"a", "x"}}));
+}
+
+TEST(PackedPairs, EmptyHasNoPairs) {
+  const PackedPairs none;
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none.begin(), none.end());
+  EXPECT_EQ(none.Find("a"), std::nullopt);
+  EXPECT_TRUE(none.Sorted().empty());
+  PackedPairs::Builder builder;
+  EXPECT_TRUE(builder.Pack().empty());
+  EXPECT_EQ(none, PackedPairs{});
+}
+
+TEST(PackedPairs, CopiesShareAndCompareByContent) {
+  PackedPairs::Builder builder;
+  builder.Add("a", "1");
+  const PackedPairs first = builder.Pack();
+  builder.Add("a", "1");
+  const PackedPairs second = builder.Pack();
+  const PackedPairs copy = first;
+  EXPECT_EQ(copy.begin(), first.begin());
+  EXPECT_EQ(first, second);
+  builder.Add("a", "2");
+  EXPECT_FALSE(first == builder.Pack());
+  builder.Add("a", "1");
+  builder.Clear();
+  EXPECT_TRUE(builder.Pack().empty());
+}
+
+TEST(PackedPairs, OutlivesTheCopyItWasMadeFrom) {
+  PackedPairs kept;
+  {
+    const PackedPairs original = {{"k", "v"}};
+    kept = original;
+  }
+  EXPECT_EQ(kept.Find("k"), "v");
+}
+
+}  // namespace
