@@ -14,7 +14,7 @@ build="${BENCH_BUILD_DIR:-build/bench}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYHAWK_BUILD_TESTS=OFF \
   -DTALLYHAWK_BUILD_BENCH=ON
 targets=(tallyhawk_bench tallyhawk_host_bench)
-with_qt=$(grep -qx 'TALLYHAWK_BUILD_QT:BOOL=ON' "$build/CMakeCache.txt" && echo 1 || true)
+with_qt=$(grep -Eqix 'TALLYHAWK_BUILD_QT:BOOL=(ON|TRUE|YES|Y|1)' "$build/CMakeCache.txt" && echo 1 || true)
 [ -z "$with_qt" ] || targets+=(tallyhawk_qt_bench)
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc 2>/dev/null || echo 2)"
 

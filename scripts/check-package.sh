@@ -67,7 +67,7 @@ grep -qx 'start\.\.\.' "$build/hosts/glib-host.log" || fail "TALLYHAWK_LOG got n
 # against it delivers its page, impression and app out, and the generic
 # plugin from the installed plugin folder does the same for that host when
 # it does not attach itself.
-if grep -qx 'TALLYHAWK_BUILD_QT:BOOL=ON' "$build/CMakeCache.txt"; then
+if grep -Eqix 'TALLYHAWK_BUILD_QT:BOOL=(ON|TRUE|YES|Y|1)' "$build/CMakeCache.txt"; then
   plugins=$stage/usr/$libdir/qt6/plugins
   for f in usr/$libdir/libtallyhawk-qt.a usr/include/tallyhawk/qt/tallyhawk_qt.h \
            usr/include/tallyhawk/qt/channels.h usr/$libdir/cmake/tallyhawk/tallyhawkQtTargets.cmake \
