@@ -9,7 +9,7 @@ PAIRS.append(("BM_QtIgnoredEvent", "BM_QtIgnoredEventFloor"))
 
 
 def main():
-    context, m, _ = medians(sys.argv[1])
+    context, m = medians(sys.argv[1])[:2]  # the core table's other counters are not measured here
     print(f"cores: {context.get('num_cpus', '?')}  (median real time, ns)")
     for name in sorted(m):
         print(f"  {name:40s} {m[name]:14.1f}")
