@@ -32,6 +32,9 @@ class EventComposer {
 
   // Step 1: host-set global parameters.
   void AddCustomParams(const CustomParams& customParams);
+  // The same from a posted snapshot (null: none), converted to UTF-8 once
+  // per snapshot rather than once per event.
+  void AddCustomParams(const std::shared_ptr<const CustomParams>& customParams);
   // Step 2: device and environment values, one row at a time, read
   // straight from the values (no BSTR copies).
   void AddSystemParams();
@@ -41,6 +44,9 @@ class EventComposer {
   void AddCallbackParams(const ParamCallbacks& paramCallbacks);
   // Step 4: the seven state keys; absent strings give empty values.
   void AddStateParams(const StateStrings& state);
+  // The same from a posted snapshot (null: every string absent), converted
+  // once per snapshot.
+  void AddStateParams(const std::shared_ptr<const StateStrings>& state);
   // Step 5: "zr_seqid" / "zr_seqtime"; also sets eventName.
   void AddSequenceParams(const std::optional<std::u16string>& name);
   // Last: the event's own keys and "udf_kv", by event name.
