@@ -6,6 +6,7 @@
 #include <array>
 #include <iterator>
 
+#include "compose/param_slot.h"
 #include "platform/bstr.h"
 #include "platform/text.h"
 
@@ -18,8 +19,9 @@ std::u16string_view View(BSTR text) { return {text, SysStringLen(text)}; }
 void PutReturnedPair(ParamMap& params, const platform::BstrHolder& name,
                      const platform::BstrHolder& value) {
   if (!name.Get() || !value.Get()) return;
-  params.insert_or_assign(platform::Utf16ToUtf8(View(name.Get())),
-                          platform::Utf16ToUtf8(View(value.Get())));
+  thread_local std::string key;
+  platform::Utf16ToUtf8(View(name.Get()), key);
+  platform::Utf16ToUtf8(View(value.Get()), compose::Slot(params, key));
 }
 
 // The seven state keys in the order they are written, with their UTF-8
@@ -47,7 +49,7 @@ ParamMap ToUtf8(const CustomParams& customParams) {
 }
 
 void PutState(ParamMap& params, const StateUtf8& state) {
-  for (size_t i = 0; i < state.size(); ++i) params.insert_or_assign(kStateKeys[i], state[i]);
+  for (size_t i = 0; i < state.size(); ++i) compose::Slot(params, kStateKeys[i]) = state[i];
 }
 
 // Writes already converted pairs; into an empty set (the usual first step)
@@ -57,7 +59,7 @@ void PutAll(ParamMap& params, const ParamMap& pairs) {
     params = pairs;
     return;
   }
-  for (const auto& [key, value] : pairs) params.insert_or_assign(key, value);
+  for (const auto& [key, value] : pairs) compose::Slot(params, key) = value;
 }
 
 // The UTF-8 form of the snapshot `source`, converted once per snapshot:
@@ -76,6 +78,8 @@ const Utf8& Utf8Of(const std::shared_ptr<const Source>& source) {
 
 }  // namespace
 
+EventComposer::~EventComposer() { compose::Recycle(eventParams); }
+
 void EventComposer::AddCustomParams(const CustomParams& customParams) {
   PutAll(eventParams, ToUtf8(customParams));
 }
@@ -86,7 +90,7 @@ void EventComposer::AddCustomParams(const std::shared_ptr<const CustomParams>& c
 
 void EventComposer::AddSystemParams() {
   for (const SystemValueRow& row : systemValueRows())
-    eventParams.insert_or_assign(row.key, platform::Utf16ToUtf8(row.value()));
+    platform::Utf16ToUtf8(row.value(), compose::Slot(eventParams, row.key));
 }
 
 void EventComposer::AddSystemParams(const SystemParamTable& table) {

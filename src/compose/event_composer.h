@@ -18,6 +18,12 @@
 
 class EventComposer {
  public:
+  EventComposer() = default;
+  EventComposer(const EventComposer&) = delete;
+  EventComposer& operator=(const EventComposer&) = delete;
+  // Hands the pairs' storage to the next event on this thread.
+  ~EventComposer();
+
   IReportChannel* reportChannel = nullptr;         // not owned, may be null
   IHostInfo* paramCallbackOwner = nullptr;         // not owned, may be null
   IStringProvider* settingsFileNameProvider = nullptr;  // not owned, may be null

@@ -105,13 +105,13 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
 
 }  // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text) {
+void Utf16ToUtf8(std::u16string_view text, std::string& out) {
   // Most texts are ASCII: copy the ASCII prefix without the general
   // encoder, into a string sized for an all-ASCII text, then encode
   // whatever follows.
-  std::string out(text.size(), '\0');
+  out.resize(text.size());
   const size_t ascii = CopyAsciiPrefix(text, out.data());
-  if (ascii == text.size()) return out;
+  if (ascii == text.size()) return;
   out.resize(ascii);
   out.reserve(ascii + (text.size() - ascii) * 3);
   for (size_t i = ascii; i < text.size(); ++i) {
@@ -126,6 +126,11 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       AppendUtf8(out, unit);
     }
   }
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  Utf16ToUtf8(text, out);
   return out;
 }
 
