@@ -19,8 +19,7 @@ std::u16string_view View(BSTR text) { return {text, SysStringLen(text)}; }
 void PutReturnedPair(ParamMap& params, const platform::BstrHolder& name,
                      const platform::BstrHolder& value) {
   if (!name.Get() || !value.Get()) return;
-  thread_local std::string key;
-  platform::Utf16ToUtf8(View(name.Get()), key);
+  const std::string key = platform::Utf16ToUtf8(View(name.Get()));
   platform::Utf16ToUtf8(View(value.Get()), compose::Slot(params, key));
 }
 
