@@ -1,5 +1,6 @@
 # Installs the module, its public headers, a CMake package config
-# (find_package(tallyhawk) gives tallyhawk::tallyhawk) and a pkg-config file.
+# (find_package(tallyhawk) gives tallyhawk::tallyhawk) and a pkg-config file;
+# with the Qt adapter built, the adapter too (cmake/InstallQt.cmake).
 include(CMakePackageConfigHelpers)
 
 install(TARGETS tallyhawk EXPORT tallyhawkTargets
@@ -29,17 +30,25 @@ foreach(kind LIBDIR INCLUDEDIR)
     set(TALLYHAWK_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
   endif()
 endforeach()
-set(pc_file ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/tallyhawk.pc)
+# tallyhawk_install_pc(NAME) writes cmake/NAME.pc.in that way.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(pc_destination "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 else()
   set(pc_destination "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 endif()
-install(CODE "
-  set(TALLYHAWK_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  set(TALLYHAWK_PC_LIBDIR [[${TALLYHAWK_PC_LIBDIR}]])
-  set(TALLYHAWK_PC_INCLUDEDIR [[${TALLYHAWK_PC_INCLUDEDIR}]])
-  set(PROJECT_VERSION [[${PROJECT_VERSION}]])
-  configure_file([[${PROJECT_SOURCE_DIR}/cmake/tallyhawk.pc.in]] [[${pc_file}]] @ONLY)
-  file(INSTALL DESTINATION \"${pc_destination}\" TYPE FILE FILES [[${pc_file}]])
-")
+function(tallyhawk_install_pc name)
+  set(pc_file ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${name}.pc)
+  install(CODE "
+    set(TALLYHAWK_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    set(TALLYHAWK_PC_LIBDIR [[${TALLYHAWK_PC_LIBDIR}]])
+    set(TALLYHAWK_PC_INCLUDEDIR [[${TALLYHAWK_PC_INCLUDEDIR}]])
+    set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+    configure_file([[${PROJECT_SOURCE_DIR}/cmake/${name}.pc.in]] [[${pc_file}]] @ONLY)
+    file(INSTALL DESTINATION \"${pc_destination}\" TYPE FILE FILES [[${pc_file}]])
+  ")
+endfunction()
+tallyhawk_install_pc(tallyhawk)
+
+if(TARGET tallyhawk-qt)
+  include(cmake/InstallQt.cmake)
+endif()

@@ -5,7 +5,7 @@
 # Hosts are then built against that install only: the consumer through
 # find_package and through pkg-config, and examples/glib-host, which must
 # deliver zr_pgin, zr_imp and zr_clck, with nothing else on its stdout and
-# nothing on its stderr.
+# nothing on its stderr; with Qt 6, the Qt adapter and its plugin likewise.
 # Usage: scripts/check-package.sh [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,4 +61,48 @@ for event in zr_pgin zr_imp zr_clck; do
 done
 ! grep -qv '^zr_' "$out" || fail "glib-host's stdout holds more than its events"
 grep -qx 'start\.\.\.' "$build/hosts/glib-host.log" || fail "TALLYHAWK_LOG got no worker line"
+
+# The Qt adapter, when the build found Qt 6: installed where a host finds it
+# (find_package(tallyhawk COMPONENTS qt), tallyhawk-qt.pc), a host built
+# against it delivers its page, impression and app out, and the generic
+# plugin from the installed plugin folder does the same for that host when
+# it does not attach itself.
+if grep -Eqix 'TALLYHAWK_BUILD_QT:BOOL=(ON|TRUE|YES|Y|1)' "$build/CMakeCache.txt"; then
+  plugins=$stage/usr/$libdir/qt6/plugins
+  for f in usr/$libdir/libtallyhawk-qt.a usr/include/tallyhawk/qt/tallyhawk_qt.h \
+           usr/include/tallyhawk/qt/channels.h usr/$libdir/cmake/tallyhawk/tallyhawkQtTargets.cmake \
+           usr/$libdir/pkgconfig/tallyhawk-qt.pc usr/$libdir/qt6/plugins/generic/libtallyhawkqtplugin.so; do
+    [ -s "$stage/$f" ] || fail "$f is not installed"
+  done
+  consumer=$build/hosts/qt-consumer
+  cmake -S tests/module/qt-consumer -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$stage/usr" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Wpedantic" >/dev/null
+  cmake --build "$consumer" >/dev/null
+  # Qt's own .pc files are the system's, so no sysroot: the staged files,
+  # moved to the stage's prefix, are found before the system's folders.
+  mkdir -p "$build/hosts/pc"
+  for name in tallyhawk tallyhawk-qt; do
+    sed "s|^prefix=/usr\$|prefix=$stage/usr|" "$stage/usr/$libdir/pkgconfig/$name.pc" \
+      >"$build/hosts/pc/$name.pc"
+  done
+  grep -qx 'prefix=/usr' "$stage/usr/$libdir/pkgconfig/tallyhawk-qt.pc" || fail "tallyhawk-qt.pc has another prefix"
+  flags=$(PKG_CONFIG_PATH=$build/hosts/pc pkg-config --cflags --libs tallyhawk-qt)
+  # shellcheck disable=SC2086
+  c++ -std=c++20 -fPIC -Wall -Wextra -Wpedantic -Werror tests/module/qt-consumer/main.cc $flags \
+    -o "$build/hosts/qt-consumer-pc"
+  held="ids('zr_pgin', 'zr_pgid') == ['home'] and ids('zr_imp') == ['tile']"
+  held="$held and ids('zr_appout', 'zr_window_name') == ['main']"
+  run_qt_host() {  # EVENTS COMMAND...: runs a host on the offscreen platform, checks its events
+    local events=$1; shift
+    XDG_CONFIG_HOME=$build/hosts/config QT_QPA_PLATFORM=offscreen timeout 30 "$@" \
+      >"$events.out" 2>"$events.err" || fail "$* failed: $(head -3 "$events.err")"
+    /usr/bin/python3 adapters/qt/tests/programs/events_hold.py "$events" "$held" \
+      || fail "$* did not deliver the page, the tile and app out: $(head -c 600 "$events")"
+  }
+  run_qt_host "$build/hosts/qt-cmake.jsonl" "$consumer/qt-consumer" "$build/hosts/qt-cmake.jsonl"
+  run_qt_host "$build/hosts/qt-pc.jsonl" "$build/hosts/qt-consumer-pc" "$build/hosts/qt-pc.jsonl"
+  QT_PLUGIN_PATH=$plugins QT_QPA_GENERIC_PLUGINS=tallyhawk TALLYHAWK_QT_MAIN_WINDOWS=main \
+    TALLYHAWK_QT_OUTPUT=$build/hosts/qt-plugin.jsonl \
+    run_qt_host "$build/hosts/qt-plugin.jsonl" "$consumer/qt-consumer" --by-plugin
+fi
 echo "Package checks passed."

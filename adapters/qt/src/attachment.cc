@@ -87,28 +87,32 @@ QPointer<Attachment>& Current() {
   return current;
 }
 
-void ConfigureReporter(ITallyhawk* reporter, const Options& options) {
+// False, with nothing changed, when the reporter's UI thread is another
+// thread (one that called Ko_GetTallyhawk first): the reporter then refuses
+// every call from this one.
+bool ConfigureReporter(ITallyhawk* reporter, const Options& options) {
   Providers& providers = ProcessProviders();
+  if (reporter->SetMainWindowListProvider(&providers.mainWindows) == RPC_E_WRONG_THREAD) return false;
   providers.mainWindows.Set(WindowList(options.mainWindows));
   providers.excludedWindows.Set(WindowList(options.excludedWindows));
-  reporter->SetMainWindowListProvider(&providers.mainWindows);
   reporter->SetExcludedWindowListProvider(&providers.excludedWindows);
   if (!options.settingsName.isEmpty()) {
     providers.settingsName.Set(options.settingsName);
     reporter->SetSettingsFileNameProvider(&providers.settingsName);
   }
   if (options.channel) reporter->SetReportChannel(options.channel);
+  return true;
 }
 
 }  // namespace
 
 bool attach(QApplication* app, const Options& options) {
   // The reporter's timers belong to the thread that first asks for it, and
-  // widgets live on the application's thread: only that thread may attach.
+  // widgets live on the application's thread: only that thread may attach,
+  // and only when it is the reporter's too.
   if (!app || Current() || QThread::currentThread() != app->thread()) return false;
   ITallyhawk* reporter = Ko_GetTallyhawk();
-  if (!reporter) return false;
-  ConfigureReporter(reporter, options);
+  if (!reporter || !ConfigureReporter(reporter, options)) return false;
   // An application destroyed without running its event loop to the end
   // never says aboutToQuit; its destructor runs the post routines first.
   static bool routineAdded = false;

@@ -155,6 +155,17 @@ TEST_F(WindowsTest, OnlyTheApplicationsThreadAttachesAndOnlyOnce) {
   EXPECT_EQ(RegisteredWindows(), 1);
 }
 
+TEST_F(WindowsTest, AttachRefusesWhenAnotherThreadAskedForTheReporterFirst) {
+  std::thread first([] { Ko_GetTallyhawk(); });  // that thread is the reporter's now
+  first.join();
+  EXPECT_FALSE(attach(qApp, options));
+  EXPECT_FALSE(attach(qApp, options));  // no half attachment stays behind
+  window.show();
+  Settle();
+  detach(0);
+  EXPECT_TRUE(channel.TakeNew().empty());
+}
+
 // Widgets must go before the application does; the post routine added
 // before attaching runs after the adapter's own.
 QWidget* lastWindow = nullptr;

@@ -80,9 +80,11 @@ struct Options {
 // Connects the process's reporter to `app`: registers and announces its
 // windows (also those already shown), forwards changes, clicks and ticks,
 // and runs the reporter's timers in the event loop. Returns false when `app`
-// is null, the calling thread is not the application's, the reporter cannot
-// be built, or the adapter is already attached (the first attachment
-// stays). Detaches itself when the application quits or is destroyed.
+// is null, the calling thread is not the application's or not the
+// reporter's UI thread (the thread that first called Ko_GetTallyhawk), the
+// reporter cannot be built, or the adapter is already attached (the first
+// attachment stays). Detaches itself when the application quits or is
+// destroyed.
 bool attach(QApplication* app, const Options& options);
 
 // What the adapter has cost the GUI thread since the process started: time
