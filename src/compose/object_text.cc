@@ -23,25 +23,25 @@ bool IsPlain(std::string_view text) {
   const __m128i space = _mm_set1_epi8(0x20);
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
-  const auto specialMask = [&](__m128i bytes) {
+  const auto escapeMask = [&](__m128i bytes) {
     return _mm_movemask_epi8(_mm_or_si128(
         _mm_cmplt_epi8(bytes, space),
         _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash))));
   };
   for (; i + 16 <= text.size(); i += 16) {
-    if (specialMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i))) != 0)
+    if (escapeMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i))) != 0)
       return false;
   }
   // Names and short values: eight, then four bytes in the low lanes.
   if (i + 8 <= text.size()) {
-    if ((specialMask(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + i))) & 0xFF) != 0)
-      return false;
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + i));
+    if ((escapeMask(eight) & 0xFF) != 0) return false;
     i += 8;
   }
   if (i + 4 <= text.size()) {
     int four;
     std::memcpy(&four, text.data() + i, 4);
-    if ((specialMask(_mm_cvtsi32_si128(four)) & 0xF) != 0) return false;
+    if ((escapeMask(_mm_cvtsi32_si128(four)) & 0xF) != 0) return false;
     i += 4;
   }
 #endif

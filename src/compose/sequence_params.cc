@@ -77,5 +77,6 @@ void EventComposer::AddSequenceParams(const std::optional<std::u16string>& name)
   compose::Slot(eventParams, "zr_seqid") = number;
   CSettingsCache::GetInstance().SetValue(file, section, sequence_params::kCountKey,
                                          platform::Utf8ToUtf16(number));
-  platform::Utf16ToUtf8(sequence_params::NumberingTime(file), compose::Slot(eventParams, "zr_seqtime"));
+  platform::Utf16ToUtf8(sequence_params::NumberingTime(file),
+                        compose::Slot(eventParams, "zr_seqtime"));
 }
