@@ -45,10 +45,14 @@ class DiagnosticsTest : public ReporterTest {
 };
 
 TEST_F(DiagnosticsTest, TimersNeverPumpedAreToldOnceAfterFiveSecondsOverdue) {
+  const uint32_t shown = clock_.TickCount();
   framework_->Fire(TALLYHAWK_EVENT_WINDOW_SHOWN, window_.get());  // arms the 1 s rescan
-  clock_.Advance(1000 + core::PumpWatch::kGraceMs - 1);
+  // The worker's launch pauses move the virtual clock too: let them pass
+  // first, then stand one tick before the grace ends.
+  Drain();
+  clock_.SetTick(shown + 1000 + core::PumpWatch::kGraceMs - 1);
   framework_->Fire(TALLYHAWK_EVENT_TICK, window_.get());
-  EXPECT_TRUE(Lines().empty());
+  EXPECT_TRUE(Lines().empty()) << (Lines().empty() ? std::string() : Lines()[0]);
 
   clock_.Advance(1);
   framework_->Fire(TALLYHAWK_EVENT_TICK, window_.get());
