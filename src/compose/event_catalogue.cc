@@ -7,16 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "compose/param_slot.h"
 #include "platform/text.h"
 
 namespace {
 
 void PutText(ParamMap& params, const char* key, const std::u16string& value) {
-  params.insert_or_assign(key, platform::Utf16ToUtf8(value));
+  platform::Utf16ToUtf8(value, compose::Slot(params, key));
 }
 
 void PutDecimal(ParamMap& params, const char* key, int64_t value) {
-  params.insert_or_assign(key, std::to_string(value));
+  compose::Slot(params, key) = std::to_string(value);
 }
 
 void AddNothing(EventComposer&) {}

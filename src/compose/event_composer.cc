@@ -3,6 +3,10 @@
 // Worker thread; every write replaces, so a later step wins on a shared key.
 #include "compose/event_composer.h"
 
+#include <array>
+#include <iterator>
+
+#include "compose/param_slot.h"
 #include "platform/bstr.h"
 #include "platform/text.h"
 
@@ -15,24 +19,77 @@ std::u16string_view View(BSTR text) { return {text, SysStringLen(text)}; }
 void PutReturnedPair(ParamMap& params, const platform::BstrHolder& name,
                      const platform::BstrHolder& value) {
   if (!name.Get() || !value.Get()) return;
-  params.insert_or_assign(platform::Utf16ToUtf8(View(name.Get())),
-                          platform::Utf16ToUtf8(View(value.Get())));
+  const std::string key = platform::Utf16ToUtf8(View(name.Get()));
+  platform::Utf16ToUtf8(View(value.Get()), compose::Slot(params, key));
 }
 
-void PutState(ParamMap& params, const char* key, const std::optional<std::u16string>& value) {
-  params.insert_or_assign(key, value ? platform::Utf16ToUtf8(*value) : std::string());
+// The seven state keys in the order they are written, with their UTF-8
+// values (empty for an absent string).
+constexpr const char* kStateKeys[] = {"zr_user_id",         "tab_experiment_id", "zr_business_id",
+                                      "zr_experiment_name", "cold_us_stmp",      "zr_us_stmp",
+                                      "zr_usid"};
+using StateUtf8 = std::array<std::string, std::size(kStateKeys)>;
+
+StateUtf8 ToUtf8(const StateStrings& state) {
+  const std::optional<std::u16string>* values[] = {
+      &state.userId,         &state.experimentIds,  &state.businessId, &state.experimentNames,
+      &state.coldStartStamp, &state.warmStartStamp, &state.sessionId};
+  StateUtf8 utf8;
+  for (size_t i = 0; i < utf8.size(); ++i)
+    if (*values[i]) utf8[i] = platform::Utf16ToUtf8(**values[i]);
+  return utf8;
+}
+
+ParamMap ToUtf8(const CustomParams& customParams) {
+  ParamMap utf8;
+  for (const auto& [name, value] : customParams)
+    utf8.insert_or_assign(platform::Utf16ToUtf8(name), platform::Utf16ToUtf8(value));
+  return utf8;
+}
+
+void PutState(ParamMap& params, const StateUtf8& state) {
+  for (size_t i = 0; i < state.size(); ++i) compose::Slot(params, kStateKeys[i]) = state[i];
+}
+
+// Writes already converted pairs; into an empty set (the usual first step)
+// that is one copy of the whole map.
+void PutAll(ParamMap& params, const ParamMap& pairs) {
+  if (params.empty()) {
+    params = pairs;
+    return;
+  }
+  for (const auto& [key, value] : pairs) compose::Slot(params, key) = value;
+}
+
+// The UTF-8 form of the snapshot `source`, converted once per snapshot:
+// tasks posted while the host changed nothing share one. The cache holds
+// the snapshot, so its address cannot be reused meanwhile.
+template <typename Source, typename Utf8>
+const Utf8& Utf8Of(const std::shared_ptr<const Source>& source) {
+  thread_local std::shared_ptr<const Source> cachedFor;
+  thread_local Utf8 cached;
+  if (source != cachedFor) {
+    cached = source ? ToUtf8(*source) : Utf8{};
+    cachedFor = source;
+  }
+  return cached;
 }
 
 }  // namespace
 
+EventComposer::~EventComposer() { compose::Recycle(eventParams); }
+
 void EventComposer::AddCustomParams(const CustomParams& customParams) {
-  for (const auto& [name, value] : customParams)
-    eventParams.insert_or_assign(platform::Utf16ToUtf8(name), platform::Utf16ToUtf8(value));
+  PutAll(eventParams, ToUtf8(customParams));
+}
+
+void EventComposer::AddCustomParams(const std::shared_ptr<const CustomParams>& customParams) {
+  PutAll(eventParams, Utf8Of<CustomParams, ParamMap>(customParams));
 }
 
 void EventComposer::AddSystemParams() {
   for (const SystemValueRow& row : systemValueRows())
-    eventParams.insert_or_assign(row.key, platform::Utf16ToUtf8(row.value()));
+    platform::Utf16ToUtf8(row.value(), compose::Slot(eventParams, row.key));
 }
 
 void EventComposer::AddSystemParams(const SystemParamTable& table) {
@@ -57,11 +114,9 @@ void EventComposer::AddCallbackParams(const ParamCallbacks& paramCallbacks) {
 }
 
 void EventComposer::AddStateParams(const StateStrings& state) {
-  PutState(eventParams, "zr_user_id", state.userId);
-  PutState(eventParams, "tab_experiment_id", state.experimentIds);
-  PutState(eventParams, "zr_business_id", state.businessId);
-  PutState(eventParams, "zr_experiment_name", state.experimentNames);
-  PutState(eventParams, "cold_us_stmp", state.coldStartStamp);
-  PutState(eventParams, "zr_us_stmp", state.warmStartStamp);
-  PutState(eventParams, "zr_usid", state.sessionId);
+  PutState(eventParams, ToUtf8(state));
+}
+
+void EventComposer::AddStateParams(const std::shared_ptr<const StateStrings>& state) {
+  PutState(eventParams, Utf8Of<StateStrings, StateUtf8>(state));
 }

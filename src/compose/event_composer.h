@@ -18,6 +18,12 @@
 
 class EventComposer {
  public:
+  EventComposer() = default;
+  EventComposer(const EventComposer&) = delete;
+  EventComposer& operator=(const EventComposer&) = delete;
+  // Hands the pairs' storage to the next event on this thread.
+  ~EventComposer();
+
   IReportChannel* reportChannel = nullptr;         // not owned, may be null
   IHostInfo* paramCallbackOwner = nullptr;         // not owned, may be null
   IStringProvider* settingsFileNameProvider = nullptr;  // not owned, may be null
@@ -32,6 +38,9 @@ class EventComposer {
 
   // Step 1: host-set global parameters.
   void AddCustomParams(const CustomParams& customParams);
+  // The same from a posted snapshot (null: none), converted to UTF-8 once
+  // per snapshot rather than once per event.
+  void AddCustomParams(const std::shared_ptr<const CustomParams>& customParams);
   // Step 2: device and environment values, one row at a time, read
   // straight from the values (no BSTR copies).
   void AddSystemParams();
@@ -41,6 +50,9 @@ class EventComposer {
   void AddCallbackParams(const ParamCallbacks& paramCallbacks);
   // Step 4: the seven state keys; absent strings give empty values.
   void AddStateParams(const StateStrings& state);
+  // The same from a posted snapshot (null: every string absent), converted
+  // once per snapshot.
+  void AddStateParams(const std::shared_ptr<const StateStrings>& state);
   // Step 5: "zr_seqid" / "zr_seqtime"; also sets eventName.
   void AddSequenceParams(const std::optional<std::u16string>& name);
   // Last: the event's own keys and "udf_kv", by event name.

@@ -4,16 +4,50 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace compose {
 namespace {
 
 // The bytes JsonCpp copies unchanged between quotes: printable ASCII and
-// DEL, except the quote and the backslash.
+// DEL, except the quote and the backslash. Sixteen, eight and four bytes at
+// a time where SSE2 is there: as signed bytes, every byte above 0x7F is
+// below 0x20 too.
 bool IsPlain(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte > 0x7F || c == '"' || c == '\\') return false;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const auto escapeMask = [&](__m128i bytes) {
+    return _mm_movemask_epi8(_mm_or_si128(
+        _mm_cmplt_epi8(bytes, space),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash))));
+  };
+  for (; i + 16 <= text.size(); i += 16) {
+    if (escapeMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i))) != 0)
+      return false;
+  }
+  // Names and short values: eight, then four bytes in the low lanes.
+  if (i + 8 <= text.size()) {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + i));
+    if ((escapeMask(eight) & 0xFF) != 0) return false;
+    i += 8;
+  }
+  if (i + 4 <= text.size()) {
+    int four;
+    std::memcpy(&four, text.data() + i, 4);
+    if ((escapeMask(_mm_cvtsi32_si128(four)) & 0xF) != 0) return false;
+    i += 4;
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte > 0x7F || text[i] == '"' || text[i] == '\\') return false;
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compose/event_composer.h"
+#include "compose/param_slot.h"
 #include "env/now_ms_string.h"
 #include "env/settings_path.h"
 #include "host/settings_cache.h"
@@ -73,9 +74,9 @@ void EventComposer::AddSequenceParams(const std::optional<std::u16string>& name)
       sequence_params::IsAppGroupEvent(name) ? std::u16string(sequence_params::kAppGroupSection)
                                              : name.value_or(std::u16string());
   const std::string number = std::to_string(sequence_params::NextNumber(file, section));
-  eventParams.insert_or_assign("zr_seqid", number);
+  compose::Slot(eventParams, "zr_seqid") = number;
   CSettingsCache::GetInstance().SetValue(file, section, sequence_params::kCountKey,
                                          platform::Utf8ToUtf16(number));
-  eventParams.insert_or_assign("zr_seqtime",
-                               platform::Utf16ToUtf8(sequence_params::NumberingTime(file)));
+  platform::Utf16ToUtf8(sequence_params::NumberingTime(file),
+                        compose::Slot(eventParams, "zr_seqtime"));
 }

@@ -9,6 +9,7 @@
 
 #include "compose/compact_json.h"
 #include "compose/object_text.h"
+#include "compose/param_slot.h"
 #include "compose/param_string.h"
 #include "platform/text.h"
 
@@ -126,7 +127,7 @@ void EventComposer::AddPageUdfKv() {
   compose::AssignPairs(udf, subject);
   compose::SpliceIfPresent(udf, "cre_pg", context.creationPage);
   compose::SpliceIfPresent(udf, "ref_pg", context.refPage);
-  eventParams.insert_or_assign("udf_kv", udf.Text());
+  compose::Slot(eventParams, "udf_kv") = udf.Text();
 }
 
 void EventComposer::AddElementUdfKv() {
@@ -137,12 +138,12 @@ void EventComposer::AddElementUdfKv() {
   if (!elementId.empty()) udf.String("eid", elementId);
   if (subject.exposureStayMs > 0) udf.String("lvtm", udf.Keep(std::to_string(subject.exposureStayMs)));
   udf.Raw("cur_pg", compose::ContextJsonOf(*this).currentPage);
-  eventParams.insert_or_assign("udf_kv", udf.Text());
+  compose::Slot(eventParams, "udf_kv") = udf.Text();
 }
 
 void EventComposer::AddVideoUdfKv() {
   compose::ObjectText udf;
   compose::AssignPairs(udf, subject);
   udf.Raw("cur_pg", compose::ContextJsonOf(*this).currentPage);
-  eventParams.insert_or_assign("udf_kv", udf.Text());
+  compose::Slot(eventParams, "udf_kv") = udf.Text();
 }

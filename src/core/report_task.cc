@@ -13,10 +13,10 @@
 namespace {
 
 void ComposeFrom(ReportTask& task, EventComposer& composer) {
-  if (task.customParams) composer.AddCustomParams(*task.customParams);
+  composer.AddCustomParams(task.customParams);
   composer.AddSystemParams();
   if (task.paramCallbacks) composer.AddCallbackParams(*task.paramCallbacks);
-  composer.AddStateParams(task.state ? *task.state : StateStrings{});
+  composer.AddStateParams(task.state);
   composer.AddSequenceParams(task.eventName);
   composer.subject = task.info.Unpack();
   composer.context = std::move(task.context);

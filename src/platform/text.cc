@@ -1,6 +1,12 @@
 // UTF-16 <-> UTF-8 with U+FFFD for every invalid sequence.
 #include "platform/text.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -32,6 +38,34 @@ void AppendUtf16(std::u16string& out, char32_t c) {
     out.push_back(static_cast<char16_t>(0xD800 | (c >> 10)));
     out.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
   }
+}
+
+// Copies the leading run of ASCII units of `text` to `out` as bytes and
+// returns its length; `out` has room for text.size() bytes. Sixteen, then
+// four units at a time where SSE2 is there, one at a time for the rest.
+size_t CopyAsciiPrefix(std::u16string_view text, char* out) {
+  const char16_t* units = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= size; i += 16) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+    const __m128i flagged = _mm_and_si128(_mm_or_si128(low, high), nonAscii);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(flagged, zero)) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+  for (; i + 4 <= size; i += 4) {
+    const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(units + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(four, nonAscii), zero)) != 0xFFFF) break;
+    const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(four, four));
+    std::memcpy(out + i, &packed, 4);
+  }
+#endif
+  for (; i < size && units[i] < 0x80; ++i) out[i] = static_cast<char>(units[i]);
+  return i;
 }
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -71,14 +105,14 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
 
 }  // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-  // Most texts are ASCII: copy the ASCII prefix unit by unit without the
-  // general encoder, then encode whatever follows.
-  size_t ascii = 0;
-  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
-  std::string out(ascii, '\0');
-  for (size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(text[i]);
-  if (ascii == text.size()) return out;
+void Utf16ToUtf8(std::u16string_view text, std::string& out) {
+  // Most texts are ASCII: copy the ASCII prefix without the general
+  // encoder, into a string sized for an all-ASCII text, then encode
+  // whatever follows.
+  out.resize(text.size());
+  const size_t ascii = CopyAsciiPrefix(text, out.data());
+  if (ascii == text.size()) return;
+  out.resize(ascii);
   out.reserve(ascii + (text.size() - ascii) * 3);
   for (size_t i = ascii; i < text.size(); ++i) {
     const char16_t unit = text[i];
@@ -92,6 +126,11 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       AppendUtf8(out, unit);
     }
   }
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  Utf16ToUtf8(text, out);
   return out;
 }
 

@@ -10,6 +10,8 @@
 namespace platform {
 
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same into `out`, replacing its contents and reusing its storage.
+void Utf16ToUtf8(std::u16string_view text, std::string& out);
 std::u16string Utf8ToUtf16(std::string_view text);
 
 }  // namespace platform

@@ -173,4 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"highest code points", "\xef\xbf\xbf\xf4\x8f\xbf\xbf"},
                     QuoteCase{"repaired bytes", compose::ValidUtf8("\xc0\xaf\xff\xe4\xb8")}));
 
+TEST(QuotedStrings, AByteThatNeedsAnEscapeAnywhereInALongTextIsQuotedAsTheWriterDoes) {
+  // Plain texts are recognised in blocks of bytes; a byte that needs an
+  // escape, at any offset in or across a block, must still get it.
+  const std::string bytes[] = {"\"", "\\", "\x01", "\x1f", "\x7f", " ", "\xc3\xa9", std::string(1, '\0')};
+  for (const std::string& byte : bytes) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string text(40, 'x');
+      text.replace(at, 1, byte);
+      std::string quoted;
+      compose::AppendQuoted(quoted, text);
+      EXPECT_EQ(quoted, compose::ToCompactJson(Json::Value(text))) << "at " << at;
+    }
+  }
+}
+
 }  // namespace

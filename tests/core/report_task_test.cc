@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -133,6 +134,51 @@ TEST_F(ReportTaskTest, ComposesFromTheTaskCopies) {
   EXPECT_THAT(pairs, Contains(Pair("zr_user_id", "")));
   EXPECT_THAT(pairs, Contains(Pair("zr_business_id", "b")));
   EXPECT_THAT(pairs, Contains(Pair("tab_experiment_id", "")));
+}
+
+TEST_F(ReportTaskTest, EachTaskGetsItsOwnSnapshotsWhenSnapshotsAlternate) {
+  // The worker converts a shared snapshot once; a task with another
+  // snapshot, a snapshot seen before, or none must still get its own.
+  const auto globalsA = std::make_shared<const CustomParams>(CustomParams{{u"g", u"a"}});
+  const auto globalsB =
+      std::make_shared<const CustomParams>(CustomParams{{u"g", u"b"}, {u"only_b", u"1"}});
+  StateStrings stateA;
+  stateA.userId = u"ua";
+  StateStrings stateB;
+  stateB.userId = u"ub";
+  const auto snapshotA = std::make_shared<const StateStrings>(stateA);
+  const auto snapshotB = std::make_shared<const StateStrings>(stateB);
+  struct Step {
+    std::shared_ptr<const CustomParams> globals;
+    std::shared_ptr<const StateStrings> state;
+    std::optional<std::string> g;
+    std::string userId;
+  };
+  const Step steps[] = {{globalsA, snapshotA, "a", "ua"}, {globalsA, snapshotA, "a", "ua"},
+                        {globalsB, snapshotA, "b", "ua"}, {globalsA, snapshotB, "a", "ub"},
+                        {nullptr, nullptr, std::nullopt, ""}, {globalsB, snapshotB, "b", "ub"}};
+  for (const Step& step : steps) {
+    auto task = Post(u"zr_custom_evt", &channel_);
+    task->customParams = step.globals;
+    task->state = step.state;
+    RunReportTask(std::move(task));
+  }
+  const std::vector<Report> reports = channel_.Reports();
+  ASSERT_EQ(reports.size(), std::size(steps));
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const Pairs& pairs = reports[i].pairs;
+    SCOPED_TRACE(i);
+    EXPECT_THAT(pairs, Contains(Pair("zr_user_id", steps[i].userId)));
+    const auto has = [&pairs](const std::string& key) {
+      return std::any_of(pairs.begin(), pairs.end(),
+                         [&key](const auto& pair) { return pair.first == key; });
+    };
+    EXPECT_EQ(has("g"), steps[i].g.has_value());
+    if (steps[i].g) {
+      EXPECT_THAT(pairs, Contains(Pair("g", *steps[i].g)));
+    }
+    EXPECT_EQ(has("only_b"), steps[i].globals == globalsB);
+  }
 }
 
 TEST_F(ReportTaskTest, InvalidUtf16BecomesReplacementCharacters) {

@@ -76,5 +76,28 @@ TEST(TextRoundTrip, EveryInvalidInputConvertsToValidText) {
   EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(decoded)), decoded);
 }
 
+TEST(Utf16ToUtf8Blocks, AUnitPastAsciiIsEncodedWhereverItStands) {
+  // ASCII runs are copied in blocks; a non-ASCII or surrogate unit at any
+  // offset of a long text still reaches the general encoder, and the ASCII
+  // around it stays in place.
+  const std::pair<char16_t, std::string> units[] = {
+      {u'\u0080', "\xC2\x80"}, {u'\u00FF', "\xC3\xBF"}, {u'\u0100', "\xC4\x80"},
+      {u'\u20AC', "\xE2\x82\xAC"}, {u'\xD800', "\xEF\xBF\xBD"}, {u'\x7F', "\x7F"}};
+  for (const auto& [unit, encoded] : units) {
+    for (size_t length = 1; length <= 40; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::u16string text;
+        std::string expected;
+        for (size_t i = 0; i < length; ++i) {
+          const char ascii = static_cast<char>('a' + i % 26);
+          text.push_back(i == at ? unit : static_cast<char16_t>(ascii));
+          expected += i == at ? encoded : std::string(1, ascii);
+        }
+        EXPECT_EQ(Utf16ToUtf8(text), expected) << "length " << length << " at " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform
