@@ -14,7 +14,12 @@ char* argv[] = {arg0, nullptr};
 }  // namespace
 
 platform::VirtualClock& QtHostTest::Clock() {
-  static auto* clock = new platform::VirtualClock;  // the worker may use it until exit
+  // The worker may use it until exit. Its sleeps leave the UI's time alone:
+  // otherwise a rescan timer falls due behind a test's back and, once its
+  // descriptor fires in real time, runs inside Settle() on a slow machine.
+  static auto* clock = new platform::VirtualClock(platform::VirtualClock::kDefaultStartMs,
+                                                  platform::VirtualClock::kDefaultStartTick,
+                                                  platform::VirtualClock::SleepMode::OnlyRecorded);
   return *clock;
 }
 

@@ -2,7 +2,8 @@
 
 namespace platform {
 
-VirtualClock::VirtualClock(int64_t startMs, uint32_t startTick) : nowMs_(startMs), tick_(startTick) {}
+VirtualClock::VirtualClock(int64_t startMs, uint32_t startTick, SleepMode sleepMode)
+    : sleepMode_(sleepMode), nowMs_(startMs), tick_(startTick) {}
 
 int64_t VirtualClock::NowMs() { return nowMs_.load(); }
 
@@ -13,7 +14,7 @@ void VirtualClock::SleepMs(uint32_t ms) {
     std::lock_guard<std::mutex> guard(sleepsLock_);
     sleeps_.push_back(ms);
   }
-  Advance(ms);
+  if (sleepMode_ == SleepMode::Advances) Advance(ms);
 }
 
 void VirtualClock::Advance(uint32_t ms) {
