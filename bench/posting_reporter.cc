@@ -27,7 +27,7 @@ fakehost::FakeIterable::Pairs TriggerPlayPairs() {
   return pairs;
 }
 
-fakehost::FakeElement& AddPage(fakehost::FakeElement& window, int index, RECT rect) {
+fakehost::PlainElement& AddPage(fakehost::PlainElement& window, int index, RECT rect) {
   const std::string n = std::to_string(index);
   return window.AddChild("Café crème recommend page " + n, rect)
       .WithPageId("page_home_recommend_" + n)
@@ -58,7 +58,7 @@ PostingReporter::PostingReporter() {
   reporter->SetBusinessId(HostString(u"business_vod_main_client"));
   for (const char16_t* experiment : {u"new_home_layout", u"autoplay_preview"})
     reporter->AddExperimentName(HostString(experiment));
-  window = fakehost::FakeElement::Make("MainFrameWindow_Primary");
+  window = fakehost::PlainElement::Make("MainFrameWindow_Primary");
   window->WithRect(RECT{0, 0, 1920, 1080});
   AddPage(*window, 1, RECT{0, 0, 960, 1080});
   page = &AddPage(*window, 2, RECT{960, 0, 1920, 1080});

@@ -12,7 +12,7 @@
 #include "compose/element_info.h"
 #include "core/tallyhawk.h"
 #include "host/com_ptr.h"
-#include "host/fake_element.h"
+#include "host/plain_element.h"
 #include "host/fake_providers.h"
 #include "tallyhawk/com.h"
 #include "worker_gate_channel.h"
@@ -51,8 +51,10 @@ struct PostingReporter {
   ElementInfo clickInfo;
   WorkerGateChannel channel;
   fakehost::FakeHostInfo owner;
-  fakehost::ComPtr<fakehost::FakeElement> window;
-  fakehost::FakeElement* page = nullptr;
+  // The host's window and its pages: the cheap substitute host, whose
+  // getters take no lock, as a real host's do not.
+  fakehost::ComPtr<fakehost::PlainElement> window;
+  fakehost::PlainElement* page = nullptr;
 };
 
 // Built on first use, never destroyed: the worker may run until exit.

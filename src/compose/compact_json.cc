@@ -4,6 +4,7 @@
 
 #include <json/writer.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -55,14 +56,21 @@ size_t SequenceLength(std::string_view text, size_t i) {
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
-  // ASCII, the common case, eight bytes at a time.
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
   size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (word & 0x8080808080808080ull) break;
-  }
   while (i < text.size()) {
+    // ASCII, the common case, eight bytes at a time, also between the
+    // sequences of a mostly ASCII text.
+    if (text.size() - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      const uint64_t high = word & kHigh;
+      if (high == 0) {
+        i += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) i += std::countr_zero(high) / 8;
+    }
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;

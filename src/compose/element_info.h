@@ -6,6 +6,7 @@
 #define TALLYHAWK_COMPOSE_ELEMENT_INFO_H
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "compose/packed_pairs.h"
@@ -41,7 +42,24 @@ struct ElementInfo {
   int32_t skipAsCreator = 0;
 
   // Every field equal; lets a caller skip replacing a record with its equal.
-  bool operator==(const ElementInfo&) const = default;
+  // Texts are compared as bytes: for equality that is the same, and much
+  // quicker than unit by unit.
+  bool operator==(const ElementInfo& other) const {
+    auto same = [](const std::u16string& a, const std::u16string& b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    };
+    return same(elementId, other.elementId) && same(pageId, other.pageId) && same(params, other.params) &&
+           same(name, other.name) && same(windowName, other.windowName) && same(uniqueId, other.uniqueId) &&
+           same(videoContentId, other.videoContentId) && same(startType, other.startType) &&
+           same(startReason, other.startReason) && same(contentType, other.contentType) &&
+           same(videoLength, other.videoLength) && same(videoIndex, other.videoIndex) &&
+           same(playDuration, other.playDuration) && same(endReason, other.endReason) &&
+           appStayMs == other.appStayMs && pageStayMs == other.pageStayMs &&
+           exposureStayMs == other.exposureStayMs && pageStep == other.pageStep && paramMap == other.paramMap &&
+           clickPolicy == other.clickPolicy && exposurePolicy == other.exposurePolicy &&
+           exposureEndPolicy == other.exposureEndPolicy && hostElement == other.hostElement &&
+           createsPage == other.createsPage && skipAsCreator == other.skipAsCreator;
+  }
 };
 
 #endif

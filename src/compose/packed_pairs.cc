@@ -29,27 +29,27 @@ void PackedPairs::Builder::Grow(size_t needed) {
   capacity_ = capacity;
 }
 
-void PackedPairs::Builder::Add(std::string_view key, std::string_view value) {
-  if (compose::IsAscii(key) || compose::IsValidUtf8(key)) {
-    AddKey(key);
-  } else {
-    AddKey(compose::ValidUtf8(key));
+void PackedPairs::Builder::Repair() {
+  // NUL ends each text and is no part of any sequence, so the texts are
+  // valid exactly when all the added bytes together are.
+  const std::string_view added(bytes_.get(), size_);
+  if (compose::IsAscii(added) || compose::IsValidUtf8(added)) return;
+  std::string repaired;
+  for (size_t at = 0; at < size_;) {
+    const std::string_view text(bytes_.get() + at);
+    repaired.append(compose::ValidUtf8(text)).push_back('\0');
+    at += text.size() + 1;
   }
-  AddValue(value);
-}
-
-void PackedPairs::Builder::AddValue(std::string_view value) {
-  if (compose::IsAscii(value) || compose::IsValidUtf8(value)) {
-    Append(value);
-  } else {
-    Append(compose::ValidUtf8(value));
-  }
-  ++count_;
+  size_ = 0;
+  if (repaired.size() > capacity_) Grow(repaired.size());
+  std::memcpy(bytes_.get(), repaired.data(), repaired.size());
+  size_ = repaired.size();
 }
 
 PackedPairs PackedPairs::Builder::Pack() {
   Block* block = nullptr;
   if (count_ > 0) {
+    Repair();
     block = static_cast<Block*>(::operator new(sizeof(Block) + size_));
     new (block) Block{{1}, count_, static_cast<uint32_t>(size_)};
     std::memcpy(reinterpret_cast<char*>(block + 1), bytes_.get(), size_);

@@ -37,16 +37,23 @@ class PackedPairs {
     const char* at_;
   };
 
-  // Collects pairs and packs them. Keys and values are repaired to valid
-  // UTF-8 (each broken sequence becomes U+FFFD) and must hold no NUL.
-  // Reusable after Pack, keeping its storage.
+  // Collects pairs and packs them. Keys and values must hold no NUL; they
+  // are packed repaired to valid UTF-8 (each broken sequence becomes
+  // U+FFFD). Texts are copied as given and checked once, all together, when
+  // packed. Reusable after Pack, keeping its storage.
   class Builder {
    public:
-    void Add(std::string_view key, std::string_view value);
+    void Add(std::string_view key, std::string_view value) {
+      AddKey(key);
+      AddValue(value);
+    }
     // Add in two steps, for a reader that must copy the key before it asks
-    // for the value: a key already known to be valid UTF-8, then its value.
-    void AddKey(std::string_view validKey) { Append(validKey); }
-    void AddValue(std::string_view value);
+    // for the value.
+    void AddKey(std::string_view key) { Append(key); }
+    void AddValue(std::string_view value) {
+      Append(value);
+      ++count_;
+    }
     // The pairs added since the last Pack or Clear; empties the builder.
     PackedPairs Pack();
     // Drops what was added.
@@ -63,6 +70,8 @@ class PackedPairs {
       size_ = needed;
     }
     void Grow(size_t needed);
+    // Replaces the added texts by their repaired forms.
+    void Repair();
 
     std::unique_ptr<char[]> bytes_;
     size_t size_ = 0;  // bytes added

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <utility>
 
-#include "compose/compact_json.h"
 #include "compose/element_param_names.h"
 #include "core/com_guard.h"
 #include "core/tallyhawk.h"
@@ -45,14 +44,6 @@ Field FieldOfKey(std::string_view key) {
 
 // A host text: null reads as empty.
 std::string_view HostText(const char* text) { return text ? std::string_view(text) : std::string_view(); }
-
-// Host keys may be invalid UTF-8; they are matched in their repaired form,
-// as they are stored. `scratch` holds the repair when one is needed.
-std::string_view RepairedKey(std::string_view key, std::string& scratch) {
-  if (compose::IsAscii(key) || compose::IsValidUtf8(key)) return key;
-  scratch = compose::ValidUtf8(key);
-  return scratch;
-}
 
 struct IteratorRelease {
   void operator()(IIterator* iterator) const { iterator->Release(); }
@@ -93,7 +84,6 @@ class Builders {
  public:
   PackedPairs::Builder& own;
   PackedPairs::Builder& trigger;
-  std::string scratch;
 };
 
 thread_local bool Builders::inUse_ = false;
@@ -109,11 +99,13 @@ SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
   Builders builders;
   PackedPairs::Builder& own = builders.own;
   PackedPairs::Builder& trigger = builders.trigger;
-  std::string& scratch = builders.scratch;
   // The key is used (or copied) before the value is asked for, so a host
-  // that reuses one buffer for both texts still gives each pair whole.
+  // that reuses one buffer for both texts still gives each pair whole. The
+  // builders repair invalid UTF-8 when they pack; the keys are matched as
+  // the host gave them, which decides alike, since every key matched is
+  // ASCII and neither a broken key nor its repair is.
   for (size_t count = 0; count < kMaxPairs && it->NotEqual(end.get()); ++count, it->Next()) {
-    const std::string_view key = RepairedKey(HostText(it->Key()), scratch);
+    const std::string_view key = HostText(it->Key());
     if (Field field = FieldOfKey(key)) {
       out.info.*field = platform::Utf8ToUtf16(HostText(it->Value()));
     } else if (const std::string* mapped = hasTriggerSource ? MapElementParamName(key) : nullptr) {

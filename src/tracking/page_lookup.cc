@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "compose/param_string.h"
+#include "platform/bstr.h"
 #include "platform/text.h"
 #include "tracking/element_snapshot.h"
 
@@ -57,15 +58,19 @@ bool HasSurrogate(std::u16string_view text) {
   return false;
 }
 
-// The "pgid" parameter as UTF-16; nothing when it is absent or empty. A
-// value of the parameter string without surrogates is taken as it stands:
-// the UTF-8 round trip of the general path would give it back unchanged.
+// The "pgid" parameter as UTF-16; nothing when it is absent or empty. The
+// map's value is read where it lies; a value of the parameter string
+// without surrogates is taken as it stands: the UTF-8 round trip of the
+// general path would give it back unchanged.
 std::optional<std::u16string> PageParam(const ElementInfo& element) {
-  if (element.paramMap.empty()) {
-    const std::optional<std::u16string_view> piece = LastPageParamPiece(element.params);
-    if (!piece || piece->empty()) return std::nullopt;
-    if (!HasSurrogate(*piece)) return std::u16string(*piece);
+  if (!element.paramMap.empty()) {
+    const std::optional<std::string_view> pageId = element.paramMap.Find("pgid");
+    if (!pageId || pageId->empty()) return std::nullopt;
+    return platform::Utf8ToUtf16(*pageId);
   }
+  const std::optional<std::u16string_view> piece = LastPageParamPiece(element.params);
+  if (!piece || piece->empty()) return std::nullopt;
+  if (!HasSurrogate(*piece)) return std::u16string(*piece);
   const std::optional<std::string> pageId = ElementParam(element, "pgid");
   if (!pageId || pageId->empty()) return std::nullopt;
   return platform::Utf8ToUtf16(*pageId);
@@ -77,6 +82,19 @@ std::u16string HeldPageId(const VisibleTreeNode& node) {
   if (node.element) node.element->AddRef();
   const HostElementRef held(node.element);
   return ReadPageId(held.get());
+}
+
+// Whether the host's current page id of the object of `node` is `pageId`,
+// asked as HeldPageId asks it, compared in the host's own text.
+bool HeldPageIdIs(const VisibleTreeNode& node, std::u16string_view pageId) {
+  if (!node.element) return pageId.empty();
+  node.element->AddRef();
+  const HostElementRef held(node.element);
+  platform::BstrHolder text;
+  held.get()->GetPageId(text.Out());
+  const BSTR units = text.Get();
+  const size_t size = units ? SysStringLen(units) : 0;
+  return size == pageId.size() && std::char_traits<char16_t>::compare(units, pageId.data(), size) == 0;
 }
 
 }  // namespace
@@ -126,7 +144,7 @@ VisibleTreeNode* FindPageNode(const ElementInfo& element, const VisibleSet& set)
   if (!pageId) return nullptr;
   for (size_t at = 0; at < set.size(); ++at) {
     VisibleTreeNode* node = set[at].node;
-    if (HeldPageId(*node) == *pageId) return node;
+    if (HeldPageIdIs(*node, *pageId)) return node;
   }
   return nullptr;
 }

@@ -114,7 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"surrogate", "\xed\xa0\x80", kReplacement + kReplacement + kReplacement},
                     Utf8Case{"above range", "\xf4\x90\x80\x80", std::string(kReplacement) + kReplacement +
                                                                     kReplacement + kReplacement},
-                    Utf8Case{"truncated at end", "ab\xe4\xb8", "ab" + kReplacement}),
+                    Utf8Case{"truncated at end", "ab\xe4\xb8", "ab" + kReplacement},
+                    Utf8Case{"long ascii around sequences",
+                             "0123456789\xe7\x83\xad" "0123456789\xc3\xa9" "abcdefghij",
+                             "0123456789\xe7\x83\xad" "0123456789\xc3\xa9" "abcdefghij"},
+                    Utf8Case{"broken after long ascii runs", "0123456789\xe7\x83\xad" "0123456789\xe7\x83",
+                             "0123456789\xe7\x83\xad" "0123456789" + kReplacement},
+                    Utf8Case{"stray continuation within a word", "abc\x80" "defghijkl",
+                             "abc" + kReplacement + "defghijkl"}),
     [](const testing::TestParamInfo<Utf8Case>& info) {
       std::string name = info.param.what;
       for (char& c : name)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "compose/compact_json.h"
+
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -46,6 +48,29 @@ TEST(PackedPairs, RepairsBrokenBytesAndCutsAtNul) {
   const std::string replacement = "\xef\xbf\xbd";
   const PackedPairs packed = {{"\xff", "v"}, {"k", "\xc3\"zz"}, {std::string_view("a\0b", 3), "x"}};
   EXPECT_EQ(Given(packed), (Pairs{{replacement, "v"}, {"k", replacement + "\"zz"}, {"a", "x"}}));
+}
+
+// Texts are checked together when packed, yet each is repaired as it would
+// be alone: a sequence broken at the end of one text is not mended by the
+// next, long ASCII runs around sequences are read alike, and a builder that
+// repaired keeps working.
+TEST(PackedPairs, RepairsEachTextOnItsOwn) {
+  const std::string longAscii = "request_id_0123456789abcdef";
+  const Pairs given = {{"title", "\xe7\x83\xad" + longAscii + "\xe9\x97\xa8" + longAscii},
+                       {"k\xe4", "\xb8\xad"},
+                       {longAscii + "\xc3", longAscii + "\xa9"},
+                       {"\xf0\x9f\x98\x80", longAscii + "\xed\xa0\x80"}};
+  PackedPairs::Builder builder;
+  Pairs alone;
+  for (const auto& [key, value] : given) {
+    builder.Add(key, value);
+    alone.emplace_back(compose::ValidUtf8(key), compose::ValidUtf8(value));
+  }
+  EXPECT_EQ(Given(builder.Pack()), alone);
+  EXPECT_EQ(alone[0], given[0]);
+  EXPECT_NE(alone[1].first, given[1].first);
+  builder.Add("a", "\xc3\xa9");
+  EXPECT_EQ(Given(builder.Pack()), (Pairs{{"a", "\xc3\xa9"}}));
 }
 
 TEST(PackedPairs, EmptyHasNoPairs) {
