@@ -15,14 +15,13 @@ int32_t Effective(int32_t own, int32_t fallback) { return own >= 1 ? own : fallb
 
 }  // namespace
 
-std::u16string ExposureKey(uintptr_t identity, const std::u16string& uniqueId) {
+void ExposureKey(uintptr_t identity, const std::u16string& uniqueId, std::u16string& key) {
   char digits[kIdentityDigits];
   const size_t length = IdentityDigits(identity, digits);
-  // Made at its full length at once: one allocation per key.
-  std::u16string key(length + 1 + uniqueId.size(), u'_');
+  key.resize(length + 1 + uniqueId.size());
   for (size_t at = 0; at < length; ++at) key[at] = static_cast<char16_t>(digits[at]);
+  key[length] = u'_';
   std::char_traits<char16_t>::copy(key.data() + length + 1, uniqueId.data(), uniqueId.size());
-  return key;
 }
 
 void ExposureReporter::AttachPage(VisibleTreeNode& node, PageIndex& pages) {
@@ -38,11 +37,13 @@ void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew,
   for (const auto& node : elementsNew) {
     const int32_t policy = Effective(node->exposurePolicy, defaultPolicy_);
     if (policy == kNever) continue;
-    std::u16string key = ExposureKey(node->identity, node->info().uniqueId);
-    const bool first = reported_.insert(key).second;
+    ExposureKey(node->identity, node->info().uniqueId, key_);
+    auto known = reported_.find(std::u16string_view(key_));
+    const bool first = known == reported_.end();
+    if (first) known = reported_.emplace(key_).first;
     if (policy == kOnce && !first) continue;
     AttachPage(*node, pages);
-    startTimes_[std::move(key)] = platform::GetClock().NowMs();
+    startTimes_[*known] = platform::GetClock().NowMs();
     poster_.PostEvent(EventCodeName(kExposure), node->info());
   }
 }
@@ -53,7 +54,8 @@ void ExposureReporter::ReportExposureEnds(const VisibleNodeList& elementsGone,
   for (const auto& node : elementsGone) {
     if (Effective(node->exposureEndPolicy, defaultEndPolicy_) == kNever) continue;
     AttachPage(*node, pages);
-    const auto start = startTimes_.find(ExposureKey(node->identity, node->info().uniqueId));
+    ExposureKey(node->identity, node->info().uniqueId, key_);
+    const auto start = startTimes_.find(std::u16string_view(key_));
     if (start != startTimes_.end()) {
       node->info().exposureStayMs = platform::GetClock().NowMs() - start->second;
       startTimes_.erase(start);

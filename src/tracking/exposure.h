@@ -5,7 +5,9 @@
 #define TALLYHAWK_TRACKING_EXPOSURE_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,9 +15,9 @@
 #include "tracking/page_lookup.h"
 #include "tracking/visible_tree.h"
 
-// The key of one exposure: the object's identity as signed decimal, "_",
-// and its unique id.
-std::u16string ExposureKey(uintptr_t identity, const std::u16string& uniqueId);
+// The key of one exposure, made in `key`: the object's identity as signed
+// decimal, "_", and its unique id.
+void ExposureKey(uintptr_t identity, const std::u16string& uniqueId, std::u16string& key);
 
 class ExposureReporter {
  public:
@@ -41,9 +43,16 @@ class ExposureReporter {
 
   EventPoster& poster_;
   // Looked up by key only, so hashed: a first scan of thousands of elements
-  // costs no search per exposure.
-  std::unordered_map<std::u16string, int64_t> startTimes_;  // key to the time of its "zr_imp"
-  std::unordered_set<std::u16string> reported_;             // keys ever reported; never shrinks
+  // costs no search per exposure. Keys are looked up as views of `key_`, a
+  // key made in place; a start time's key is a view of its key in
+  // `reported_`, whose entries never move and are never removed.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>()(key); }
+  };
+  std::unordered_map<std::u16string_view, int64_t> startTimes_;  // key to the time of its "zr_imp"
+  std::unordered_set<std::u16string, KeyHash, std::equal_to<>> reported_;  // keys ever reported
+  std::u16string key_;
   int32_t defaultPolicy_ = kOnce;
   int32_t defaultEndPolicy_ = kNever;
 };

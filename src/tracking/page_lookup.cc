@@ -9,6 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compose/param_string.h"
 #include "platform/bstr.h"
 #include "platform/text.h"
@@ -16,10 +20,18 @@
 
 namespace {
 
-// The first "&" in [from, end), or end: four units at a time, each word
-// tested for a unit equal to "&" (the lowest flagged lane of the classic
-// zero-lane test is always exact).
+// The first "&" in [from, end), or end: eight units at a time where SSE2
+// is there, then four at a time, each word tested for a unit equal to "&"
+// (the lowest flagged lane of the classic zero-lane test is always exact).
 const char16_t* FindAmpersand(const char16_t* from, const char16_t* end) {
+#if defined(__SSE2__)
+  const __m128i ampersands = _mm_set1_epi16(static_cast<short>(u'&'));
+  for (; end - from >= 8; from += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi16(units, ampersands));
+    if (found != 0) return from + std::countr_zero(static_cast<unsigned>(found)) / 2;
+  }
+#endif
   constexpr uint64_t kLanes = 0x0001000100010001ull;
   constexpr uint64_t kHigh = 0x8000800080008000ull;
   for (; end - from >= 4; from += 4) {
@@ -58,22 +70,24 @@ bool HasSurrogate(std::u16string_view text) {
   return false;
 }
 
-// The "pgid" parameter as UTF-16; nothing when it is absent or empty. The
-// map's value is read where it lies; a value of the parameter string
-// without surrogates is taken as it stands: the UTF-8 round trip of the
-// general path would give it back unchanged.
-std::optional<std::u16string> PageParam(const ElementInfo& element) {
-  if (!element.paramMap.empty()) {
-    const std::optional<std::string_view> pageId = element.paramMap.Find("pgid");
+// The "pgid" parameter as UTF-16; nothing when it is absent or empty. A
+// value of the parameter string without surrogates is taken where it lies:
+// the UTF-8 round trip of the general path would give it back unchanged.
+// Any other value is made in `made`, which the view then shows.
+std::optional<std::u16string_view> PageParam(const ElementInfo& element, std::u16string& made) {
+  if (element.paramMap.empty()) {
+    const std::optional<std::u16string_view> piece = LastPageParamPiece(element.params);
+    if (!piece || piece->empty()) return std::nullopt;
+    if (!HasSurrogate(*piece)) return piece;
+    const std::optional<std::string> pageId = ElementParam(element, "pgid");
     if (!pageId || pageId->empty()) return std::nullopt;
-    return platform::Utf8ToUtf16(*pageId);
+    made = platform::Utf8ToUtf16(*pageId);
+    return made;
   }
-  const std::optional<std::u16string_view> piece = LastPageParamPiece(element.params);
-  if (!piece || piece->empty()) return std::nullopt;
-  if (!HasSurrogate(*piece)) return std::u16string(*piece);
-  const std::optional<std::string> pageId = ElementParam(element, "pgid");
+  const std::optional<std::string_view> pageId = element.paramMap.Find("pgid");
   if (!pageId || pageId->empty()) return std::nullopt;
-  return platform::Utf8ToUtf16(*pageId);
+  made = platform::Utf8ToUtf16(*pageId);
+  return made;
 }
 
 // The host's current page id of the object of `node`, held while asked, so
@@ -121,7 +135,8 @@ const VisibleTreeNode* H5PageMap::Find(const std::u16string& pageId) const {
 }
 
 VisibleTreeNode* PageIndex::Find(const ElementInfo& element) {
-  const std::optional<std::u16string> pageId = PageParam(element);
+  std::u16string made;
+  const std::optional<std::u16string_view> pageId = PageParam(element, made);
   if (!pageId) return nullptr;
   if (const auto known = firstByPageId_.find(*pageId); known != firstByPageId_.end())
     return known->second;
@@ -140,7 +155,8 @@ VisibleTreeNode* PageIndex::Find(const ElementInfo& element) {
 
 // A single lookup reads page ids up to the first match and keeps none.
 VisibleTreeNode* FindPageNode(const ElementInfo& element, const VisibleSet& set) {
-  const std::optional<std::u16string> pageId = PageParam(element);
+  std::u16string made;
+  const std::optional<std::u16string_view> pageId = PageParam(element, made);
   if (!pageId) return nullptr;
   for (size_t at = 0; at < set.size(); ++at) {
     VisibleTreeNode* node = set[at].node;
@@ -150,13 +166,15 @@ VisibleTreeNode* FindPageNode(const ElementInfo& element, const VisibleSet& set)
 }
 
 const VisibleTreeNode* FindH5PageNode(const ElementInfo& element, const H5PageMap& pages) {
-  const std::optional<std::u16string> pageId = PageParam(element);
-  return pageId ? pages.Find(*pageId) : nullptr;
+  std::u16string made;
+  const std::optional<std::u16string_view> pageId = PageParam(element, made);
+  return pageId ? pages.Find(std::u16string(*pageId)) : nullptr;
 }
 
 bool PageIdMatches(const ElementInfo& element, const std::u16string& pageId) {
   if (pageId.empty()) return false;
-  const std::optional<std::u16string> named = PageParam(element);
+  std::u16string made;
+  const std::optional<std::u16string_view> named = PageParam(element, made);
   return named && *named == pageId;
 }
 

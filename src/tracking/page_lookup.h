@@ -4,8 +4,10 @@
 #ifndef TALLYHAWK_TRACKING_PAGE_LOOKUP_H
 #define TALLYHAWK_TRACKING_PAGE_LOOKUP_H
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "compose/element_info.h"
@@ -48,7 +50,12 @@ class PageIndex {
 
  private:
   const VisibleSet& set_;
-  std::unordered_map<std::u16string, VisibleTreeNode*> firstByPageId_;
+  // Page ids are looked up as views into the elements' texts.
+  struct IdHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view id) const { return std::hash<std::u16string_view>()(id); }
+  };
+  std::unordered_map<std::u16string, VisibleTreeNode*, IdHash, std::equal_to<>> firstByPageId_;
   size_t read_ = 0;  // entries read so far
 };
 
