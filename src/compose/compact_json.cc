@@ -10,6 +10,10 @@
 #include <memory>
 #include <sstream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/text.h"
 
 namespace compose {
@@ -53,26 +57,43 @@ size_t SequenceLength(std::string_view text, size_t i) {
   return length;
 }
 
+// The position of the first byte at or after `i` that is not ASCII, or the
+// text's size: ASCII, the common case, sixteen bytes at a time where SSE2
+// is there, then eight, also between the sequences of a mostly ASCII text.
+size_t SkipAscii(std::string_view text, size_t i) {
+  const size_t size = text.size();
+#if defined(__SSE2__)
+  for (; size - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (high != 0) return i + static_cast<size_t>(std::countr_zero(high));
+  }
+#endif
+  for (; size - i >= 8; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const uint64_t high = word & 0x8080808080808080ull;
+    if (high == 0) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<size_t>(std::countr_zero(high)) / 8;
+    break;
+  }
+  while (i < size && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
   size_t i = 0;
-  while (i < text.size()) {
-    // ASCII, the common case, eight bytes at a time, also between the
-    // sequences of a mostly ASCII text.
-    if (text.size() - i >= 8) {
-      uint64_t word;
-      std::memcpy(&word, text.data() + i, sizeof word);
-      const uint64_t high = word & kHigh;
-      if (high == 0) {
-        i += 8;
-        continue;
-      }
-      if constexpr (std::endian::native == std::endian::little) i += std::countr_zero(high) / 8;
-    }
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
+  while ((i = SkipAscii(text, i)) < text.size()) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    // The three-byte sequences of most scripts, E1 to EC and EE to EF
+    // followed by two continuation bytes, need none of the range checks.
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && text.size() - i >= 3 &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80 &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80) {
+      i += 3;
       continue;
     }
     const size_t length = SequenceLength(text, i);

@@ -33,7 +33,7 @@ void PackedPairs::Builder::Repair() {
   // NUL ends each text and is no part of any sequence, so the texts are
   // valid exactly when all the added bytes together are.
   const std::string_view added(bytes_.get(), size_);
-  if (compose::IsAscii(added) || compose::IsValidUtf8(added)) return;
+  if (compose::IsValidUtf8(added)) return;
   std::string repaired;
   for (size_t at = 0; at < size_;) {
     const std::string_view text(bytes_.get() + at);

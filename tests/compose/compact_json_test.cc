@@ -121,7 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"broken after long ascii runs", "0123456789\xe7\x83\xad" "0123456789\xe7\x83",
                              "0123456789\xe7\x83\xad" "0123456789" + kReplacement},
                     Utf8Case{"stray continuation within a word", "abc\x80" "defghijkl",
-                             "abc" + kReplacement + "defghijkl"}),
+                             "abc" + kReplacement + "defghijkl"},
+                    Utf8Case{"broken past sixteen ascii bytes", "0123456789abcdef0123\xff" "456789abcdef",
+                             "0123456789abcdef0123" + kReplacement + "456789abcdef"},
+                    Utf8Case{"valid past sixteen ascii bytes",
+                             "0123456789abcdef0123\xe7\x83\xad" "456789abcdef0123456789\xc3\xa9",
+                             "0123456789abcdef0123\xe7\x83\xad" "456789abcdef0123456789\xc3\xa9"}),
     [](const testing::TestParamInfo<Utf8Case>& info) {
       std::string name = info.param.what;
       for (char& c : name)
