@@ -42,8 +42,9 @@ void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew,
     const bool first = known == reported_.end();
     if (first) known = reported_.emplace(key_).first;
     if (policy == kOnce && !first) continue;
+    const std::u16string_view reportedKey = *known;
     AttachPage(*node, pages);
-    startTimes_[*known] = platform::GetClock().NowMs();
+    startTimes_[reportedKey] = platform::GetClock().NowMs();
     poster_.PostEvent(EventCodeName(kExposure), node->info());
   }
 }
