@@ -64,9 +64,21 @@ std::optional<std::u16string_view> LastPageParamPiece(std::u16string_view text) 
   }
 }
 
+// Whether any unit lies in D800 to DFFF: eight units at a time where SSE2
+// is there.
 bool HasSurrogate(std::u16string_view text) {
-  for (const char16_t unit : text)
-    if (unit >= 0xD800 && unit <= 0xDFFF) return true;
+  const char16_t* units = text.data();
+  size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  for (; text.size() - at >= 8; at += 8) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, mask), surrogate)) != 0) return true;
+  }
+#endif
+  for (; at < text.size(); ++at)
+    if (units[at] >= 0xD800 && units[at] <= 0xDFFF) return true;
   return false;
 }
 

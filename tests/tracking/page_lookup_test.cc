@@ -186,6 +186,28 @@ TEST(PageIdMatchesTest, FindsTheLastPgidPieceWhereverTheSeparatorsFall) {
         << U8(c.params.c_str());
 }
 
+// A lone surrogate anywhere in a long value reads as U+FFFD; the units
+// just outside the surrogate range are taken as they stand.
+TEST(PageIdMatchesTest, LongValuesAreCheckedForSurrogatesAtEveryOffset) {
+  for (size_t at = 0; at < 20; ++at) {
+    for (const char16_t unit : {char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xDFFF)}) {
+      std::u16string value(20, u'p');
+      value[at] = unit;
+      std::u16string read = value;
+      read[at] = char16_t(0xFFFD);
+      const std::u16string params = u"pgid=" + value + u"&k=v";
+      EXPECT_TRUE(PageIdMatches(WithParams(params.c_str()), read)) << at;
+      EXPECT_FALSE(PageIdMatches(WithParams(params.c_str()), value)) << at;
+    }
+    for (const char16_t unit : {char16_t(0xD7FF), char16_t(0xE000)}) {
+      std::u16string value(20, u'p');
+      value[at] = unit;
+      const std::u16string params = u"pgid=" + value;
+      EXPECT_TRUE(PageIdMatches(WithParams(params.c_str()), value)) << at;
+    }
+  }
+}
+
 TEST(IsH5PageTest, NeedsExactlyOneInTheParameterString) {
   struct Case {
     const char16_t* params;
