@@ -20,6 +20,9 @@ class PumpWatch {
   // Writes the diagnostic to the debug log when the earliest due timer has
   // waited kGraceMs without running. One test of a flag once settled.
   void Check(uint32_t nowTick);
+  // Whether a Check can still write it: a timer was armed and none has run
+  // yet. Lets a caller skip reading the clock otherwise.
+  bool Watching() const { return armed && !settled; }
 
  private:
   bool settled = false;

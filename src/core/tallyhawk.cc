@@ -38,7 +38,7 @@ bool CTallyhawk::WrongThread(const char* operation) {
 
 HRESULT CTallyhawk::OnHostEvent(LONG kind, IUnknown* object, LONG, LONG) {
   if (WrongThread("OnZRReport")) return RPC_E_WRONG_THREAD;
-  pumpWatch.Check(platform::GetClock().TickCount());
+  if (pumpWatch.Watching()) pumpWatch.Check(platform::GetClock().TickCount());
   return core::GuardedCall([&] { return tracker.OnHostEvent(kind, object); });
 }
 
@@ -90,7 +90,7 @@ uintptr_t CTallyhawk::Start() { return ArmTimer(1000); }
 void CTallyhawk::Stop(uintptr_t id) { timers.Kill(id); }
 
 void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) {
-  pumpWatch.Check(platform::GetClock().TickCount());
+  if (pumpWatch.Watching()) pumpWatch.Check(platform::GetClock().TickCount());
   if (!reportChannel && !toldNoChannel) {
     toldNoChannel = true;
     platform::debug_log::Once("no-report-channel",

@@ -91,13 +91,16 @@ TEST(PumpWatch, CountsFromTheEarliestDueTimerAcrossTheTickWrap) {
   std::vector<std::string> lines;
   platform::debug_log::SetSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });
   core::PumpWatch watch;
+  EXPECT_FALSE(watch.Watching());
   const uint32_t due = 0xFFFFF000u;  // 4096 ms before the tick count wraps
   watch.Armed(due + 600000);
   watch.Armed(due);
   watch.Armed(due + 1000);
   watch.Check(due + core::PumpWatch::kGraceMs - 1);
   EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(watch.Watching());
   watch.Check(due + core::PumpWatch::kGraceMs);
+  EXPECT_FALSE(watch.Watching());
   watch.Check(due + 2 * core::PumpWatch::kGraceMs);
   EXPECT_EQ(1u, lines.size());
 
@@ -105,6 +108,7 @@ TEST(PumpWatch, CountsFromTheEarliestDueTimerAcrossTheTickWrap) {
   core::PumpWatch pumped;
   pumped.Armed(100);
   pumped.Pumped();
+  EXPECT_FALSE(pumped.Watching());
   pumped.Check(100 + 10 * core::PumpWatch::kGraceMs);
   EXPECT_EQ(1u, lines.size());
   platform::debug_log::SetSinkForTesting(nullptr);
