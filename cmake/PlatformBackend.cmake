@@ -1,0 +1,14 @@
+# The platform backend: one folder under src/platform/ per operating system
+# family, chosen from the system the build targets. Its backend.cmake says
+# what the module links and how it is linked there.
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(default_backend win32)
+else()
+  set(default_backend posix)
+endif()
+set(TALLYHAWK_PLATFORM_BACKEND ${default_backend} CACHE STRING
+    "Folder under src/platform/ that implements the platform interfaces")
+set(TALLYHAWK_PLATFORM_DIR ${PROJECT_SOURCE_DIR}/src/platform/${TALLYHAWK_PLATFORM_BACKEND})
+if(NOT EXISTS ${TALLYHAWK_PLATFORM_DIR}/backend.cmake)
+  message(FATAL_ERROR "no platform backend in ${TALLYHAWK_PLATFORM_DIR} (backend.cmake is missing)")
+endif()
