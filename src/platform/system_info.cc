@@ -3,10 +3,9 @@
 
 #include <atomic>
 
+#include "platform/backend.h"
+
 namespace platform {
-
-SystemInfo& SystemSystemInfo();
-
 namespace {
 std::atomic<SystemInfo*> installedInfo{nullptr};
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/posix/native_path.h"
 #include "platform/text.h"

@@ -3,6 +3,7 @@
 // of the POSIX platform family, not an NT release. The system directory is that of the system's libraries.
 #include "platform/system_info.h"
 
+#include "platform/backend.h"
 #include "platform/posix/system_info_sources.h"
 #include "platform/text.h"
 

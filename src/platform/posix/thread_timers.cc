@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/posix/pollable_timers.h"
 #include "platform/posix/timer_fd.h"
