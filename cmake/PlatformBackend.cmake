@@ -1,6 +1,10 @@
 # The platform backend: one folder under src/platform/ per operating system
-# family, chosen from the system the build targets. Its backend.cmake says
-# what the module links and how it is linked there.
+# family, chosen from the system the build targets. The folder's *.cc go
+# into th_platform, its testing/*.cc into th_platform_testing, and tests of
+# it sit in tests/<layer>/<backend>/. Its backend.cmake defines:
+#   TALLYHAWK_PLATFORM_LIBS             what the platform layer links
+#   tallyhawk_platform_library(target)  what every program linking th_platform needs
+#   tallyhawk_platform_module(target)   how the shared module is linked (its exports)
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(default_backend win32)
 else()
