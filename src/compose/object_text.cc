@@ -1,8 +1,6 @@
 // Writing object members in the writer's order with the writer's quoting.
 #include "compose/object_text.h"
 
-#include <json/writer.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -52,19 +50,82 @@ bool IsPlain(std::string_view text) {
   return true;
 }
 
-// valueToQuotedString takes a NUL-terminated text; between NULs the
-// writer's escapes depend only on each character, so quoting the pieces
-// and joining them with the NUL's escape gives the writer's text.
+void AppendUnit(std::string& out, unsigned unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
+                          kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+  out.append(escape, sizeof escape);
+}
+
+// The writer's UTF-8 decoding, its replacement character for a short,
+// overlong or surrogate sequence included; `at` is left on the last byte
+// read.
+unsigned DecodeAt(const char*& at, const char* end) {
+  constexpr unsigned kReplacement = 0xFFFD;
+  const auto byte = [&at](int i) { return static_cast<unsigned>(static_cast<unsigned char>(at[i])); };
+  const unsigned first = byte(0);
+  if (first < 0x80) return first;
+  if (first < 0xE0) {
+    if (end - at < 2) return kReplacement;
+    const unsigned point = ((first & 0x1F) << 6) | (byte(1) & 0x3F);
+    at += 1;
+    return point < 0x80 ? kReplacement : point;
+  }
+  if (first < 0xF0) {
+    if (end - at < 3) return kReplacement;
+    const unsigned point = ((first & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    at += 2;
+    if (point >= 0xD800 && point <= 0xDFFF) return kReplacement;
+    return point < 0x800 ? kReplacement : point;
+  }
+  if (first < 0xF8) {
+    if (end - at < 4) return kReplacement;
+    const unsigned point = ((first & 0x07) << 18) | ((byte(1) & 0x3F) << 12) |
+                           ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    at += 3;
+    return point < 0x10000 ? kReplacement : point;
+  }
+  return kReplacement;
+}
+
+bool NeedsEscape(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte > 0x7F || c == '"' || c == '\\';
+}
+
+// The writer's escapes: its short forms, \u escapes (lower-case, a pair of
+// surrogates above the first plane) for controls and non-ASCII; runs of
+// plain bytes copied at once.
 void AppendEscaped(std::string& out, std::string_view text) {
-  size_t start = 0;
-  while (true) {
-    const size_t nul = text.find('\0', start);
-    const std::string piece(text.substr(start, nul == std::string_view::npos ? nul : nul - start));
-    const std::string quoted = Json::valueToQuotedString(piece.c_str());
-    out.append(quoted, 1, quoted.size() - 2);
-    if (nul == std::string_view::npos) return;
-    out.append("\\u0000");
-    start = nul + 1;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end) {
+    const char* run = at;
+    while (at != end && !NeedsEscape(*at)) ++at;
+    out.append(run, static_cast<size_t>(at - run));
+    if (at == end) return;
+    switch (*at) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default: {
+        unsigned point = DecodeAt(at, end);
+        if (point >= 0x20 && point <= 0x7F) {
+          out.push_back(static_cast<char>(point));
+        } else if (point < 0x10000) {
+          AppendUnit(out, point);
+        } else {
+          point -= 0x10000;
+          AppendUnit(out, 0xD800 + ((point >> 10) & 0x3FF));
+          AppendUnit(out, 0xDC00 + (point & 0x3FF));
+        }
+      }
+    }
+    ++at;
   }
 }
 

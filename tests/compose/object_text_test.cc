@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <random>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -185,6 +187,24 @@ TEST(QuotedStrings, AByteThatNeedsAnEscapeAnywhereInALongTextIsQuotedAsTheWriter
       compose::AppendQuoted(quoted, text);
       EXPECT_EQ(quoted, compose::ToCompactJson(Json::Value(text))) << "at " << at;
     }
+  }
+}
+
+TEST(QuotedStrings, MixedAndBrokenTextsQuoteAsTheWriterDoes) {
+  // Pieces of every class the writer treats apart, broken sequences too:
+  // any joining of them must come out as the writer writes it.
+  const std::string pieces[] = {"ab",         "\"",           "\\",         "\x01",         "\x1f\x7f",
+                                "\t\b",       "\xc3\xa9",     "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "\xed\xa0\x80",
+                                "\xc0\xaf",    "\x80",         "\xff",        "\xe4\xb8",     "\xf8\x88\x80\x80\x80",
+                                "\xef\xbf\xbf", std::string(1, '\0')};
+  std::mt19937 random(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    std::string quoted;
+    compose::AppendQuoted(quoted, text);
+    ASSERT_EQ(quoted, compose::ToCompactJson(Json::Value(text))) << testing::PrintToString(text);
   }
 }
 
