@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,11 +51,15 @@ bool IsPlain(std::string_view text) {
   return true;
 }
 
-void AppendUnit(std::string& out, unsigned unit) {
+char* WriteUnit(char* out, unsigned unit) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
-                          kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
-  out.append(escape, sizeof escape);
+  *out++ = '\\';
+  *out++ = 'u';
+  *out++ = kHex[(unit >> 12) & 0xF];
+  *out++ = kHex[(unit >> 8) & 0xF];
+  *out++ = kHex[(unit >> 4) & 0xF];
+  *out++ = kHex[unit & 0xF];
+  return out;
 }
 
 // The writer's UTF-8 decoding, its replacement character for a short,
@@ -93,52 +98,112 @@ bool NeedsEscape(char c) {
   return byte < 0x20 || byte > 0x7F || c == '"' || c == '\\';
 }
 
+// The most a text of `length` bytes takes quoted: one byte can become a
+// six-character escape.
+constexpr size_t QuotedBound(size_t length) { return 6 * length + 2; }
+
+char* WriteShort(char* out, char escaped) {
+  *out++ = '\\';
+  *out++ = escaped;
+  return out;
+}
+
 // The writer's escapes: its short forms, \u escapes (lower-case, a pair of
 // surrogates above the first plane) for controls and non-ASCII; runs of
-// plain bytes copied at once.
-void AppendEscaped(std::string& out, std::string_view text) {
+// plain bytes copied at once. `out` has room for QuotedBound(text.size()).
+char* WriteEscaped(char* out, std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
   while (at != end) {
     const char* run = at;
     while (at != end && !NeedsEscape(*at)) ++at;
-    out.append(run, static_cast<size_t>(at - run));
-    if (at == end) return;
+    std::memcpy(out, run, static_cast<size_t>(at - run));
+    out += at - run;
+    if (at == end) return out;
     switch (*at) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\b': out.append("\\b"); break;
-      case '\f': out.append("\\f"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\t': out.append("\\t"); break;
+      case '"': out = WriteShort(out, '"'); break;
+      case '\\': out = WriteShort(out, '\\'); break;
+      case '\b': out = WriteShort(out, 'b'); break;
+      case '\f': out = WriteShort(out, 'f'); break;
+      case '\n': out = WriteShort(out, 'n'); break;
+      case '\r': out = WriteShort(out, 'r'); break;
+      case '\t': out = WriteShort(out, 't'); break;
       default: {
         unsigned point = DecodeAt(at, end);
         if (point >= 0x20 && point <= 0x7F) {
-          out.push_back(static_cast<char>(point));
+          *out++ = static_cast<char>(point);
         } else if (point < 0x10000) {
-          AppendUnit(out, point);
+          out = WriteUnit(out, point);
         } else {
           point -= 0x10000;
-          AppendUnit(out, 0xD800 + ((point >> 10) & 0x3FF));
-          AppendUnit(out, 0xDC00 + (point & 0x3FF));
+          out = WriteUnit(out, 0xD800 + ((point >> 10) & 0x3FF));
+          out = WriteUnit(out, 0xDC00 + (point & 0x3FF));
         }
       }
     }
     ++at;
   }
+  return out;
 }
+
+// `text` quoted at `out`, which has room for QuotedBound(text.size()).
+char* WriteQuoted(char* out, std::string_view text) {
+  *out++ = '"';
+  if (IsPlain(text)) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  } else {
+    out = WriteEscaped(out, text);
+  }
+  *out++ = '"';
+  return out;
+}
+
+// Bytes written through a pointer, the room for each piece made before it
+// is written; reused by the thread's next object unless it grew large.
+class Scratch {
+ public:
+  static constexpr size_t kMaxKept = 64 * 1024;
+
+  char* Room(char* at, size_t bytes) {
+    const auto used = static_cast<size_t>(at - bytes_.get());
+    if (capacity_ - used >= bytes) return at;
+    const size_t capacity = std::max(2 * capacity_, used + bytes + 1024);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (used > 0) std::memcpy(grown.get(), bytes_.get(), used);
+    bytes_ = std::move(grown);
+    capacity_ = capacity;
+    return bytes_.get() + used;
+  }
+  char* Begin() { return bytes_.get(); }
+  // The text written up to `end`; storage beyond kMaxKept is given back.
+  std::string Take(const char* end) {
+    std::string text(bytes_.get(), static_cast<size_t>(end - bytes_.get()));
+    if (capacity_ > kMaxKept) {
+      bytes_.reset();
+      capacity_ = 0;
+    }
+    return text;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t capacity_ = 0;
+};
 
 }  // namespace
 
 void AppendQuoted(std::string& out, std::string_view text) {
-  out.push_back('"');
   if (IsPlain(text)) {
+    out.push_back('"');
     out.append(text);
-  } else {
-    AppendEscaped(out, text);
+    out.push_back('"');
+    return;
   }
-  out.push_back('"');
+  const size_t start = out.size();
+  out.resize(start + QuotedBound(text.size()));
+  const char* end = WriteQuoted(out.data() + start, text);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 void ObjectText::Add(std::string_view name, std::string_view value, bool raw) {
@@ -157,20 +222,22 @@ std::string ObjectText::Text() {
     const int order = a.name.compare(b.name);
     return order != 0 ? order < 0 : a.order < b.order;
   });
-  size_t size = 2;
-  for (const Member& m : members_) size += m.name.size() + m.value.size() + 6;
-  std::string out;
-  for (const PackedPairs::Pair& p : pairs_) size += p.key.size() + p.value.size() + 6;
-  out.reserve(size);
-  out.push_back('{');
-  auto write = [&out](std::string_view name, std::string_view value, bool raw) {
-    if (out.size() > 1) out.push_back(',');
-    AppendQuoted(out, name);
-    out.push_back(':');
+  thread_local Scratch kept;
+  Scratch& scratch = kept;  // one look-up of the thread's storage
+  char* out = scratch.Room(scratch.Begin(), 1);
+  *out++ = '{';
+  auto write = [&](std::string_view name, std::string_view value, bool raw) {
+    const size_t room = 1 + QuotedBound(name.size()) + 1 + (raw ? value.size() : QuotedBound(value.size())) + 1;
+    const bool first = out - scratch.Begin() == 1;
+    out = scratch.Room(out, room);
+    if (!first) *out++ = ',';
+    out = WriteQuoted(out, name);
+    *out++ = ':';
     if (raw) {
-      out.append(value);
+      if (!value.empty()) std::memcpy(out, value.data(), value.size());
+      out += value.size();
     } else {
-      AppendQuoted(out, value);
+      out = WriteQuoted(out, value);
     }
   };
   auto pair = pairs_.begin();
@@ -194,8 +261,9 @@ std::string ObjectText::Text() {
     write(members_[last].name, members_[last].value, members_[last].raw);
     i = last + 1;
   }
-  out.push_back('}');
-  return out;
+  out = scratch.Room(out, 1);
+  *out++ = '}';
+  return scratch.Take(out);
 }
 
 }  // namespace compose

@@ -94,7 +94,22 @@ std::u16string RemoveFileName(const std::u16string& path) {
   return normal.substr(0, last);
 }
 
+namespace {
+
+// A path already normal (the usual case: the platform's own paths) is
+// returned as it is after one scan.
+bool IsNormal(const std::u16string& path) {
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == u'\\') return false;
+    if (path[i] == kSeparator && i > 0 && path[i - 1] == kSeparator) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::u16string NormalizeSlashes(const std::u16string& path) {
+  if (IsNormal(path)) return path;
   std::u16string out;
   out.reserve(path.size());
   for (char16_t c : path) {

@@ -146,6 +146,23 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt,
                    Json::Value("")}));
 
+TEST(ObjectTextSizes, LargeAndSmallObjectsInTurnGiveTheWritersText) {
+  // The text is written into storage the thread keeps between objects; it
+  // grows mid-object and is given back after a large one.
+  for (const size_t big : {size_t{10}, size_t{3000}, size_t{70000}, size_t{5}}) {
+    Json::Value whole(Json::objectValue);
+    compose::ObjectText text;
+    for (size_t i = 0; i < 40; ++i) {
+      std::string value(big * (i % 3), "a\x01\xe4\xb8\xad\""[i % 6]);
+      if (i % 6 == 2) value = std::string(big, 'x') + "\xe4\xb8\xad";
+      const std::string name = "k" + std::to_string(i);
+      whole[name] = value;
+      text.String(text.Keep(name), text.Keep(value));
+    }
+    EXPECT_EQ(text.Text(), compose::ToCompactJson(whole)) << big;
+  }
+}
+
 struct QuoteCase {
   const char* what;
   std::string text;
