@@ -191,6 +191,13 @@ class Scratch {
   size_t capacity_ = 0;
 };
 
+// Out of line, so that the thread's storage is looked up once per object
+// rather than at every use.
+[[gnu::noinline]] Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -222,14 +229,13 @@ std::string ObjectText::Text() {
     const int order = a.name.compare(b.name);
     return order != 0 ? order < 0 : a.order < b.order;
   });
-  thread_local Scratch kept;
-  Scratch& scratch = kept;  // one look-up of the thread's storage
-  char* out = scratch.Room(scratch.Begin(), 1);
+  Scratch* const scratch = &ThreadScratch();
+  char* out = scratch->Room(scratch->Begin(), 1);
   *out++ = '{';
   auto write = [&](std::string_view name, std::string_view value, bool raw) {
     const size_t room = 1 + QuotedBound(name.size()) + 1 + (raw ? value.size() : QuotedBound(value.size())) + 1;
-    const bool first = out - scratch.Begin() == 1;
-    out = scratch.Room(out, room);
+    const bool first = out - scratch->Begin() == 1;
+    out = scratch->Room(out, room);
     if (!first) *out++ = ',';
     out = WriteQuoted(out, name);
     *out++ = ':';
@@ -261,9 +267,9 @@ std::string ObjectText::Text() {
     write(members_[last].name, members_[last].value, members_[last].raw);
     i = last + 1;
   }
-  out = scratch.Room(out, 1);
+  out = scratch->Room(out, 1);
   *out++ = '}';
-  return scratch.Take(out);
+  return scratch->Take(out);
 }
 
 }  // namespace compose
