@@ -12,11 +12,18 @@
 namespace compose {
 namespace {
 
-// The bytes JsonCpp copies unchanged between quotes: printable ASCII and
-// DEL, except the quote and the backslash. Sixteen, eight and four bytes at
-// a time where SSE2 is there: as signed bytes, every byte above 0x7F is
-// below 0x20 too.
-bool IsPlain(std::string_view text) {
+bool NeedsEscape(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte > 0x7F || c == '"' || c == '\\';
+}
+
+// The length of the leading run of bytes JsonCpp copies unchanged between
+// quotes (printable ASCII and DEL, except the quote and the backslash);
+// with kCopy the run is copied to `out` as well. Sixteen, eight and four
+// bytes at a time where SSE2 is there: as signed bytes, every byte above
+// 0x7F is below 0x20 too.
+template <bool kCopy>
+size_t PlainRun(std::string_view text, [[maybe_unused]] char* out) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(0x20);
@@ -27,29 +34,40 @@ bool IsPlain(std::string_view text) {
         _mm_cmplt_epi8(bytes, space),
         _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash))));
   };
+  bool plain = true;
   for (; i + 16 <= text.size(); i += 16) {
-    if (escapeMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i))) != 0)
-      return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (escapeMask(bytes) != 0) {
+      plain = false;
+      break;
+    }
+    if constexpr (kCopy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
   }
   // Names and short values: eight, then four bytes in the low lanes.
-  if (i + 8 <= text.size()) {
+  if (plain && i + 8 <= text.size()) {
     const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + i));
-    if ((escapeMask(eight) & 0xFF) != 0) return false;
-    i += 8;
+    plain = (escapeMask(eight) & 0xFF) == 0;
+    if (plain) {
+      if constexpr (kCopy) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), eight);
+      i += 8;
+    }
   }
-  if (i + 4 <= text.size()) {
+  if (plain && i + 4 <= text.size()) {
     int four;
     std::memcpy(&four, text.data() + i, 4);
-    if ((escapeMask(_mm_cvtsi32_si128(four)) & 0xF) != 0) return false;
-    i += 4;
+    if ((escapeMask(_mm_cvtsi32_si128(four)) & 0xF) == 0) {
+      if constexpr (kCopy) std::memcpy(out + i, &four, 4);
+      i += 4;
+    }
   }
 #endif
-  for (; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte > 0x7F || text[i] == '"' || text[i] == '\\') return false;
+  for (; i < text.size() && !NeedsEscape(text[i]); ++i) {
+    if constexpr (kCopy) out[i] = text[i];
   }
-  return true;
+  return i;
 }
+
+bool IsPlain(std::string_view text) { return PlainRun<false>(text, nullptr) == text.size(); }
 
 char* WriteUnit(char* out, unsigned unit) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -91,11 +109,6 @@ unsigned DecodeAt(const char*& at, const char* end) {
     return point < 0x10000 ? kReplacement : point;
   }
   return kReplacement;
-}
-
-bool NeedsEscape(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte > 0x7F || c == '"' || c == '\\';
 }
 
 // The most a text of `length` bytes takes quoted: one byte can become a
@@ -149,12 +162,9 @@ char* WriteEscaped(char* out, std::string_view text) {
 // `text` quoted at `out`, which has room for QuotedBound(text.size()).
 char* WriteQuoted(char* out, std::string_view text) {
   *out++ = '"';
-  if (IsPlain(text)) {
-    if (!text.empty()) std::memcpy(out, text.data(), text.size());
-    out += text.size();
-  } else {
-    out = WriteEscaped(out, text);
-  }
+  const size_t plain = PlainRun<true>(text, out);
+  out += plain;
+  if (plain < text.size()) out = WriteEscaped(out, text.substr(plain));
   *out++ = '"';
   return out;
 }
