@@ -111,14 +111,35 @@ struct SortEntry {
   uint32_t given;  // position among the pairs: ties keep the first given
 };
 
+// The pairs as given and their sort entries, reused by the thread's next
+// sort; storage grown by a very large set is given back after it.
+struct SortScratch {
+  static constexpr size_t kMaxKept = 1024;
+  std::vector<PackedPairs::Pair> given;
+  std::vector<SortEntry> entries;
+
+  void Release() {
+    if (given.capacity() > kMaxKept) {
+      given = {};
+      entries = {};
+    }
+  }
+};
+
+// Out of line, so that the thread's storage is looked up once per sort.
+[[gnu::noinline]] SortScratch& ThreadSortScratch() {
+  thread_local SortScratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
-  const size_t count = size();
-  std::vector<Pair> given;
-  given.reserve(count);
-  std::vector<SortEntry> entries;
-  entries.reserve(count);
+  SortScratch& scratch = ThreadSortScratch();
+  std::vector<Pair>& given = scratch.given;
+  std::vector<SortEntry>& entries = scratch.entries;
+  given.clear();
+  entries.clear();
   const char* at = Text();
   const char* const end = at + (block_ ? block_->bytes : 0);
   while (at < end) {
@@ -137,8 +158,13 @@ std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
   });
   std::vector<Pair> sorted;
   sorted.reserve(entries.size());
-  for (const SortEntry& entry : entries)
-    if (sorted.empty() || sorted.back().key != given[entry.given].key) sorted.push_back(given[entry.given]);
+  // Keys with different prefixes differ; only equal prefixes are compared.
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Pair& pair = given[entries[i].given];
+    if (i == 0 || entries[i].prefix != entries[i - 1].prefix || sorted.back().key != pair.key)
+      sorted.push_back(pair);
+  }
+  scratch.Release();
   return sorted;
 }
 
