@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "env/child_process.h"
-#include "env/elf_image.h"
 #include "env/settings_path.h"
 #include "env/system_info_testing.h"
 #include "env/system_params.h"
@@ -101,23 +100,31 @@ void Install(const std::string& path, const std::string& image) {
   ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
 }
 
+std::string Contents(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 TEST_F(RealSourcesTest, AppVersionIsAskedUntilTheExecutablesNoteAppears) {
-  elf_image::ImageShape plain, versioned;
-  plain.notes = {elf_image::Note{"Tallyhawj", 1, std::string(8, '\x01')}};
-  versioned.notes = {elf_image::VersionNote(0x000B0020, 0x1BA90000)};
+  // This test executable holds the module's code and so its version note.
+  const std::string versioned = Contents("/proc/self/exe");
+  ASSERT_FALSE(versioned.empty());
+  const std::string plain = "#!/bin/sh\n";
   const std::string path = ::testing::TempDir() + "/real_sources_host";
-  Install(path, elf_image::Build(plain));
+  Install(path, plain);
   ExecutableAt files(platform::GetFiles(), path);
   platform::SetFiles(&files);
 
   EXPECT_EQ(Value("app_vr"), "");
   EXPECT_EQ(Value("app_vr"), "") << "the same file: its kept 'no note'";
-  Install(path, elf_image::Build(versioned));
-  EXPECT_EQ(Value("app_vr"), "11.32.7081.0") << "an empty value is asked again";
-  Install(path, elf_image::Build(plain));
-  EXPECT_EQ(Value("app_vr"), "11.32.7081.0") << "a found value is kept";
+  Install(path, versioned);
+  EXPECT_EQ(Value("app_vr"), ProjectVersion()) << "an empty value is asked again";
+  Install(path, plain);
+  EXPECT_EQ(Value("app_vr"), ProjectVersion()) << "a found value is kept";
   std::remove(path.c_str());
-  EXPECT_EQ(Value("app_vr"), "11.32.7081.0");
+  EXPECT_EQ(Value("app_vr"), ProjectVersion());
   platform::SetFiles(nullptr);
 }
 
