@@ -1,6 +1,6 @@
-// Integers as decimal UTF-16 text and back: the one formatter every layer
-// uses for the numbers it hands out as text, and the lenient reader of the
-// counters the settings cache holds as text.
+// Integers as decimal UTF-16 text and back: the one formatter for every
+// number the reporter hands out as text, and a lenient reader of a leading
+// integer, as a C runtime reads one.
 #ifndef TALLYHAWK_PLATFORM_DECIMAL_TEXT_H
 #define TALLYHAWK_PLATFORM_DECIMAL_TEXT_H
 
