@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/tallyhawk.h"
-#include "host/fake_iterable.h"
-#include "host/recording_channel.h"
+#include "fakehost/fake_iterable.h"
+#include "fakehost/recording_channel.h"
 #include "platform/testing/virtual_clock.h"
 #include "support/process_reset.h"
 

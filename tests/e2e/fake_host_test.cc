@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_element.h"
-#include "host/fake_framework.h"
-#include "host/fake_iterable.h"
-#include "host/fake_providers.h"
-#include "host/recording_channel.h"
-#include "host/text.h"
+#include "fakehost/fake_element.h"
+#include "fakehost/fake_framework.h"
+#include "fakehost/fake_iterable.h"
+#include "fakehost/fake_providers.h"
+#include "fakehost/recording_channel.h"
+#include "fakehost/text.h"
 
 namespace fakehost {
 namespace {

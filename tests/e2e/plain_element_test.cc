@@ -1,13 +1,13 @@
 // The cheap substitute host: answers from its fields, links children to
 // their next sibling, counts every call per object and kind, records calls
 // in order when asked, and keeps references balanced.
-#include "host/plain_element.h"
+#include "fakehost/plain_element.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "host/text.h"
+#include "fakehost/text.h"
 
 namespace fakehost {
 namespace {

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/fake_element.h"
+#include "fakehost/fake_element.h"
 #include "env/settings_path_testing.h"
-#include "host/fake_providers.h"
+#include "fakehost/fake_providers.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/fake_element.h"
+#include "fakehost/fake_element.h"
 #include "scripted_element.h"
 #include "tracker_fixture.h"
 

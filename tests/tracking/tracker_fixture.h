@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_element.h"
+#include "fakehost/fake_element.h"
 #include "platform/clock.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"

@@ -1,5 +1,5 @@
 // A small UTF-8 <-> UTF-16 converter of the substitute host's own.
-#include "host/text.h"
+#include "fakehost/text.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // String providers and the host-information object of the substitute host.
-#include "host/fake_providers.h"
+#include "fakehost/fake_providers.h"
 
-#include "host/text.h"
+#include "fakehost/text.h"
 
 namespace fakehost {
 namespace {

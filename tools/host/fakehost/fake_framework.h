@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "host/com_ptr.h"
+#include "fakehost/com_ptr.h"
 #include "tallyhawk/host.h"
 
 namespace fakehost {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <new>
 
-#include "host/fake_element.h"
+#include "fakehost/fake_element.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/com_ptr.h"
+#include "fakehost/com_ptr.h"
 #include "tallyhawk/host.h"
 
 namespace fakehost {

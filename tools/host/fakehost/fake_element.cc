@@ -1,11 +1,11 @@
 // The substitute host's UI object: properties, tree links and fault switches.
-#include "host/fake_element.h"
+#include "fakehost/fake_element.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "host/element_lock.h"
-#include "host/text.h"
+#include "fakehost/element_lock.h"
+#include "fakehost/text.h"
 
 namespace fakehost {
 namespace detail {

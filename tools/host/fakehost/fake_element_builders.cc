@@ -2,9 +2,9 @@
 // the simulator uses to build and inspect its UI.
 #include <algorithm>
 
-#include "host/element_lock.h"
-#include "host/fake_element.h"
-#include "host/text.h"
+#include "fakehost/element_lock.h"
+#include "fakehost/fake_element.h"
+#include "fakehost/text.h"
 
 namespace fakehost {
 namespace {

@@ -1,9 +1,9 @@
 // The cheap substitute host's UI object: fields read straight out, one
 // count per call. Setters the reporter uses (SetPageStep) are honoured; the
 // other setters are accepted and ignored.
-#include "host/plain_element.h"
+#include "fakehost/plain_element.h"
 
-#include "host/text.h"
+#include "fakehost/text.h"
 
 namespace fakehost {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/com_ptr.h"
+#include "fakehost/com_ptr.h"
 #include "tallyhawk/host.h"
 
 namespace fakehost {

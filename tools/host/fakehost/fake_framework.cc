@@ -1,5 +1,5 @@
 // The substitute host's framework event source.
-#include "host/fake_framework.h"
+#include "fakehost/fake_framework.h"
 
 namespace fakehost {
 

@@ -1,5 +1,5 @@
 // Iterators over the host's pairs; each one is freed by its Release.
-#include "host/fake_iterable.h"
+#include "fakehost/fake_iterable.h"
 
 #include <cstring>
 

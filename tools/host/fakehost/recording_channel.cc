@@ -1,8 +1,8 @@
 // Copies every delivered event so that a test or the simulator can read the
 // stream after the worker has drained.
-#include "host/recording_channel.h"
+#include "fakehost/recording_channel.h"
 
-#include "host/text.h"
+#include "fakehost/text.h"
 
 namespace fakehost {
 namespace {
