@@ -9,9 +9,16 @@
 #include <sstream>
 #include <vector>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace e2e {
+
+using test_support::ChildProcess;
+using test_support::EnvVars;
+using test_support::ProcessResult;
+using test_support::RunProcess;
+using test_support::ToolPath;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,7 +47,7 @@ TEST(InspectionTest, InspectorReceivesEveryDeliveredEvent) {
   chmod(runtime.c_str(), 0700);
   const EnvVars env = {{"XDG_RUNTIME_DIR", runtime.string()}};
 
-  BackgroundProcess inspect({inspector, "--json"}, env);
+  ChildProcess inspect({inspector, "--json"}, env);
   ASSERT_TRUE(inspect.Started());
   ASSERT_TRUE(inspect.WaitForError("listening on"));
   const fs::path scenario =

@@ -10,9 +10,14 @@
 #include <set>
 #include <sstream>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace e2e {
+
+using test_support::ProcessResult;
+using test_support::RunProcess;
+using test_support::ToolPath;
+
 namespace {
 
 namespace fs = std::filesystem;

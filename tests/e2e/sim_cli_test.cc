@@ -14,9 +14,15 @@
 #include <set>
 #include <sstream>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace e2e {
+
+using test_support::ChildProcess;
+using test_support::ProcessResult;
+using test_support::RunProcess;
+using test_support::ToolPath;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -195,7 +201,7 @@ TEST_F(SimCliTest, StopSignalsLeaveNoSettingsFolderOrPictureBehind) {
     const fs::path tmp = dir_ / ("tmp" + std::to_string(signal));
     fs::create_directories(tmp);
     const fs::path svg = dir_ / "scan.svg";
-    BackgroundProcess sim({sim_, "--json", "--render", svg.string(), scenario.string()},
+    ChildProcess sim({sim_, "--json", "--render", svg.string(), scenario.string()},
                           {{"TMPDIR", tmp.string()}});
     ASSERT_TRUE(sim.Started());
     // Nobody reads its output, so the play soon blocks on a full pipe.

@@ -11,7 +11,7 @@
 #include <regex>
 #include <sstream>
 
-#include "env/child_process.h"
+#include "support/child_process.h"
 #include "env/settings_path.h"
 #include "env/system_info_testing.h"
 #include "env/system_params.h"
@@ -20,7 +20,9 @@
 
 namespace {
 
-using env_test::ChildProcess;
+using test_support::ChildProcess;
+// The stand-ins' diagnostics are noise here.
+constexpr auto kQuiet = ChildProcess::ErrorOutput::kDiscard;
 
 std::string Value(const char* key) {
   platform::BstrHolder name, value;
@@ -79,7 +81,7 @@ TEST_F(RealSourcesTest, OsValuesComeFromUname) {
 class XServer {
  public:
   // `authFile`: the server accepts only the cookies in that file.
-  explicit XServer(const std::string& authFile = std::string()) : process_(Arguments(authFile)) {
+  explicit XServer(const std::string& authFile = std::string()) : process_(Arguments(authFile), {}, kQuiet) {
     if (auto line = process_.ReadLine(20000)) display_ = ":" + *line;
   }
   const std::string& display() const { return display_; }
@@ -136,7 +138,7 @@ TEST_F(RealSourcesTest, ScreenValuesFromAnXServer) {
   EXPECT_EQ(Value("dpi"), "125");
 
   env::ResetSystemInfoStateForTesting();
-  ChildProcess xrdb({"/usr/bin/sh", "-c", "echo 'Xft.dpi: 144' | /usr/bin/xrdb -merge"});
+  ChildProcess xrdb({"/usr/bin/sh", "-c", "echo 'Xft.dpi: 144' | /usr/bin/xrdb -merge"}, {}, kQuiet);
   ASSERT_EQ(xrdb.Wait(20000), 0);
   EXPECT_EQ(Value("dpi"), "150") << "the Xft.dpi resource comes first";
 }
@@ -152,7 +154,8 @@ class PrivateBus {
  public:
   PrivateBus()
       : process_({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
-                  "--print-address=1"}) {
+                  "--print-address=1"},
+                 {}, kQuiet) {
     if (auto line = process_.ReadLine(20000)) address_ = *line;
   }
   const std::string& address() const { return address_; }
@@ -186,10 +189,9 @@ print('ready')
 TEST_F(RealSourcesTest, WirelessValuesFromANetworkManagerStandIn) {
   PrivateBus bus;
   ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-  const std::string busEnv = "DBUS_SYSTEM_BUS_ADDRESS=" + bus.address();
   ChildProcess manager({"/usr/bin/python3", "-m", "dbusmock", "--template", "networkmanager"},
-                       {busEnv});
-  ChildProcess setUp({"/usr/bin/python3", "-c", kSetUpNetworkManager, bus.address()});
+                       {{"DBUS_SYSTEM_BUS_ADDRESS", bus.address()}}, kQuiet);
+  ChildProcess setUp({"/usr/bin/python3", "-c", kSetUpNetworkManager, bus.address()}, {}, kQuiet);
   ASSERT_EQ(setUp.ReadLine(30000), "ready") << "the NetworkManager stand-in did not come up";
   ASSERT_EQ(setUp.Wait(20000), 0);
 
