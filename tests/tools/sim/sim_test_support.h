@@ -1,7 +1,7 @@
 // Helpers shared by the simulator's unit tests: building a UI model from a
 // few scenario lines.
-#ifndef TALLYHAWK_TESTS_E2E_SIM_TEST_SUPPORT_H
-#define TALLYHAWK_TESTS_E2E_SIM_TEST_SUPPORT_H
+#ifndef TALLYHAWK_TESTS_TOOLS_SIM_SIM_TEST_SUPPORT_H
+#define TALLYHAWK_TESTS_TOOLS_SIM_SIM_TEST_SUPPORT_H
 
 #include <gtest/gtest.h>
 

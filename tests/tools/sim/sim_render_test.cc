@@ -80,7 +80,7 @@ class SimRenderTest : public ::testing::Test {
   // One answer per query: "x,y" gives a colour, "x0,y0,x1,y1" a count of ink.
   std::vector<std::string> Ask(const std::vector<std::vector<long>>& queries) {
     std::string command = "/usr/bin/python3 '" + std::string(std::getenv("TALLYHAWK_SOURCE_DIR")) +
-                          "/tests/e2e/png_pixels.py' '" + (dir_ / "scan.png").string() + "'";
+                          "/tests/tools/sim/png_pixels.py' '" + (dir_ / "scan.png").string() + "'";
     for (const auto& q : queries) {
       command += " ";
       for (size_t i = 0; i < q.size(); ++i)

@@ -16,7 +16,7 @@
 
 #include "support/child_process.h"
 
-namespace e2e {
+namespace sim {
 
 using test_support::ChildProcess;
 using test_support::ProcessResult;
@@ -323,4 +323,4 @@ TEST_F(SimCliTest, SettingsDirHoldsTheSettingsFileAndRenderWritesSvg) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace sim
