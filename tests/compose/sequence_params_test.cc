@@ -3,10 +3,10 @@
 #include "compose/sequence_params.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "compose/event_composer.h"
@@ -14,6 +14,7 @@
 #include "env/settings_path_testing.h"
 #include "host/settings_cache.h"
 #include "host/settings_cache_testing.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
 
@@ -38,10 +39,9 @@ struct Numbered {
 class SequenceParamsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "sequence_params_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    ASSERT_EQ(setenv("XDG_CONFIG_HOME", pattern.c_str(), 1), 0);
+    ASSERT_FALSE(temp.Path().empty());
+    dir = temp.Path();
+    configHome.emplace("XDG_CONFIG_HOME", temp.Path());
     platform::SetClock(&clock);
     ResetSettingsPathsForTesting();
     ResetSettingsCacheForTesting();
@@ -51,8 +51,6 @@ class SequenceParamsTest : public ::testing::Test {
     ResetSettingsCacheForTesting();
     ResetSettingsPathsForTesting();
     platform::SetClock(nullptr);
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
   }
 
   Numbered Compose(const std::optional<std::u16string>& name, IStringProvider* provider) {
@@ -83,6 +81,8 @@ class SequenceParamsTest : public ::testing::Test {
 
   platform::VirtualClock clock;
   NameProvider provider;
+  platform::TempDir temp;
+  std::optional<platform::ScopedEnv> configHome;
   fs::path dir;
   fs::path file;
 };

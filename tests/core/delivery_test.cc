@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "core/pipeline_fakes.h"
 #include "env/settings_path_testing.h"
 #include "platform/inspection_listener.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
@@ -29,36 +28,19 @@ class DeliveryTest : public ::testing::Test {
   void SetUp() override {
     ResetInspectionSwitchForTesting();
     ResetSettingsPathsForTesting();
-    configDir_ = MakeTempDir();
-    previousConfig_ = Getenv("XDG_CONFIG_HOME");
-    setenv("XDG_CONFIG_HOME", configDir_.c_str(), 1);
+    ASSERT_FALSE(configDir_.Path().empty());
+    configHome_.emplace("XDG_CONFIG_HOME", configDir_.Path());
     platform::SetProfile(&profile_);
     platform::SetInspectionTransport(&transport_);
   }
   void TearDown() override {
     platform::SetInspectionTransport(nullptr);
     platform::SetProfile(nullptr);
-    Restore("XDG_CONFIG_HOME", previousConfig_);
+    configHome_.reset();
     ResetInspectionSwitchForTesting();
     ResetSettingsPathsForTesting();
-    std::filesystem::remove_all(configDir_);
   }
 
-  static std::string MakeTempDir() {
-    char pattern[] = "/tmp/thdXXXXXX";
-    return mkdtemp(pattern) ? pattern : "";
-  }
-  static std::optional<std::string> Getenv(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  }
-  static void Restore(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
   void SwitchOn() { profile_.intValue = 1; }
   void Deliver(const std::optional<std::u16string>& name, const ParamMap& params,
                IReportChannel* channel) {
@@ -69,8 +51,8 @@ class DeliveryTest : public ::testing::Test {
   CapturingTransport transport_;
   RecordingChannel channel_;
   NameProvider settingsName_{u"cfg"};
-  std::string configDir_;
-  std::optional<std::string> previousConfig_;
+  platform::TempDir configDir_;
+  std::optional<platform::ScopedEnv> configHome_;
 };
 
 TEST_F(DeliveryTest, HostGetsNameAndPairsInByteOrderWithFlagOne) {
@@ -262,9 +244,8 @@ class DeliveryToListenerTest : public DeliveryTest {
   void SetUp() override {
     DeliveryTest::SetUp();
     platform::SetInspectionTransport(nullptr);
-    runtimeDir_ = MakeTempDir();
-    previousRuntime_ = Getenv("XDG_RUNTIME_DIR");
-    setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+    ASSERT_FALSE(runtimeDir_.Path().empty());
+    runtimeHome_.emplace("XDG_RUNTIME_DIR", runtimeDir_.Path());
     ASSERT_EQ(listener_.Open(u"641B7E16-F084-480C-8601-36BB09E35A6C",
                              u"641B7E16-F084-480C-8601-36BB09E35A6C_ZRMSGWND"),
               platform::InspectionListener::OpenResult::kListening);
@@ -272,14 +253,14 @@ class DeliveryToListenerTest : public DeliveryTest {
   }
   void TearDown() override {
     listener_.Close();
-    Restore("XDG_RUNTIME_DIR", previousRuntime_);
-    std::filesystem::remove_all(runtimeDir_);
+    runtimeHome_.reset();
     DeliveryTest::TearDown();
   }
 
   platform::InspectionListener listener_;
-  std::string runtimeDir_;
-  std::optional<std::string> previousRuntime_;
+  // Short, so that the socket path fits a socket address.
+  platform::TempDir runtimeDir_{"/tmp/thdXXXXXX"};
+  std::optional<platform::ScopedEnv> runtimeHome_;
 };
 
 TEST_F(DeliveryToListenerTest, MessageArrivesByteForByte) {

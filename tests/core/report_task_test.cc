@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +19,7 @@
 #include "env/settings_path_testing.h"
 #include "env/system_info_testing.h"
 #include "platform/testing/fake_system_info.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
 
 namespace {
@@ -38,11 +37,8 @@ class ReportTaskTest : public ::testing::Test {
     ResetInspectionSwitchForTesting();
     ResetSettingsPathsForTesting();
     env::ResetSystemInfoStateForTesting();
-    char pattern[] = "/tmp/thrXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    configDir_ = pattern;
-    if (const char* previous = std::getenv("XDG_CONFIG_HOME")) previousConfig_ = previous;
-    setenv("XDG_CONFIG_HOME", configDir_.c_str(), 1);
+    ASSERT_FALSE(configDir_.Path().empty());
+    configHome_.emplace("XDG_CONFIG_HOME", configDir_.Path());
     platform::SetClock(&clock_);
     platform::SetSystemInfo(&systemInfo_);
     platform::SetProfile(&profile_);
@@ -53,16 +49,11 @@ class ReportTaskTest : public ::testing::Test {
     platform::SetProfile(nullptr);
     platform::SetSystemInfo(nullptr);
     platform::SetClock(nullptr);
-    if (previousConfig_) {
-      setenv("XDG_CONFIG_HOME", previousConfig_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
+    configHome_.reset();
     ResetLaunchEventsForTesting();
     ResetInspectionSwitchForTesting();
     ResetSettingsPathsForTesting();
     env::ResetSystemInfoStateForTesting();
-    std::filesystem::remove_all(configDir_);
   }
 
   // What posting does for the pipeline: the copy, the launch flag, the pause.
@@ -84,8 +75,8 @@ class ReportTaskTest : public ::testing::Test {
   CapturingTransport transport_;
   RecordingChannel channel_;
   NameProvider settingsName_{u"cfg"};
-  std::string configDir_;
-  std::optional<std::string> previousConfig_;
+  platform::TempDir configDir_;
+  std::optional<platform::ScopedEnv> configHome_;
 };
 
 TEST_F(ReportTaskTest, StartEventsPauseLongOnceThenShort) {

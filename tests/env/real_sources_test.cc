@@ -8,18 +8,21 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
-#include "support/child_process.h"
 #include "env/settings_path.h"
 #include "env/system_info_testing.h"
 #include "env/system_params.h"
 #include "platform/bstr.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/text.h"
+#include "support/child_process.h"
 
 namespace {
 
+using platform::ScopedEnv;
 using test_support::ChildProcess;
 // The stand-ins' diagnostics are noise here.
 constexpr auto kQuiet = ChildProcess::ErrorOutput::kDiscard;
@@ -29,20 +32,6 @@ std::string Value(const char* key) {
   systemParamTable().at(platform::Utf8ToUtf16(key))(name.Out(), value.Out());
   return platform::Utf16ToUtf8(value.ValueOrEmpty());
 }
-
-// Restores one environment variable on destruction.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class RealSourcesTest : public ::testing::Test {
  protected:
@@ -110,30 +99,28 @@ std::string CookieFile(const std::string& cookie) {
 }
 
 TEST_F(RealSourcesTest, ScreenValuesFromAnXServerThatWantsACookie) {
-  const std::string dir = ::testing::TempDir();
-  const std::string serverFile = dir + "/real_sources_server.xauth";
-  const std::string wrongFile = dir + "/real_sources_wrong.xauth";
+  const platform::TempDir dir;
+  const std::string serverFile = dir.Join("server.xauth");
+  const std::string wrongFile = dir.Join("wrong.xauth");
   std::ofstream(serverFile, std::ios::binary) << CookieFile("0123456789abcdef");
   std::ofstream(wrongFile, std::ios::binary) << CookieFile("fedcba9876543210");
   XServer server(serverFile);
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  ScopedEnv display("DISPLAY", server.display().c_str());
+  ScopedEnv display("DISPLAY", server.display());
   {
-    ScopedEnv authority("XAUTHORITY", wrongFile.c_str());
+    ScopedEnv authority("XAUTHORITY", wrongFile);
     EXPECT_EQ(Value("resolution"), "0 * 0") << "a refused connection is no screen";
   }
   env::ResetSystemInfoStateForTesting();
-  ScopedEnv authority("XAUTHORITY", serverFile.c_str());
-  ScopedEnv otherDisplay("DISPLAY", (server.display() + ".0").c_str());
+  ScopedEnv authority("XAUTHORITY", serverFile);
+  ScopedEnv otherDisplay("DISPLAY", (server.display() + ".0"));
   EXPECT_EQ(Value("resolution"), "1920 * 1080") << "the cookie is sent";
-  std::remove(serverFile.c_str());
-  std::remove(wrongFile.c_str());
 }
 
 TEST_F(RealSourcesTest, ScreenValuesFromAnXServer) {
   XServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  ScopedEnv display("DISPLAY", server.display().c_str());
+  ScopedEnv display("DISPLAY", server.display());
   EXPECT_EQ(Value("resolution"), "1920 * 1080");
   EXPECT_EQ(Value("dpi"), "125");
 
@@ -144,7 +131,7 @@ TEST_F(RealSourcesTest, ScreenValuesFromAnXServer) {
 }
 
 TEST_F(RealSourcesTest, ScreenValuesWithoutADisplayAreZero) {
-  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv display("DISPLAY", std::nullopt);
   EXPECT_EQ(Value("resolution"), "0 * 0");
   EXPECT_EQ(Value("dpi"), "0");
 }
@@ -195,7 +182,7 @@ TEST_F(RealSourcesTest, WirelessValuesFromANetworkManagerStandIn) {
   ASSERT_EQ(setUp.ReadLine(30000), "ready") << "the NetworkManager stand-in did not come up";
   ASSERT_EQ(setUp.Wait(20000), 0);
 
-  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus.address().c_str());
+  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
   EXPECT_EQ(Value("wifi_ssid"), "Corvena Lab");
   EXPECT_EQ(Value("wifi_mac"), "a0:b1:c2:d3:e4:f5;00:1a:2b:3c:4d:5e");
 }

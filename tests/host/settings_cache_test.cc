@@ -3,7 +3,6 @@
 #include "host/settings_cache.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -18,6 +17,7 @@
 #include "host/settings_cache_testing.h"
 #include "platform/debug_log.h"
 #include "platform/profile.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/text.h"
 
 namespace {
@@ -67,9 +67,8 @@ class RecordingProfile : public Profile {
 class SettingsCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "settings_cache_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(temp.Path().empty());
+    dir = temp.Path();
     file = Path("cfg.ini");
     ResetSettingsCacheForTesting();
     platform::SetProfile(&recorder);
@@ -77,7 +76,6 @@ class SettingsCacheTest : public ::testing::Test {
   void TearDown() override {
     platform::SetProfile(nullptr);
     ResetSettingsCacheForTesting();
-    fs::remove_all(dir);
   }
 
   std::u16string Path(const std::string& name) const {
@@ -101,6 +99,7 @@ class SettingsCacheTest : public ::testing::Test {
   CSettingsCache& cache = CSettingsCache::GetInstance();
   Profile& disk = platform::GetProfile();
   RecordingProfile recorder{disk};
+  platform::TempDir temp;
   fs::path dir;
   std::u16string file;
 };

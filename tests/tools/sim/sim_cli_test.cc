@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/testing/temp_dir.h"
 #include "support/child_process.h"
 
 namespace sim {
@@ -32,13 +33,11 @@ class SimCliTest : public ::testing::Test {
   void SetUp() override {
     sim_ = ToolPath("TALLYHAWK_SIM");
     if (sim_.empty()) GTEST_SKIP() << "TALLYHAWK_SIM is not set (run through ctest)";
-    dir_ = fs::temp_directory_path() / ("tallyhawk-cli-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    ASSERT_FALSE(temp_.Path().empty());
+    dir_ = temp_.Path();
   }
 
+  platform::TempDir temp_;
   std::string sim_;
   fs::path dir_;
 };

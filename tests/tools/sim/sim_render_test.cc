@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/testing/temp_dir.h"
 #include "sim/scan_marks.h"
 #include "sim/scene_layout.h"
 #include "sim/svg_render.h"
@@ -56,12 +57,8 @@ class SimRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveRenderer()) GTEST_SKIP() << "rsvg-convert is not installed";
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tallyhawk-render-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    ASSERT_FALSE(temp_.Path().empty());
+    dir_ = temp_.Path();
   }
 
   void Render(const ScanRecord& scan) {
@@ -93,6 +90,7 @@ class SimRenderTest : public ::testing::Test {
     return answers;
   }
 
+  platform::TempDir temp_;
   std::filesystem::path dir_;
   std::string svg_;
   long originX_ = 0, originY_ = 0;
