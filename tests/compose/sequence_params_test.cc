@@ -12,6 +12,7 @@
 #include "compose/event_composer.h"
 #include "env/settings_path.h"
 #include "env/settings_path_testing.h"
+#include "fakehost/fake_providers.h"
 #include "host/settings_cache.h"
 #include "host/settings_cache_testing.h"
 #include "platform/testing/temp_dir.h"
@@ -21,15 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The host's settings-file-name provider.
-class NameProvider : public IStringProvider {
- public:
-  HRESULT STDMETHODCALLTYPE GetValue(BSTR* value) override {
-    *value = SysAllocString(u"cfg");
-    return S_OK;
-  }
-};
 
 struct Numbered {
   std::string seqid;
@@ -80,7 +72,8 @@ class SequenceParamsTest : public ::testing::Test {
   }
 
   platform::VirtualClock clock;
-  NameProvider provider;
+  // The host's settings-file-name provider.
+  fakehost::FakeStringProvider provider{std::string("cfg")};
   platform::TempDir temp;
   std::optional<platform::ScopedEnv> configHome;
   fs::path dir;

@@ -12,6 +12,7 @@
 #include "core/delivery_testing.h"
 #include "core/pipeline_fakes.h"
 #include "env/settings_path_testing.h"
+#include "fakehost/fake_providers.h"
 #include "platform/inspection_listener.h"
 #include "platform/testing/temp_dir.h"
 
@@ -50,7 +51,7 @@ class DeliveryTest : public ::testing::Test {
   CountingProfile profile_;
   CapturingTransport transport_;
   RecordingChannel channel_;
-  NameProvider settingsName_{u"cfg"};
+  fakehost::FakeStringProvider settingsName_{std::string("cfg")};
   platform::TempDir configDir_;
   std::optional<platform::ScopedEnv> configHome_;
 };
@@ -128,7 +129,7 @@ TEST_F(DeliveryTest, MissingSwitchKeyReadsAsOff) {
 
 TEST_F(DeliveryTest, WithoutSettingsPathNoFileIsReadAndNoLookupMade) {
   SwitchOn();
-  NameProvider emptyName(u"");
+  fakehost::FakeStringProvider emptyName(std::string(""));
   DeliverComposedEvent(&channel_, u"zr_pgin", {}, &emptyName);
   DeliverComposedEvent(&channel_, u"zr_pgin", {}, nullptr);
   EXPECT_EQ(profile_.SwitchReads(), 0);

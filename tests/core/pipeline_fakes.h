@@ -1,6 +1,6 @@
 // Substitutes shared by the pipeline tests: a host channel that records what
-// it is given, a settings-name provider, a profile that counts its reads and
-// an inspection transport that captures its sends.
+// it is given, a profile that counts its reads and an inspection transport
+// that captures its sends.
 #ifndef TALLYHAWK_TESTS_CORE_PIPELINE_FAKES_H
 #define TALLYHAWK_TESTS_CORE_PIPELINE_FAKES_H
 
@@ -58,18 +58,6 @@ class RecordingChannel : public IReportChannel {
  private:
   std::mutex mutex_;
   std::vector<pipeline_testing::Report> reports_;
-};
-
-class NameProvider : public IStringProvider {
- public:
-  explicit NameProvider(std::u16string name) : name_(std::move(name)) {}
-  HRESULT STDMETHODCALLTYPE GetValue(BSTR* value) override {
-    *value = platform::ToBstr(name_);
-    return S_OK;
-  }
-
- private:
-  std::u16string name_;
 };
 
 // Answers every integer read with `intValue` and counts the reads.

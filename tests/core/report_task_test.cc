@@ -17,6 +17,7 @@
 #include "core/pipeline_fakes.h"
 #include "core/thread_pool.h"
 #include "env/settings_path_testing.h"
+#include "fakehost/fake_providers.h"
 #include "env/system_info_testing.h"
 #include "platform/testing/fake_system_info.h"
 #include "platform/testing/temp_dir.h"
@@ -74,7 +75,7 @@ class ReportTaskTest : public ::testing::Test {
   CountingProfile profile_;
   CapturingTransport transport_;
   RecordingChannel channel_;
-  NameProvider settingsName_{u"cfg"};
+  fakehost::FakeStringProvider settingsName_{std::string("cfg")};
   platform::TempDir configDir_;
   std::optional<platform::ScopedEnv> configHome_;
 };
