@@ -212,6 +212,26 @@ TEST(FakeHostInfoTest, FillsOnlyWhatIsSet) {
   EXPECT_EQ(info.Calls(&IHostInfo::GetKp), 0);
 }
 
+TEST(FakeHostInfoTest, RecordsTheLastGetterAndPresetOutParameters) {
+  FakeHostInfo info;
+  EXPECT_EQ(info.LastCalled(), std::nullopt);
+  EXPECT_EQ(info.GetKp(nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(info.LastCalled(), "GetKp");
+  BSTR name = nullptr;
+  BSTR value = nullptr;
+  info.GetIsVip(&name, &value);
+  EXPECT_EQ(info.LastCalled(), "GetIsVip");
+  EXPECT_TRUE(info.OutParamsArrivedAbsent());
+  EXPECT_EQ(info.TotalCalls(), 2);
+
+  BSTR preset = NewBstr(std::u16string(u"left"));
+  BSTR none = nullptr;
+  info.GetGuid(&none, &preset);
+  EXPECT_FALSE(info.OutParamsArrivedAbsent());
+  SysFreeString(preset);
+  EXPECT_EQ(info.TotalCalls(), 3);
+}
+
 TEST(FakeStringProviderTest, AbsentGivesNullAndEmptyGivesEmpty) {
   FakeStringProvider provider;
   BSTR value = reinterpret_cast<BSTR>(1);

@@ -74,11 +74,31 @@ int FakeHostInfo::Calls(ParamCallback getter) const {
   return answers_[*index].calls;
 }
 
+int FakeHostInfo::TotalCalls() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  int total = 0;
+  for (const Answer& answer : answers_) total += answer.calls;
+  return total;
+}
+
+std::optional<std::string_view> FakeHostInfo::LastCalled() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!lastCalled_) return std::nullopt;
+  return kGetters[*lastCalled_].name;
+}
+
+bool FakeHostInfo::OutParamsArrivedAbsent() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return outParamsArrivedAbsent_;
+}
+
 HRESULT FakeHostInfo::Fill(size_t index, BSTR* name, BSTR* value) {
   std::lock_guard<std::mutex> guard(lock_);
   Answer& answer = answers_[index];
   ++answer.calls;
+  lastCalled_ = index;
   if (!name || !value) return E_POINTER;
+  if (*name || *value) outParamsArrivedAbsent_ = false;
   if (answer.name) *name = NewBstr(answer.name);
   if (answer.value) *value = NewBstr(answer.value);
   return answer.name && answer.value ? S_OK : S_FALSE;

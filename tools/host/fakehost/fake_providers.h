@@ -61,6 +61,13 @@ class FakeHostInfo final : public IHostInfo {
   bool Set(ParamCallback getter, std::optional<std::string> name,
            std::optional<std::string> value);
   int Calls(ParamCallback getter) const;
+  // Calls of every getter together.
+  int TotalCalls() const;
+  // The name of the getter called last ("GetKp", ...), if any was.
+  std::optional<std::string_view> LastCalled() const;
+  // False once a getter was handed an out-parameter that already held a
+  // string: a caller must pass both absent.
+  bool OutParamsArrivedAbsent() const;
 
  private:
   // Kept in UTF-16, as a host's getters hold what they hand out.
@@ -73,6 +80,8 @@ class FakeHostInfo final : public IHostInfo {
 
   mutable std::mutex lock_;
   std::array<Answer, kGetterCount> answers_;  // guarded by lock_
+  std::optional<size_t> lastCalled_;          // guarded by lock_
+  bool outParamsArrivedAbsent_ = true;        // guarded by lock_
 };
 
 }  // namespace fakehost
