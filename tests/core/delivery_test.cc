@@ -13,6 +13,7 @@
 #include "core/pipeline_fakes.h"
 #include "env/settings_path_testing.h"
 #include "fakehost/fake_providers.h"
+#include "fakehost/recording_channel.h"
 #include "platform/inspection_listener.h"
 #include "platform/testing/temp_dir.h"
 
@@ -21,6 +22,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::Pair;
 using namespace pipeline_testing;
+using fakehost::Pairs;
+using fakehost::ReadPairs;
+using fakehost::RecordedEvent;
+using fakehost::RecordingChannel;
 
 // Installs a counting profile and a capturing transport, and starts every
 // test with the inspection switch and the settings path undecided.
@@ -59,21 +64,21 @@ class DeliveryTest : public ::testing::Test {
 TEST_F(DeliveryTest, HostGetsNameAndPairsInByteOrderWithFlagOne) {
   const ParamMap params = {{"pgid", "home"}, {"Zeta", "1"}, {"eid", "btn1"}, {"\xC3\xA9", "e"}};
   Deliver(u"zr_clck", params, &channel_);
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), 1u);
-  const Report& report = reports[0];
-  EXPECT_EQ(report.name, u"zr_clck");
+  const RecordedEvent& report = reports[0];
+  EXPECT_EQ(report.deliveredName, u"zr_clck");
   EXPECT_EQ(report.flag, 1);
-  EXPECT_THAT(report.pairs, ElementsAre(Pair("Zeta", "1"), Pair("eid", "btn1"),
+  EXPECT_THAT(report.params, ElementsAre(Pair("Zeta", "1"), Pair("eid", "btn1"),
                                         Pair("pgid", "home"), Pair("\xC3\xA9", "e")));
 }
 
 TEST_F(DeliveryTest, AbsentNameIsANullStringAndEmptyNameIsEmpty) {
   Deliver(std::nullopt, {}, &channel_);
   Deliver(u"", {}, &channel_);
-  ASSERT_EQ(channel_.Reports().size(), 2u);
-  EXPECT_EQ(channel_.Reports()[0].name, std::nullopt);
-  EXPECT_EQ(channel_.Reports()[1].name, u"");
+  ASSERT_EQ(channel_.Events().size(), 2u);
+  EXPECT_EQ(channel_.Events()[0].deliveredName, std::nullopt);
+  EXPECT_EQ(channel_.Events()[1].deliveredName, u"");
 }
 
 TEST_F(DeliveryTest, InspectionMessageOfTheClickExampleIsExact) {
@@ -92,7 +97,7 @@ TEST_F(DeliveryTest, OnlyTheInspectionCopyEscapesValuesHoldingEqualsOrAmpersand)
   SwitchOn();
   const ParamMap params = {{"amp", "x&y"}, {"eq", "a=b c"}, {"k=&", "v"}, {"space", "a b"}};
   Deliver(u"zr_vst", params, &channel_);
-  EXPECT_THAT(channel_.Reports()[0].pairs, ElementsAre(Pair("amp", "x&y"), Pair("eq", "a=b c"),
+  EXPECT_THAT(channel_.Events()[0].params, ElementsAre(Pair("amp", "x&y"), Pair("eq", "a=b c"),
                                                        Pair("k=&", "v"), Pair("space", "a b")));
   ASSERT_EQ(transport_.Sends().size(), 1u);
   EXPECT_EQ(transport_.Sends()[0].message,
@@ -119,7 +124,7 @@ TEST_F(DeliveryTest, SwitchAtZeroMakesNoLookup) {
   Deliver(u"zr_pgin", {{"a", "1"}}, &channel_);
   EXPECT_EQ(profile_.SwitchReads(), 1);
   EXPECT_TRUE(transport_.Sends().empty());
-  EXPECT_EQ(channel_.Reports().size(), 1u);
+  EXPECT_EQ(channel_.Events().size(), 1u);
 }
 
 TEST_F(DeliveryTest, MissingSwitchKeyReadsAsOff) {
@@ -134,7 +139,7 @@ TEST_F(DeliveryTest, WithoutSettingsPathNoFileIsReadAndNoLookupMade) {
   DeliverComposedEvent(&channel_, u"zr_pgin", {}, nullptr);
   EXPECT_EQ(profile_.SwitchReads(), 0);
   EXPECT_TRUE(transport_.Sends().empty());
-  EXPECT_EQ(channel_.Reports().size(), 2u);
+  EXPECT_EQ(channel_.Events().size(), 2u);
 }
 
 TEST_F(DeliveryTest, SwitchIsDecidedOncePerProcess) {
@@ -158,7 +163,7 @@ TEST_F(DeliveryTest, InvalidUtf16NameReachesHostAsIsAndInspectionAsReplacement) 
   SwitchOn();
   const std::u16string name = u"zr_\xD800x";
   Deliver(name, {}, &channel_);
-  EXPECT_EQ(channel_.Reports()[0].name, name);
+  EXPECT_EQ(channel_.Events()[0].deliveredName, name);
   EXPECT_EQ(transport_.Sends()[0].message, "eventcode=zr_\xEF\xBF\xBDx&");
 }
 
@@ -166,8 +171,8 @@ TEST_F(DeliveryTest, MebibyteValueReachesHostAndInspectionWhole) {
   SwitchOn();
   const std::string big(1 << 20, 'v');
   Deliver(u"zr_imp", {{"big", big}}, &channel_);
-  ASSERT_EQ(channel_.Reports().size(), 1u);
-  EXPECT_EQ(channel_.Reports()[0].pairs[0].second, big);
+  ASSERT_EQ(channel_.Events().size(), 1u);
+  EXPECT_EQ(channel_.Events()[0].params[0].second, big);
   EXPECT_EQ(transport_.Sends()[0].message, "eventcode=zr_imp&big=" + big + "&");
 }
 
@@ -183,16 +188,16 @@ class DeliveryHostileHost : public DeliveryTest,
 
 TEST_P(DeliveryHostileHost, EventStillGoesOut) {
   SwitchOn();
-  channel_.reader = GetParam().read;
+  channel_.SetReader(GetParam().read);
   Deliver(u"zr_clck", {{"eid", "btn1"}, {"pgid", "home"}}, &channel_);
-  EXPECT_EQ(channel_.Reports().size(), 1u);
+  EXPECT_EQ(channel_.Events().size(), 1u);
   ASSERT_EQ(transport_.Sends().size(), 1u);
   EXPECT_EQ(transport_.Sends()[0].message, "eventcode=zr_clck&eid=btn1&pgid=home&");
 }
 
 Pairs ReadTwice(IIterable* params) {
-  Pairs first = ReadAll(params);
-  Pairs second = ReadAll(params);
+  Pairs first = ReadPairs(params);
+  Pairs second = ReadPairs(params);
   EXPECT_EQ(first, second);
   return first;
 }
@@ -274,7 +279,7 @@ TEST_F(DeliveryToListenerTest, MessageArrivesByteForByte) {
 TEST_F(DeliveryToListenerTest, ListenerThatDoesNotReadNeverBlocksDelivery) {
   int delivered = 0;
   for (; delivered < 20; ++delivered) Deliver(u"zr_imp", {{"n", "1"}}, &channel_);
-  EXPECT_EQ(channel_.Reports().size(), 20u);
+  EXPECT_EQ(channel_.Events().size(), 20u);
   std::string received;
   ASSERT_TRUE(listener_.Receive(&received));
   EXPECT_EQ(received, "eventcode=zr_imp&n=1&");

@@ -1,64 +1,19 @@
-// Substitutes shared by the pipeline tests: a host channel that records what
-// it is given, a profile that counts its reads and an inspection transport
-// that captures its sends.
+// Substitutes shared by the pipeline tests: a profile that counts its reads
+// and an inspection transport that captures its sends.
 #ifndef TALLYHAWK_TESTS_CORE_PIPELINE_FAKES_H
 #define TALLYHAWK_TESTS_CORE_PIPELINE_FAKES_H
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/bstr.h"
 #include "platform/inspection_transport.h"
 #include "platform/profile.h"
-#include "tallyhawk/host.h"
 
 namespace pipeline_testing {
-
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-// Every pair of an iterable, in its iteration order.
-inline Pairs ReadAll(IIterable* params) {
-  Pairs pairs;
-  IIterator* it = params->Begin();
-  IIterator* end = params->End();
-  for (; it->NotEqual(end); it->Next()) pairs.emplace_back(it->Key(), it->Value());
-  it->Release();
-  end->Release();
-  return pairs;
-}
-
-struct Report {
-  std::optional<std::u16string> name;
-  Pairs pairs;
-  LONG flag = 0;
-};
-
-// Records each Report; `reader` replaces the plain read to play a hostile host.
-class RecordingChannel : public IReportChannel {
- public:
-  HRESULT STDMETHODCALLTYPE Report(BSTR eventName, IIterable* params, LONG flag) override {
-    pipeline_testing::Report report{platform::FromBstr(eventName), {}, flag};
-    report.pairs = reader ? reader(params) : ReadAll(params);
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports_.push_back(std::move(report));
-    return S_OK;
-  }
-  std::vector<pipeline_testing::Report> Reports() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return reports_;
-  }
-
-  std::function<Pairs(IIterable*)> reader;
-
- private:
-  std::mutex mutex_;
-  std::vector<pipeline_testing::Report> reports_;
-};
 
 // Answers every integer read with `intValue` and counts the reads.
 class CountingProfile : public platform::Profile {

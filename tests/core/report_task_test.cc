@@ -18,6 +18,7 @@
 #include "core/thread_pool.h"
 #include "env/settings_path_testing.h"
 #include "fakehost/fake_providers.h"
+#include "fakehost/recording_channel.h"
 #include "env/system_info_testing.h"
 #include "platform/testing/fake_system_info.h"
 #include "platform/testing/temp_dir.h"
@@ -30,6 +31,10 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 using namespace pipeline_testing;
+using fakehost::Pairs;
+using fakehost::ReadPairs;
+using fakehost::RecordedEvent;
+using fakehost::RecordingChannel;
 
 class ReportTaskTest : public ::testing::Test {
  protected:
@@ -84,7 +89,7 @@ TEST_F(ReportTaskTest, StartEventsPauseLongOnceThenShort) {
   for (const char16_t* name : {u"zr_origin_vst", u"zr_vst", u"zr_act", u"zr_appin", u"zr_pgin"})
     PostAndRun(name);
   EXPECT_THAT(clock_.Sleeps(), ElementsAre(1500u, 50u, 50u, 50u));
-  EXPECT_EQ(channel_.Reports().size(), 5u);
+  EXPECT_EQ(channel_.Events().size(), 5u);
 }
 
 TEST_F(ReportTaskTest, OnlyTheFirstAppInPauses) {
@@ -103,7 +108,7 @@ TEST_F(ReportTaskTest, TaskPostedWithoutChannelNeverReachesTheHost) {
   auto task = Post(u"zr_pgin", nullptr);
   // A channel registered after the post is not in the task's copy.
   RunReportTask(std::move(task));
-  EXPECT_THAT(channel_.Reports(), IsEmpty());
+  EXPECT_THAT(channel_.Events(), IsEmpty());
   ASSERT_EQ(transport_.Sends().size(), 1u);
   EXPECT_EQ(transport_.Sends()[0].message.rfind("eventcode=zr_pgin&", 0), 0u);
 }
@@ -117,10 +122,10 @@ TEST_F(ReportTaskTest, ComposesFromTheTaskCopies) {
   state.businessId = u"b";
   task->state = std::make_shared<const StateStrings>(state);
   RunReportTask(std::move(task));
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].name, u"zr_custom_evt");
-  const Pairs& pairs = reports[0].pairs;
+  EXPECT_EQ(reports[0].deliveredName, u"zr_custom_evt");
+  const Pairs& pairs = reports[0].params;
   EXPECT_THAT(pairs, Contains(Pair("g", "1")));
   EXPECT_THAT(pairs, Contains(Pair("zr_usid", "S1")));
   EXPECT_THAT(pairs, Contains(Pair("zr_user_id", "")));
@@ -155,10 +160,10 @@ TEST_F(ReportTaskTest, EachTaskGetsItsOwnSnapshotsWhenSnapshotsAlternate) {
     task->state = step.state;
     RunReportTask(std::move(task));
   }
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), std::size(steps));
   for (size_t i = 0; i < reports.size(); ++i) {
-    const Pairs& pairs = reports[i].pairs;
+    const Pairs& pairs = reports[i].params;
     SCOPED_TRACE(i);
     EXPECT_THAT(pairs, Contains(Pair("zr_user_id", steps[i].userId)));
     const auto has = [&pairs](const std::string& key) {
@@ -178,9 +183,9 @@ TEST_F(ReportTaskTest, InvalidUtf16BecomesReplacementCharacters) {
   auto task = Post(u"zr_\xDC00", &channel_);
   task->customParams = std::make_shared<const CustomParams>(CustomParams{{u"k\xD800", u"v\xDFFF"}});
   RunReportTask(std::move(task));
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_THAT(reports[0].pairs, Contains(Pair("k\xEF\xBF\xBD", "v\xEF\xBF\xBD")));
+  EXPECT_THAT(reports[0].params, Contains(Pair("k\xEF\xBF\xBD", "v\xEF\xBF\xBD")));
   ASSERT_EQ(transport_.Sends().size(), 1u);
   EXPECT_EQ(transport_.Sends()[0].message.rfind("eventcode=zr_\xEF\xBF\xBD&", 0), 0u);
 }
@@ -190,10 +195,10 @@ TEST_F(ReportTaskTest, AbsentNameAndMebibyteValueAreDelivered) {
   task->customParams =
       std::make_shared<const CustomParams>(CustomParams{{u"big", std::u16string(1 << 20, u'x')}});
   RunReportTask(std::move(task));
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].name, std::nullopt);
-  EXPECT_THAT(reports[0].pairs, Contains(Pair("big", std::string(1 << 20, 'x'))));
+  EXPECT_EQ(reports[0].deliveredName, std::nullopt);
+  EXPECT_THAT(reports[0].params, Contains(Pair("big", std::string(1 << 20, 'x'))));
 }
 
 TEST_F(ReportTaskTest, NullTaskIsIgnored) {
@@ -208,9 +213,9 @@ TEST_F(ReportTaskTest, RunsOnTheWorkerAsAMoveOnlyTask) {
     pool.addTask([task = Post(name, &channel_)]() mutable { RunReportTask(std::move(task)); });
   }
   pool.waitIdle(60000);
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0].name, u"zr_vst");
+  EXPECT_EQ(reports[0].deliveredName, u"zr_vst");
   EXPECT_THAT(clock_.Sleeps(), ElementsAre(1500u));
 }
 

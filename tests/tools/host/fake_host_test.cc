@@ -196,6 +196,30 @@ TEST(RecordingChannelTest, CopiesPairsInDeliveryOrderWithoutReleasing) {
   EXPECT_TRUE(channel.TakeNew().empty());
 }
 
+TEST(RecordingChannelTest, KeepsTheDeliveredNameAndLetsAReaderReplaceTheRead) {
+  FakeIterable params(FakeIterable::Pairs{{"a", "1"}});
+  RecordingChannel channel;
+  int reads = 0;
+  channel.SetReader([&reads](IIterable* read) {
+    ++reads;
+    Pairs pairs = ReadPairs(read);
+    pairs.emplace_back("seen", "twice");
+    return pairs;
+  });
+  const std::u16string odd = u"x\xD800";
+  BSTR oddName = SysAllocStringLen(odd.data(), static_cast<uint32_t>(odd.size()));
+  channel.Report(oddName, &params, 0);
+  channel.Report(nullptr, &params, 0);
+  SysFreeString(oddName);
+  const auto events = channel.Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].deliveredName, odd);
+  EXPECT_EQ(events[0].params, (Pairs{{"a", "1"}, {"seen", "twice"}}));
+  EXPECT_EQ(events[1].deliveredName, std::nullopt);
+  EXPECT_EQ(events[1].name, "");
+  EXPECT_EQ(reads, 2);
+}
+
 TEST(FakeHostInfoTest, FillsOnlyWhatIsSet) {
   FakeHostInfo info;
   const auto getter = FakeHostInfo::GetterByName("GetChannelId");

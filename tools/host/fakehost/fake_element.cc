@@ -22,11 +22,6 @@ namespace {
 using detail::ElementsLock;
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-std::optional<std::u16string> FromBstr(BSTR text) {
-  if (!text) return std::nullopt;
-  return std::u16string(text, SysStringLen(text));
-}
-
 std::u16string WordText(LONG_PTR word) {
   const auto* text = reinterpret_cast<const char16_t*>(word);
   return text ? std::u16string(text) : std::u16string();
@@ -137,7 +132,7 @@ HRESULT FakeElement::GetPageId(BSTR* pageId) { return GetText("GetPageId", pageI
 
 HRESULT FakeElement::SetPageId(BSTR pageId) {
   Guard guard(ElementsLock());
-  pageId_ = FromBstr(pageId);
+  pageId_ = BstrText(pageId);
   return S_OK;
 }
 
@@ -225,12 +220,12 @@ HRESULT FakeElement::SetExposureEndPolicy(LONG policy) {
 }
 HRESULT FakeElement::SetUniqueId(BSTR uniqueId) {
   Guard guard(ElementsLock());
-  uniqueId_ = FromBstr(uniqueId);
+  uniqueId_ = BstrText(uniqueId);
   return S_OK;
 }
 HRESULT FakeElement::SetElementId(BSTR elementId) {
   Guard guard(ElementsLock());
-  elementId_ = FromBstr(elementId);
+  elementId_ = BstrText(elementId);
   return S_OK;
 }
 HRESULT FakeElement::SetCreatesPage(LONG flag) {

@@ -9,8 +9,10 @@ namespace {
 
 std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
 
-std::vector<std::pair<std::string, std::string>> CopyPairs(IIterable* params) {
-  std::vector<std::pair<std::string, std::string>> pairs;
+}  // namespace
+
+Pairs ReadPairs(IIterable* params) {
+  Pairs pairs;
   if (!params) return pairs;
   IIterator* it = params->Begin();
   IIterator* end = params->End();
@@ -23,8 +25,6 @@ std::vector<std::pair<std::string, std::string>> CopyPairs(IIterable* params) {
   return pairs;
 }
 
-}  // namespace
-
 std::optional<std::string> RecordedEvent::Find(const std::string& key) const {
   for (const auto& [k, v] : params)
     if (k == key) return v;
@@ -36,7 +36,8 @@ std::string RecordedEvent::Get(const std::string& key) const { return Find(key).
 HRESULT RecordingChannel::Report(BSTR eventName, IIterable* params, LONG flag) {
   RecordedEvent event;
   event.name = BstrToUtf8(eventName);
-  event.params = CopyPairs(params);
+  event.deliveredName = BstrText(eventName);
+  event.params = reader_ ? reader_(params) : ReadPairs(params);
   event.flag = flag;
   std::lock_guard<std::mutex> guard(lock_);
   if (stamp_) event.stamp = stamp_();
@@ -47,6 +48,10 @@ HRESULT RecordingChannel::Report(BSTR eventName, IIterable* params, LONG flag) {
 void RecordingChannel::SetStamp(std::function<int64_t()> stamp) {
   std::lock_guard<std::mutex> guard(lock_);
   stamp_ = std::move(stamp);
+}
+
+void RecordingChannel::SetReader(std::function<Pairs(IIterable*)> reader) {
+  reader_ = std::move(reader);
 }
 
 std::vector<RecordedEvent> RecordingChannel::Events() const {

@@ -16,9 +16,16 @@
 
 namespace fakehost {
 
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// Every pair of an iterable in its iteration order; null texts read as "".
+Pairs ReadPairs(IIterable* params);
+
 struct RecordedEvent {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> params;
+  std::string name;  // UTF-8; "" for an absent name
+  // The name exactly as delivered: UTF-16 code units, absent for a null BSTR.
+  std::optional<std::u16string> deliveredName;
+  Pairs params;
   LONG flag = 0;
   int64_t stamp = 0;  // from the channel's stamp function at delivery
 
@@ -36,6 +43,9 @@ class RecordingChannel final : public IReportChannel {
 
   // Called at every delivery to stamp the event (e.g. virtual time).
   void SetStamp(std::function<int64_t()> stamp);
+  // Replaces the plain read of the pairs, to play a host that reads in odd
+  // ways; what it returns is recorded. Set it before events arrive.
+  void SetReader(std::function<Pairs(IIterable*)> reader);
   std::vector<RecordedEvent> Events() const;
   // Events delivered since the last call of TakeNew.
   std::vector<RecordedEvent> TakeNew();
@@ -46,6 +56,7 @@ class RecordingChannel final : public IReportChannel {
  private:
   mutable std::mutex lock_;
   std::function<int64_t()> stamp_;     // guarded by lock_
+  std::function<Pairs(IIterable*)> reader_;  // set before delivery starts
   std::vector<RecordedEvent> events_;  // guarded by lock_
   size_t taken_ = 0;                   // guarded by lock_
 };

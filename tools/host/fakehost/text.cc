@@ -109,6 +109,11 @@ std::string BstrToUtf8(BSTR text) {
   return ToUtf8(std::u16string_view(text, SysStringLen(text)));
 }
 
+std::optional<std::u16string> BstrText(BSTR text) {
+  if (!text) return std::nullopt;
+  return std::u16string(text, SysStringLen(text));
+}
+
 ScopedBstr::ScopedBstr(std::string_view utf8) : text_(NewBstr(ToUtf16(utf8))) {}
 
 ScopedBstr::~ScopedBstr() { SysFreeString(text_); }

@@ -22,6 +22,8 @@ std::optional<std::string> ToUtf8Opt(const std::optional<std::u16string>& utf16)
 BSTR NewBstr(const std::optional<std::u16string>& text);
 // The text of a BSTR as UTF-8; a null BSTR reads as "".
 std::string BstrToUtf8(BSTR text);
+// The code units of a BSTR as they are; a null BSTR is absent.
+std::optional<std::u16string> BstrText(BSTR text);
 
 // A BSTR owned by the host for passing into the reporter, freed on scope exit.
 class ScopedBstr {
