@@ -15,6 +15,7 @@
 #include "fakehost/fake_providers.h"
 #include "host/settings_cache.h"
 #include "host/settings_cache_testing.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
@@ -34,7 +35,6 @@ class SequenceParamsTest : public ::testing::Test {
     ASSERT_FALSE(temp.Path().empty());
     dir = temp.Path();
     configHome.emplace("XDG_CONFIG_HOME", temp.Path());
-    platform::SetClock(&clock);
     ResetSettingsPathsForTesting();
     ResetSettingsCacheForTesting();
     file = dir / "Corvena" / "ZrConfig" / "cfg.ini";
@@ -42,7 +42,6 @@ class SequenceParamsTest : public ::testing::Test {
   void TearDown() override {
     ResetSettingsCacheForTesting();
     ResetSettingsPathsForTesting();
-    platform::SetClock(nullptr);
   }
 
   Numbered Compose(const std::optional<std::u16string>& name, IStringProvider* provider) {
@@ -72,6 +71,7 @@ class SequenceParamsTest : public ::testing::Test {
   }
 
   platform::VirtualClock clock;
+  platform::ScopedClock clockInstalled{clock};
   // The host's settings-file-name provider.
   fakehost::FakeStringProvider provider{std::string("cfg")};
   platform::TempDir temp;

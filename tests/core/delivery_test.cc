@@ -15,6 +15,7 @@
 #include "fakehost/fake_providers.h"
 #include "fakehost/recording_channel.h"
 #include "platform/inspection_listener.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -36,12 +37,8 @@ class DeliveryTest : public ::testing::Test {
     ResetSettingsPathsForTesting();
     ASSERT_FALSE(configDir_.Path().empty());
     configHome_.emplace("XDG_CONFIG_HOME", configDir_.Path());
-    platform::SetProfile(&profile_);
-    platform::SetInspectionTransport(&transport_);
   }
   void TearDown() override {
-    platform::SetInspectionTransport(nullptr);
-    platform::SetProfile(nullptr);
     configHome_.reset();
     ResetInspectionSwitchForTesting();
     ResetSettingsPathsForTesting();
@@ -54,7 +51,9 @@ class DeliveryTest : public ::testing::Test {
   }
 
   CountingProfile profile_;
+  platform::ScopedProfile profileInstalled_{profile_};
   CapturingTransport transport_;
+  std::optional<platform::ScopedInspectionTransport> transportInstalled_{std::in_place, transport_};
   RecordingChannel channel_;
   fakehost::FakeStringProvider settingsName_{std::string("cfg")};
   platform::TempDir configDir_;
@@ -249,7 +248,7 @@ class DeliveryToListenerTest : public DeliveryTest {
  protected:
   void SetUp() override {
     DeliveryTest::SetUp();
-    platform::SetInspectionTransport(nullptr);
+    transportInstalled_.reset();
     ASSERT_FALSE(runtimeDir_.Path().empty());
     runtimeHome_.emplace("XDG_RUNTIME_DIR", runtimeDir_.Path());
     ASSERT_EQ(listener_.Open(u"641B7E16-F084-480C-8601-36BB09E35A6C",

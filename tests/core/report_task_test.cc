@@ -21,6 +21,7 @@
 #include "fakehost/recording_channel.h"
 #include "env/system_info_testing.h"
 #include "platform/testing/fake_system_info.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
 
@@ -45,16 +46,8 @@ class ReportTaskTest : public ::testing::Test {
     env::ResetSystemInfoStateForTesting();
     ASSERT_FALSE(configDir_.Path().empty());
     configHome_.emplace("XDG_CONFIG_HOME", configDir_.Path());
-    platform::SetClock(&clock_);
-    platform::SetSystemInfo(&systemInfo_);
-    platform::SetProfile(&profile_);
-    platform::SetInspectionTransport(&transport_);
   }
   void TearDown() override {
-    platform::SetInspectionTransport(nullptr);
-    platform::SetProfile(nullptr);
-    platform::SetSystemInfo(nullptr);
-    platform::SetClock(nullptr);
     configHome_.reset();
     ResetLaunchEventsForTesting();
     ResetInspectionSwitchForTesting();
@@ -76,9 +69,13 @@ class ReportTaskTest : public ::testing::Test {
   void PostAndRun(const std::u16string& name) { RunReportTask(Post(name, &channel_)); }
 
   platform::VirtualClock clock_;
+  platform::ScopedClock clockInstalled_{clock_};
   platform::FakeSystemInfo systemInfo_;
+  platform::ScopedSystemInfo systemInfoInstalled_{systemInfo_};
   CountingProfile profile_;
+  platform::ScopedProfile profileInstalled_{profile_};
   CapturingTransport transport_;
+  platform::ScopedInspectionTransport transportInstalled_{transport_};
   RecordingChannel channel_;
   fakehost::FakeStringProvider settingsName_{std::string("cfg")};
   platform::TempDir configDir_;

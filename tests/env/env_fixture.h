@@ -12,6 +12,7 @@
 #include "env/system_info_testing.h"
 #include "platform/files.h"
 #include "platform/testing/fake_system_info.h"
+#include "platform/testing/scoped_install.h"
 
 namespace env_test {
 
@@ -37,17 +38,15 @@ class EnvTest : public ::testing::Test {
  protected:
   void SetUp() override {
     env::ResetSystemInfoStateForTesting();
-    platform::SetSystemInfo(&info);
-    platform::SetFiles(&files);
   }
   void TearDown() override {
     env::ResetSystemInfoStateForTesting();
-    platform::SetSystemInfo(nullptr);
-    platform::SetFiles(nullptr);
   }
 
   platform::FakeSystemInfo info;
+  platform::ScopedSystemInfo infoInstalled{info};
   OpenableFiles files;
+  platform::ScopedFiles filesInstalled{files};
 };
 
 }  // namespace env_test

@@ -12,6 +12,7 @@
 #include "fakehost/fake_providers.h"
 #include "platform/bstr.h"
 #include "platform/testing/fake_files.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text.h"
 
@@ -25,14 +26,13 @@ class SettingsPathTest : public testing::Test {
  protected:
   void SetUp() override {
     ResetSettingsPathsForTesting();
-    platform::SetFiles(&files_);
   }
   void TearDown() override {
-    platform::SetFiles(nullptr);
     ResetSettingsPathsForTesting();
   }
 
   platform::FakeFiles files_;
+  platform::ScopedFiles filesInstalled_{files_};
 };
 
 TEST_F(SettingsPathTest, BaseNameGivesTheFileInsideTheConfigFolder) {

@@ -11,6 +11,7 @@
 #include "env/env_fixture.h"
 #include "platform/bstr.h"
 #include "platform/clock.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/text.h"
 #include "platform/testing/virtual_clock.h"
 
@@ -35,7 +36,6 @@ class SystemParamsTest : public env_test::EnvTest {
  protected:
   void SetUp() override {
     EnvTest::SetUp();
-    platform::SetClock(&clock);
     files.openable = {files.executable, files.module};
     info.fileVersions[files.executable] = {0x000B0020, 0x1BA90000};
     info.fileVersions[files.module] = {0x00010000, 0x0000000C};
@@ -50,11 +50,11 @@ class SystemParamsTest : public env_test::EnvTest {
     info.wireless.interfaces = {wlan};
   }
   void TearDown() override {
-    platform::SetClock(nullptr);
     EnvTest::TearDown();
   }
 
   platform::VirtualClock clock;
+  platform::ScopedClock clockInstalled{clock};
 };
 
 TEST_F(SystemParamsTest, EveryEventCarriesTheThirteenValues) {

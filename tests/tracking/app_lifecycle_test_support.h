@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/testing/fake_files.h"
 #include "platform/testing/memory_profile.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
 #include "tracking/app_lifecycle.h"
@@ -37,9 +38,6 @@ class AppLifecycleTest : public ::testing::Test {
   AppLifecycleTest() {
     app_lifecycle::ResetProcessStateForTesting();
     ResetSettingsPathsForTesting();
-    platform::SetClock(&clock_);
-    platform::SetFiles(&files_);
-    platform::SetProfile(&profile_);
     providers_.mainWindowListProvider = &mainList_;
     providers_.excludedWindowListProvider = &excludedList_;
     providers_.settingsFileNameProvider = &settingsName_;
@@ -48,9 +46,6 @@ class AppLifecycleTest : public ::testing::Test {
     poster_.lifecycle = &lifecycle_;
   }
   ~AppLifecycleTest() override {
-    platform::SetProfile(nullptr);
-    platform::SetFiles(nullptr);
-    platform::SetClock(nullptr);
     ResetSettingsPathsForTesting();
     app_lifecycle::ResetProcessStateForTesting();
   }
@@ -81,9 +76,12 @@ class AppLifecycleTest : public ::testing::Test {
   }
 
   platform::VirtualClock clock_;
+  platform::ScopedClock clockInstalled_{clock_};
   // A configuration folder that exists only here.
   platform::FakeFiles files_;
+  platform::ScopedFiles filesInstalled_{files_};
   platform::MemoryProfile profile_;
+  platform::ScopedProfile profileInstalled_{profile_};
   fakehost::FakeStringProvider mainList_{std::string(";main;player;login;")};
   fakehost::FakeStringProvider excludedList_{std::string(";login;splash;")};
   fakehost::FakeStringProvider settingsName_{std::string("cfg")};

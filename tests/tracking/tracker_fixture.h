@@ -11,6 +11,7 @@
 
 #include "fakehost/fake_element.h"
 #include "platform/clock.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
 #include "tallyhawk/tallyhawk.h"
@@ -88,10 +89,8 @@ class TrackerTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(NoWindowRegistered());
-    platform::SetClock(&clock);
     page_tracker::ResetProcessStateForTesting();
   }
-  void TearDown() override { platform::SetClock(nullptr); }
 
   // Runs the pending rescan timer one second on, as its expiry would.
   bool FireRescanTimer() {
@@ -101,6 +100,7 @@ class TrackerTest : public ::testing::Test {
   HRESULT Event(LONG kind, IHostElement* object) { return tracker.OnHostEvent(kind, object); }
 
   platform::VirtualClock clock;
+  platform::ScopedClock clockInstalled{clock};
   RecordingPoster poster;
   ManualRescanTimer timer;
   HostProviders providers;
