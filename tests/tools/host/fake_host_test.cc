@@ -97,6 +97,59 @@ TEST(FakeElementTest, FailingGettersLeaveOutParametersAlone) {
   EXPECT_EQ(element->Calls("GetRect"), 1);
 }
 
+TEST(FakeElementTest, GettersFailAfterTheirAnswersRunOut) {
+  auto element = FakeElement::Make("e");
+  element->WithHidden(true).FailGettersAfter(2);
+  LONG value = 7;
+  EXPECT_EQ(element->GetHidden(&value), S_OK);
+  EXPECT_EQ(element->GetVisible(&value), S_OK);
+  value = 7;
+  EXPECT_EQ(element->GetHidden(&value), E_FAIL);
+  EXPECT_EQ(value, 7);
+  element->FailGettersAfter(-1);
+  EXPECT_EQ(element->GetHidden(&value), S_OK);
+  EXPECT_EQ(value, 1);
+}
+
+TEST(FakeElementTest, LinksFormCyclesTheTreeCannot) {
+  auto a = FakeElement::Make("a");
+  auto b = FakeElement::Make("b");
+  a->LinkFirstChild(a.get()).LinkNextSibling(b.get());
+  b->LinkNextSibling(a.get());
+  IHostElement* out = nullptr;
+  EXPECT_EQ(a->GetFirstChild(&out), S_OK);
+  EXPECT_EQ(out, a.get());
+  out->Release();
+  EXPECT_EQ(b->GetNextSibling(&out), S_OK);
+  EXPECT_EQ(out, a.get());
+  out->Release();
+  EXPECT_EQ(a->LinkedNextSibling(), b.get());
+  b->LinkNextSibling(nullptr);
+  EXPECT_EQ(b->GetNextSibling(&out), S_FALSE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(a->RefCount(), 1u);
+  EXPECT_EQ(b->RefCount(), 1u);
+}
+
+TEST(FakeElementTest, IdentityLogAndHookFollowEveryGetter) {
+  auto element = FakeElement::Make("e");
+  auto face = FakeElement::Make("face");
+  std::vector<std::string> log;
+  std::vector<std::string> hooked;
+  element->AnswerIdentity(face.get()).LogCalls(&log).OnCall(
+      [&](const std::string& getter) { hooked.push_back(getter); });
+  IUnknown* identity = nullptr;
+  ASSERT_EQ(element->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+  EXPECT_EQ(identity, static_cast<IUnknown*>(face.get()));
+  identity->Release();
+  LONG value = 0;
+  element->GetHidden(&value);
+  element->GetStackOrder(&value);
+  EXPECT_EQ(log, (std::vector<std::string>{"GetHidden", "GetStackOrder"}));
+  EXPECT_EQ(hooked, log);
+  EXPECT_EQ(face->RefCount(), 1u);
+}
+
 TEST(FakeElementTest, AbsentAndEmptyIdsDiffer) {
   auto element = FakeElement::Make("e");
   BSTR id = reinterpret_cast<BSTR>(1);

@@ -43,10 +43,17 @@ FakeElement::~FakeElement() {
 HRESULT FakeElement::QueryInterface(REFIID riid, void** out) {
   if (!out) return E_POINTER;
   bool refuse;
+  IUnknown* identity;
   {
     Guard guard(ElementsLock());
-    Answer("QueryInterface");
+    Count("QueryInterface");
     refuse = refuseHostElement_;
+    identity = identity_;
+  }
+  if (riid == IID_IUnknown && identity) {
+    identity->AddRef();
+    *out = identity;
+    return S_OK;
   }
   if (riid == IID_IUnknown || (riid == IID_IHostElement && !refuse)) {
     AddRef();
@@ -65,15 +72,27 @@ ULONG FakeElement::Release() {
   return left;
 }
 
-bool FakeElement::Answer(std::string_view getter) {
+void FakeElement::Count(std::string_view call) {
   auto it = std::find_if(calls_.begin(), calls_.end(),
-                         [getter](const CallCount& c) { return c.getter == getter; });
+                         [call](const CallCount& c) { return c.getter == call; });
   if (it == calls_.end()) {
-    calls_.push_back(CallCount{getter, 1});
+    calls_.push_back(CallCount{call, 1});
   } else {
     ++it->count;
   }
-  return !failGetters_;
+}
+
+bool FakeElement::Answer(std::string_view getter) {
+  Count(getter);
+  if (callLog_) callLog_->emplace_back(getter);
+  if (onCall_) {
+    const auto hook = onCall_;  // the hook may replace itself
+    hook(std::string(getter));
+  }
+  if (answersLeft_ < 0) return true;
+  if (answersLeft_ == 0) return false;
+  --answersLeft_;
+  return true;
 }
 
 HRESULT FakeElement::GetLong(const char* getter, const LONG& field, LONG* out) {
@@ -111,6 +130,11 @@ HRESULT FakeElement::GetNextSibling(IHostElement** next) {
   Guard guard(ElementsLock());
   if (!Answer("GetNextSibling")) return E_FAIL;
   if (!next) return E_POINTER;
+  if (nextSiblingLink_) {
+    *next = *nextSiblingLink_;
+    if (*next) (*next)->AddRef();
+    return *next ? S_OK : S_FALSE;
+  }
   ComPtr<FakeElement> sibling = parent_ ? parent_->SiblingAfter(this) : ComPtr<FakeElement>();
   *next = sibling.get();
   if (sibling) sibling->AddRef();
@@ -121,7 +145,11 @@ HRESULT FakeElement::GetFirstChild(IHostElement** child) {
   Guard guard(ElementsLock());
   if (!Answer("GetFirstChild")) return E_FAIL;
   if (!child) return E_POINTER;
-  *child = children_.empty() ? nullptr : children_.front().get();
+  if (firstChildLink_) {
+    *child = *firstChildLink_;
+  } else {
+    *child = children_.empty() ? nullptr : children_.front().get();
+  }
   if (*child) (*child)->AddRef();
   return *child ? S_OK : S_FALSE;
 }

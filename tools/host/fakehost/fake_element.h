@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,9 +87,30 @@ class FakeElement final : public IHostElement {
   FakeElement& WithSkipAsCreator(bool flag);
 
   // Fault switches: refuse IID_IHostElement in QueryInterface; make every
-  // getter return E_FAIL with its out-parameter untouched.
+  // getter return E_FAIL with its out-parameter untouched; or answer
+  // `answers` more getters first (negative: none fails).
   FakeElement& RefuseHostElement(bool refuse);
   FakeElement& FailGetters(bool fail);
+  FakeElement& FailGettersAfter(long answers);
+
+  // Hostile hosts. A link answers GetFirstChild or GetNextSibling with
+  // `target` (not owned; null answers none) instead of the tree, so a test
+  // can form what no well-behaved host would: sibling cycles, an element
+  // that is its own ancestor. The target must outlive the link.
+  FakeElement& LinkFirstChild(FakeElement* target);
+  FakeElement& LinkNextSibling(FakeElement* target);
+  FakeElement* LinkedFirstChild() const;
+  FakeElement* LinkedNextSibling() const;
+  // QueryInterface(IID_IUnknown) answers `identity` (not owned, given a
+  // reference) instead of this element; null: this element again.
+  FakeElement& AnswerIdentity(IUnknown* identity);
+  // Appends the name of every getter called, in order, to `log` (not
+  // owned; null: no log).
+  FakeElement& LogCalls(std::vector<std::string>* log);
+  // Runs inside every getter after it is counted and before it answers, on
+  // the calling thread with the elements' lock held: a host calling back
+  // into its caller. The hook may change this element's links.
+  FakeElement& OnCall(std::function<void(const std::string& getter)> hook);
 
   // Children in sibling order. The parent holds a reference to each child;
   // a child already under another parent is moved.
@@ -123,8 +145,9 @@ class FakeElement final : public IHostElement {
   FakeElement(const FakeElement&) = delete;
   FakeElement& operator=(const FakeElement&) = delete;
 
-  // Counts the call and says whether the getter may answer. `getter` is a
-  // string literal.
+  // Counts a call; `call` is a string literal.
+  void Count(std::string_view call);
+  // Counts, logs and hooks a getter call; whether the getter may answer.
   bool Answer(std::string_view getter);
   HRESULT GetLong(const char* getter, const LONG& field, LONG* out);
   HRESULT GetText(const char* getter, const std::optional<std::u16string>& field, BSTR* out);
@@ -151,7 +174,12 @@ class FakeElement final : public IHostElement {
   LONG_PTR attributeA_ = 0;
   LONG_PTR attributeB_ = 0;
   bool refuseHostElement_ = false;
-  bool failGetters_ = false;
+  long answersLeft_ = -1;  // getters answered before the rest fail; -1: all
+  std::optional<FakeElement*> firstChildLink_;
+  std::optional<FakeElement*> nextSiblingLink_;
+  IUnknown* identity_ = nullptr;
+  std::vector<std::string>* callLog_ = nullptr;
+  std::function<void(const std::string&)> onCall_;
   // Calls per getter, in order of first call: a flat list, so counting
   // costs a few comparisons and no allocation once every getter was seen.
   struct CallCount {

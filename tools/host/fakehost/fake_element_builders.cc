@@ -60,7 +60,33 @@ FakeElement& FakeElement::WithSkipAsCreator(bool flag) {
 FakeElement& FakeElement::RefuseHostElement(bool refuse) {
   return Store(*this, refuseHostElement_, refuse);
 }
-FakeElement& FakeElement::FailGetters(bool fail) { return Store(*this, failGetters_, fail); }
+FakeElement& FakeElement::FailGetters(bool fail) { return Store(*this, answersLeft_, fail ? 0L : -1L); }
+FakeElement& FakeElement::FailGettersAfter(long answers) {
+  return Store(*this, answersLeft_, answers < 0 ? -1L : answers);
+}
+FakeElement& FakeElement::LinkFirstChild(FakeElement* target) {
+  return Store(*this, firstChildLink_, std::optional<FakeElement*>(target));
+}
+FakeElement& FakeElement::LinkNextSibling(FakeElement* target) {
+  return Store(*this, nextSiblingLink_, std::optional<FakeElement*>(target));
+}
+FakeElement* FakeElement::LinkedFirstChild() const {
+  Guard guard(detail::ElementsLock());
+  return firstChildLink_.value_or(nullptr);
+}
+FakeElement* FakeElement::LinkedNextSibling() const {
+  Guard guard(detail::ElementsLock());
+  return nextSiblingLink_.value_or(nullptr);
+}
+FakeElement& FakeElement::AnswerIdentity(IUnknown* identity) {
+  return Store(*this, identity_, identity);
+}
+FakeElement& FakeElement::LogCalls(std::vector<std::string>* log) {
+  return Store(*this, callLog_, log);
+}
+FakeElement& FakeElement::OnCall(std::function<void(const std::string& getter)> hook) {
+  return Store(*this, onCall_, std::move(hook));
+}
 
 FakeElement& FakeElement::AppendChild(const ComPtr<FakeElement>& child) {
   Guard guard(detail::ElementsLock());
