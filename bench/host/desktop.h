@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/silent_socket.h"
+#include "platform/posix/testing/silent_socket.h"
 #include "support/child_process.h"
 
 namespace host_bench {

@@ -11,6 +11,7 @@
 #include "env/settings_path_testing.h"
 #include "fakehost/fake_providers.h"
 #include "platform/bstr.h"
+#include "platform/path_rules.h"
 #include "platform/testing/fake_files.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
@@ -150,7 +151,7 @@ struct PathCase {
 class PathUtilitiesTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(PathUtilitiesTest, Transforms) {
-  EXPECT_EQ(NormalizeSlashes(GetParam().input), GetParam().normalised);
+  EXPECT_EQ(platform::path::Normalize(GetParam().input), GetParam().normalised);
   EXPECT_EQ(EnsureTrailingSeparator(GetParam().input), GetParam().withSeparator);
   EXPECT_EQ(RemoveFileName(GetParam().input), GetParam().folder);
 }

@@ -112,7 +112,6 @@ class ForwardingThreadTimers : public ThreadTimers {
     return target_.Set(periodMs, proc, context);
   }
   void Kill(uintptr_t id) override { target_.Kill(id); }
-  int PollFd() override { return target_.PollFd(); }
   void RunDue() override { target_.RunDue(); }
   int32_t NextDelayMs() override { return target_.NextDelayMs(); }
 
