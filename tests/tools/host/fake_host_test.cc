@@ -150,6 +150,49 @@ TEST(FakeElementTest, IdentityLogAndHookFollowEveryGetter) {
   EXPECT_EQ(face->RefCount(), 1u);
 }
 
+TEST(FakeElementTest, AliasSharesCountAndIdentityAndForwardsCalls) {
+  auto element = FakeElement::Make("e");
+  element->WithWindowId(9);
+  IHostElement* alias = element->Alias();
+  EXPECT_NE(alias, static_cast<IHostElement*>(element.get()));
+  alias->AddRef();
+  EXPECT_EQ(element->RefCount(), 2u);
+  IUnknown* identity = nullptr;
+  ASSERT_EQ(alias->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+  EXPECT_EQ(identity, static_cast<IUnknown*>(element.get()));
+  identity->Release();
+  void* self = nullptr;
+  ASSERT_EQ(alias->QueryInterface(IID_IHostElement, &self), S_OK);
+  EXPECT_EQ(self, alias);
+  alias->Release();
+  LONG id = 0;
+  EXPECT_EQ(alias->GetWindowId(&id), S_OK);
+  EXPECT_EQ(id, 9);
+  EXPECT_EQ(element->Calls("GetWindowId"), 1);
+  alias->Release();
+  EXPECT_EQ(element->RefCount(), 1u);
+}
+
+TEST(FakeElementTest, IdentityFaultsOneFailingGetterAndDestruction) {
+  bool destroyed = false;
+  auto element = FakeElement::Make("e");
+  element->RefuseIdentity(true).FailGetter("GetWindowId").ReportDestructionTo(&destroyed);
+  void* out = &destroyed;
+  EXPECT_EQ(element->QueryInterface(IID_IUnknown, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  element->RefuseIdentity(false).AnswerNullIdentity(true);
+  out = &destroyed;
+  EXPECT_EQ(element->QueryInterface(IID_IUnknown, &out), S_OK);
+  EXPECT_EQ(out, nullptr);
+  LONG value = 3;
+  EXPECT_EQ(element->GetWindowId(&value), E_FAIL);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(element->GetStackOrder(&value), S_OK);
+  EXPECT_FALSE(destroyed);
+  element = ComPtr<FakeElement>();
+  EXPECT_TRUE(destroyed);
+}
+
 TEST(FakeElementTest, AbsentAndEmptyIdsDiffer) {
   auto element = FakeElement::Make("e");
   BSTR id = reinterpret_cast<BSTR>(1);

@@ -36,6 +36,8 @@ class ComPtr {
   }
 
   T* get() const { return object_; }
+  // Hands the reference to the caller, who releases it.
+  T* Detach() { return std::exchange(object_, nullptr); }
   T* operator->() const { return object_; }
   T& operator*() const { return *object_; }
   explicit operator bool() const { return object_ != nullptr; }

@@ -2,9 +2,11 @@
 #include "fakehost/fake_element.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 #include "fakehost/element_lock.h"
+#include "fakehost/fake_element_alias.h"
 #include "fakehost/text.h"
 
 namespace fakehost {
@@ -38,17 +40,26 @@ FakeElement::FakeElement(std::string name) : name_(ToUtf16(std::string_view(name
 FakeElement::~FakeElement() {
   Guard guard(ElementsLock());
   for (auto& child : children_) child->parent_ = nullptr;
+  if (destroyed_) *destroyed_ = true;
 }
 
 HRESULT FakeElement::QueryInterface(REFIID riid, void** out) {
   if (!out) return E_POINTER;
   bool refuse;
+  bool refuseIdentity;
+  bool nullIdentity;
   IUnknown* identity;
   {
     Guard guard(ElementsLock());
     Count("QueryInterface");
     refuse = refuseHostElement_;
+    refuseIdentity = refuseIdentity_;
+    nullIdentity = nullIdentity_;
     identity = identity_;
+  }
+  if (riid == IID_IUnknown && (refuseIdentity || nullIdentity)) {
+    *out = nullptr;
+    return refuseIdentity ? E_NOINTERFACE : S_OK;
   }
   if (riid == IID_IUnknown && identity) {
     identity->AddRef();
@@ -62,6 +73,12 @@ HRESULT FakeElement::QueryInterface(REFIID riid, void** out) {
   }
   *out = nullptr;
   return E_NOINTERFACE;
+}
+
+IHostElement* FakeElement::Alias() {
+  Guard guard(ElementsLock());
+  if (!alias_) alias_ = std::make_unique<AliasRef>(*this);
+  return alias_.get();
 }
 
 ULONG FakeElement::AddRef() { return ++refs_; }
@@ -89,6 +106,8 @@ bool FakeElement::Answer(std::string_view getter) {
     const auto hook = onCall_;  // the hook may replace itself
     hook(std::string(getter));
   }
+  if (std::find(failingGetters_.begin(), failingGetters_.end(), getter) != failingGetters_.end())
+    return false;
   if (answersLeft_ < 0) return true;
   if (answersLeft_ == 0) return false;
   --answersLeft_;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,6 +112,18 @@ class FakeElement final : public IHostElement {
   // the calling thread with the elements' lock held: a host calling back
   // into its caller. The hook may change this element's links.
   FakeElement& OnCall(std::function<void(const std::string& getter)> hook);
+  // The same element through a second interface reference, as a tear-off
+  // interface is: shared reference count and identity, every call
+  // forwarded. Valid while the element lives.
+  IHostElement* Alias();
+  // QueryInterface(IID_IUnknown) fails with E_NOINTERFACE, or succeeds with
+  // a null pointer: hosts whose objects have no usable identity.
+  FakeElement& RefuseIdentity(bool refuse);
+  FakeElement& AnswerNullIdentity(bool answer);
+  // Only the named getter ("GetWindowId", ...) fails with E_FAIL.
+  FakeElement& FailGetter(std::string getter);
+  // Sets `*destroyed` (not owned) when the element goes.
+  FakeElement& ReportDestructionTo(bool* destroyed);
 
   // Children in sibling order. The parent holds a reference to each child;
   // a child already under another parent is moved.
@@ -180,6 +193,12 @@ class FakeElement final : public IHostElement {
   IUnknown* identity_ = nullptr;
   std::vector<std::string>* callLog_ = nullptr;
   std::function<void(const std::string&)> onCall_;
+  bool refuseIdentity_ = false;
+  bool nullIdentity_ = false;
+  std::vector<std::string> failingGetters_;
+  bool* destroyed_ = nullptr;
+  class AliasRef;
+  std::unique_ptr<AliasRef> alias_;  // made on first use
   // Calls per getter, in order of first call: a flat list, so counting
   // costs a few comparisons and no allocation once every getter was seen.
   struct CallCount {

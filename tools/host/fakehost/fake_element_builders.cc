@@ -81,6 +81,20 @@ FakeElement* FakeElement::LinkedNextSibling() const {
 FakeElement& FakeElement::AnswerIdentity(IUnknown* identity) {
   return Store(*this, identity_, identity);
 }
+FakeElement& FakeElement::RefuseIdentity(bool refuse) {
+  return Store(*this, refuseIdentity_, refuse);
+}
+FakeElement& FakeElement::AnswerNullIdentity(bool answer) {
+  return Store(*this, nullIdentity_, answer);
+}
+FakeElement& FakeElement::FailGetter(std::string getter) {
+  Guard guard(detail::ElementsLock());
+  failingGetters_.push_back(std::move(getter));
+  return *this;
+}
+FakeElement& FakeElement::ReportDestructionTo(bool* destroyed) {
+  return Store(*this, destroyed_, destroyed);
+}
 FakeElement& FakeElement::LogCalls(std::vector<std::string>* log) {
   return Store(*this, callLog_, log);
 }
