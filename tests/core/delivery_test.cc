@@ -10,11 +10,12 @@
 #include <string>
 
 #include "core/delivery_testing.h"
-#include "core/pipeline_fakes.h"
 #include "env/settings_path_testing.h"
 #include "fakehost/fake_providers.h"
 #include "fakehost/recording_channel.h"
 #include "platform/inspection_listener.h"
+#include "platform/testing/capturing_transport.h"
+#include "platform/testing/memory_profile.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::Pair;
-using namespace pipeline_testing;
 using fakehost::Pairs;
 using fakehost::ReadPairs;
 using fakehost::RecordedEvent;
@@ -44,15 +44,20 @@ class DeliveryTest : public ::testing::Test {
     ResetSettingsPathsForTesting();
   }
 
-  void SwitchOn() { profile_.intValue = 1; }
+  // The inspection switch in the settings file the "cfg" provider names.
+  void SetSwitch(const std::u16string& value) {
+    profile_.SetValue(configDir_.Path16() + u"/Corvena/ZrConfig/cfg.ini", u"zr_jw_spy_tool",
+                      u"switch", value);
+  }
+  void SwitchOn() { SetSwitch(u"1"); }
   void Deliver(const std::optional<std::u16string>& name, const ParamMap& params,
                IReportChannel* channel) {
     DeliverComposedEvent(channel, name, params, &settingsName_);
   }
 
-  CountingProfile profile_;
+  platform::MemoryProfile profile_;
   platform::ScopedProfile profileInstalled_{profile_};
-  CapturingTransport transport_;
+  platform::CapturingTransport transport_;
   std::optional<platform::ScopedInspectionTransport> transportInstalled_{std::in_place, transport_};
   RecordingChannel channel_;
   fakehost::FakeStringProvider settingsName_{std::string("cfg")};
@@ -83,9 +88,9 @@ TEST_F(DeliveryTest, AbsentNameIsANullStringAndEmptyNameIsEmpty) {
 TEST_F(DeliveryTest, InspectionMessageOfTheClickExampleIsExact) {
   SwitchOn();
   Deliver(u"zr_clck", {{"eid", "btn1"}, {"pgid", "home"}}, &channel_);
-  const std::vector<Send> sends = transport_.Sends();
+  const std::vector<platform::InspectionSend> sends = transport_.Sends();
   ASSERT_EQ(sends.size(), 1u);
-  const Send& send = sends[0];
+  const platform::InspectionSend& send = sends[0];
   EXPECT_EQ(send.message, "eventcode=zr_clck&eid=btn1&pgid=home&");
   EXPECT_EQ(send.windowClass, u"641B7E16-F084-480C-8601-36BB09E35A6C");
   EXPECT_EQ(send.windowTitle, u"641B7E16-F084-480C-8601-36BB09E35A6C_ZRMSGWND");
@@ -119,9 +124,9 @@ TEST_F(DeliveryTest, WithoutChannelTheInspectionCopyIsStillSent) {
 }
 
 TEST_F(DeliveryTest, SwitchAtZeroMakesNoLookup) {
-  profile_.intValue = 0;
+  SetSwitch(u"0");
   Deliver(u"zr_pgin", {{"a", "1"}}, &channel_);
-  EXPECT_EQ(profile_.SwitchReads(), 1);
+  EXPECT_EQ(profile_.Reads(u"zr_jw_spy_tool", u"switch"), 1);
   EXPECT_TRUE(transport_.Sends().empty());
   EXPECT_EQ(channel_.Events().size(), 1u);
 }
@@ -136,7 +141,7 @@ TEST_F(DeliveryTest, WithoutSettingsPathNoFileIsReadAndNoLookupMade) {
   fakehost::FakeStringProvider emptyName(std::string(""));
   DeliverComposedEvent(&channel_, u"zr_pgin", {}, &emptyName);
   DeliverComposedEvent(&channel_, u"zr_pgin", {}, nullptr);
-  EXPECT_EQ(profile_.SwitchReads(), 0);
+  EXPECT_EQ(profile_.Reads(u"zr_jw_spy_tool", u"switch"), 0);
   EXPECT_TRUE(transport_.Sends().empty());
   EXPECT_EQ(channel_.Events().size(), 2u);
 }
@@ -144,9 +149,9 @@ TEST_F(DeliveryTest, WithoutSettingsPathNoFileIsReadAndNoLookupMade) {
 TEST_F(DeliveryTest, SwitchIsDecidedOncePerProcess) {
   SwitchOn();
   Deliver(u"a", {}, nullptr);
-  profile_.intValue = 0;
+  SetSwitch(u"0");
   Deliver(u"b", {}, nullptr);
-  EXPECT_EQ(profile_.SwitchReads(), 1);
+  EXPECT_EQ(profile_.Reads(u"zr_jw_spy_tool", u"switch"), 1);
   EXPECT_EQ(transport_.Sends().size(), 2u);
 }
 
@@ -154,7 +159,7 @@ TEST_F(DeliveryTest, SwitchOffForTheFirstEventStaysOffWhenAPathAppearsLater) {
   SwitchOn();
   DeliverComposedEvent(nullptr, u"a", {}, nullptr);
   Deliver(u"b", {}, nullptr);
-  EXPECT_EQ(profile_.SwitchReads(), 0);
+  EXPECT_EQ(profile_.Reads(u"zr_jw_spy_tool", u"switch"), 0);
   EXPECT_TRUE(transport_.Sends().empty());
 }
 

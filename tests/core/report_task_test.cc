@@ -14,13 +14,14 @@
 #include "core/delivery_testing.h"
 #include "core/launch_events.h"
 #include "core/launch_events_testing.h"
-#include "core/pipeline_fakes.h"
 #include "core/thread_pool.h"
 #include "env/settings_path_testing.h"
+#include "env/system_info_testing.h"
 #include "fakehost/fake_providers.h"
 #include "fakehost/recording_channel.h"
-#include "env/system_info_testing.h"
+#include "platform/testing/capturing_transport.h"
 #include "platform/testing/fake_system_info.h"
+#include "platform/testing/memory_profile.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
@@ -31,7 +32,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
-using namespace pipeline_testing;
 using fakehost::Pairs;
 using fakehost::ReadPairs;
 using fakehost::RecordedEvent;
@@ -55,6 +55,11 @@ class ReportTaskTest : public ::testing::Test {
     env::ResetSystemInfoStateForTesting();
   }
 
+  // The inspection switch in the settings file the "cfg" provider names.
+  void SetSwitch(const std::u16string& value) {
+    profile_.SetValue(configDir_.Path16() + u"/Corvena/ZrConfig/cfg.ini", u"zr_jw_spy_tool",
+                      u"switch", value);
+  }
   // What posting does for the pipeline: the copy, the launch flag, the pause.
   std::unique_ptr<ReportTask> Post(const std::optional<std::u16string>& name,
                                    IReportChannel* channel) {
@@ -72,9 +77,9 @@ class ReportTaskTest : public ::testing::Test {
   platform::ScopedClock clockInstalled_{clock_};
   platform::FakeSystemInfo systemInfo_;
   platform::ScopedSystemInfo systemInfoInstalled_{systemInfo_};
-  CountingProfile profile_;
+  platform::MemoryProfile profile_;
   platform::ScopedProfile profileInstalled_{profile_};
-  CapturingTransport transport_;
+  platform::CapturingTransport transport_;
   platform::ScopedInspectionTransport transportInstalled_{transport_};
   RecordingChannel channel_;
   fakehost::FakeStringProvider settingsName_{std::string("cfg")};
@@ -101,7 +106,7 @@ TEST_F(ReportTaskTest, OnlyTheFirstAppInPauses) {
 }
 
 TEST_F(ReportTaskTest, TaskPostedWithoutChannelNeverReachesTheHost) {
-  profile_.intValue = 1;
+  SetSwitch(u"1");
   auto task = Post(u"zr_pgin", nullptr);
   // A channel registered after the post is not in the task's copy.
   RunReportTask(std::move(task));
@@ -176,7 +181,7 @@ TEST_F(ReportTaskTest, EachTaskGetsItsOwnSnapshotsWhenSnapshotsAlternate) {
 }
 
 TEST_F(ReportTaskTest, InvalidUtf16BecomesReplacementCharacters) {
-  profile_.intValue = 1;
+  SetSwitch(u"1");
   auto task = Post(u"zr_\xDC00", &channel_);
   task->customParams = std::make_shared<const CustomParams>(CustomParams{{u"k\xD800", u"v\xDFFF"}});
   RunReportTask(std::move(task));
