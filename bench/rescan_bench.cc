@@ -40,8 +40,8 @@ class CountingPoster final : public EventPoster {
 
 class IdleTimer final : public RescanTimer {
  public:
-  uintptr_t Start() override { return 0; }
-  void Stop(uintptr_t) override {}
+  uintptr_t StartRescanTimer() override { return 0; }
+  void StopRescanTimer(uintptr_t) override {}
 };
 
 // A reporter's tracking half, as CTallyhawk wires it, around a poster that

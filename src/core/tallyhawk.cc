@@ -57,17 +57,6 @@ void CTallyhawk::FlushSettings() noexcept {
   });
 }
 
-std::shared_ptr<const ContextSnapshot> CTallyhawk::CurrentContext() {
-  const ContextRecords& records = std::as_const(tracker).records();
-  if (!postedContext || postedContextVersion != records.version) {
-    postedContext = std::make_shared<const ContextSnapshot>(
-        ContextSnapshot{records.clickPage, records.refPage, records.creationPage,
-                        records.creationElement, records.lastClickElement});
-    postedContextVersion = records.version;
-  }
-  return postedContext;
-}
-
 std::shared_ptr<const StateStrings> CTallyhawk::CurrentState() {
   std::lock_guard<std::mutex> guard(stringsLock);
   if (!postedState || postedLifecycleVersion != appLifecycle.stringsVersion()) {
@@ -85,9 +74,9 @@ UINT_PTR CTallyhawk::ArmTimer(uint32_t periodMs) {
   return id;
 }
 
-uintptr_t CTallyhawk::Start() { return ArmTimer(1000); }
+uintptr_t CTallyhawk::StartRescanTimer() { return ArmTimer(1000); }
 
-void CTallyhawk::Stop(uintptr_t id) { timers.Kill(id); }
+void CTallyhawk::StopRescanTimer(uintptr_t id) { timers.Kill(id); }
 
 void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) {
   pumpWatch.Check(platform::GetClock().TickCount());
@@ -108,7 +97,7 @@ void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const
   task.paramCallbacks = paramCallbacks;
   task.eventName = eventName;
   task.info = info;
-  task.context = CurrentContext();
+  task.context = tracker.Snapshot();
   task.delayed = IsLaunchEvent(eventName);
   task.state = CurrentState();
   if (task.delayed) task.delayMs = NextLaunchDelayMs();

@@ -94,16 +94,13 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   bool WrongThread(const char* operation);
 
  private:
-  // The context records as an immutable snapshot, rebuilt only when their
-  // version moved since the last post.
-  std::shared_ptr<const ContextSnapshot> CurrentContext();
   // The state strings as they stand, shared with the last post when none
   // changed since.
   std::shared_ptr<const StateStrings> CurrentState();
   // Sets one of the reporter's timers and tells the pump watch when it falls due.
   UINT_PTR ArmTimer(uint32_t periodMs);
-  uintptr_t Start() override;
-  void Stop(uintptr_t id) override;
+  uintptr_t StartRescanTimer() override;
+  void StopRescanTimer(uintptr_t id) override;
   // The setters of the strings shared with posting threads.
   HRESULT StoreUnderStringsLock(std::optional<std::u16string>& member, BSTR value);
   HRESULT AddUnderStringsLock(std::set<std::u16string>& set, std::u16string& list, BSTR value);
@@ -138,8 +135,6 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   core::PumpWatch pumpWatch;
   bool toldNoChannel = false;  // the missing channel went to the debug log
   std::atomic<bool> toldWrongThread{false};  // a refused thread went to the debug log
-  std::shared_ptr<const ContextSnapshot> postedContext;
-  uint64_t postedContextVersion = 0;  // the records' version postedContext was taken at
 };
 
 #endif

@@ -58,13 +58,13 @@ HRESULT PageTracker::OnHostEvent(LONG kind, IUnknown* object) {
 }
 
 void PageTracker::ArmRescanTimer() {
-  if (rescanTimerId_ == 0) rescanTimerId_ = timer_.Start();
+  if (rescanTimerId_ == 0) rescanTimerId_ = timer_.StartRescanTimer();
 }
 
 bool PageTracker::OnTimer(uintptr_t id) {
   if (id == 0 || id != rescanTimerId_) return false;
   Rescan();
-  timer_.Stop(id);
+  timer_.StopRescanTimer(id);
   rescanTimerId_ = 0;
   return true;
 }

@@ -56,13 +56,13 @@ class RecordingPoster : public EventPoster {
 
 class ManualRescanTimer : public RescanTimer {
  public:
-  uintptr_t Start() override {
+  uintptr_t StartRescanTimer() override {
     ++starts;
     if (refuse) return 0;
     running = nextId++;
     return running;
   }
-  void Stop(uintptr_t id) override {
+  void StopRescanTimer(uintptr_t id) override {
     stopped.push_back(id);
     if (id == running) running = 0;
   }
