@@ -51,7 +51,7 @@ struct Tracker {
   IdleTimer timer;
   HostProviders providers;
   AppLifecycle lifecycle{poster, providers, [] {}};
-  PageTracker tracker{poster, timer, lifecycle};
+  PageTracker tracker{poster, timer, lifecycle, *Ko_GetReportWindowMgr()};
 };
 
 // The window registered for the length of one benchmark run.

@@ -42,7 +42,7 @@ class SettingsHost {
     setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     ResetSettingsPathsForTesting();
     ResetSettingsCacheForTesting();
-    reporter_ = std::make_unique<CTallyhawk>();
+    reporter_ = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance());
     reporter_->SetReportChannel(&channel_);
     reporter_->SetSettingsFileNameProvider(&provider_);
   }

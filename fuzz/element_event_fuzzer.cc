@@ -85,7 +85,7 @@ class HostileIterable final : public IIterable {
 struct Host {
   Host() {
     platform::SetClock(&clock);
-    reporter = std::make_unique<CTallyhawk>();
+    reporter = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance());
     reporter->SetReportChannel(&channel);
   }
   platform::VirtualClock clock;

@@ -1,10 +1,13 @@
 // The module's entry point for the reporter: one CTallyhawk per process,
-// never handed out partly built; a failed construction is retried by the
-// next call.
+// never handed out partly built, given the process's window manager and
+// settings cache; a failed construction (either of those included) is
+// retried by the next call.
 #include <atomic>
 #include <mutex>
 
 #include "core/tallyhawk.h"
+#include "host/settings_cache.h"
+#include "tallyhawk/tallyhawk.h"
 
 namespace {
 
@@ -18,7 +21,9 @@ extern "C" ITallyhawk* Ko_GetTallyhawk(void) {
   try {
     std::lock_guard<std::mutex> guard(reporterCreation);
     if (CTallyhawk* existing = reporterInstance.load(std::memory_order_acquire)) return existing;
-    auto* created = new CTallyhawk();
+    IReportWindowMgr* windows = Ko_GetReportWindowMgr();
+    if (!windows) return nullptr;
+    auto* created = new CTallyhawk(*windows, CSettingsCache::GetInstance());
     reporterInstance.store(created, std::memory_order_release);
     return created;
   } catch (...) {

@@ -8,16 +8,16 @@
 #include "core/com_guard.h"
 #include "core/launch_events.h"
 #include "core/report_task.h"
-#include "host/settings_cache.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 
-CTallyhawk::CTallyhawk()
+CTallyhawk::CTallyhawk(IReportWindowMgr& windows, CSettingsCache& settings)
     : reportEvtSink(CJWZRReportEvtPtr<CTallyhawk>::Create(this)),
+      settingsCache(settings),
       customParams(std::make_shared<const CustomParams>()),
       paramCallbacks(std::make_shared<const ParamCallbacks>()),
       appLifecycle(*this, providers, [this] { tracker.ArmRescanTimer(); }),
-      tracker(*this, *this, appLifecycle) {
+      tracker(*this, *this, appLifecycle, windows) {
   reportEvtSink.Bind(&CTallyhawk::OnHostEvent);
   if (settingsFlushTimerId == 0) settingsFlushTimerId = ArmTimer(kSettingsFlushPeriodMs);
 }
@@ -51,8 +51,8 @@ void CTallyhawk::OnTimer(UINT_PTR id, UINT_PTR) {
 }
 
 void CTallyhawk::FlushSettings() noexcept {
-  core::GuardedCall([] {
-    CSettingsCache::GetInstance().Flush();
+  core::GuardedCall([this] {
+    settingsCache.Flush();
     return S_OK;
   });
 }
@@ -92,6 +92,7 @@ void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const
   ReportTask task;
   task.channel = reportChannel;
   task.settingsFileNameProvider = providers.settingsFileNameProvider;
+  task.settings = &settingsCache;
   task.paramCallbackOwner = paramCallbackOwner;
   task.customParams = customParams;
   task.paramCallbacks = paramCallbacks;

@@ -18,6 +18,7 @@
 #include "core/pump_watch.h"
 #include "core/thread_pool.h"
 #include "host/report_evt_sink.h"
+#include "host/settings_cache.h"
 #include "tallyhawk/tallyhawk.h"
 #include "tracking/app_lifecycle.h"
 #include "tracking/event_poster.h"
@@ -30,8 +31,11 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   static constexpr uint32_t kSettingsFlushPeriodMs = 600000;
 
   // Builds the reporter on the calling thread, which then owns its timers.
-  // Throws when a part cannot be made; nothing is left running then.
-  CTallyhawk();
+  // `windows` is the report window manager it scans and registers windows
+  // with, `settings` the cache its events are numbered through and which it
+  // flushes; both outlive the reporter and every task it posts. Throws when
+  // a part cannot be made; nothing is left running then.
+  CTallyhawk(IReportWindowMgr& windows, CSettingsCache& settings);
   CTallyhawk(const CTallyhawk&) = delete;
   CTallyhawk& operator=(const CTallyhawk&) = delete;
   ~CTallyhawk();
@@ -85,6 +89,9 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) override;
 
   UINT_PTR settingsFlushTimerIdForTesting() const { return settingsFlushTimerId; }
+  // The worker pool, for a host that replays a recorded session and holds
+  // its dispatch (the simulator), and for tests.
+  ThreadPool& workerPool() { return pool; }
 
   // True on the thread that built the reporter: the host's UI thread, the
   // only one allowed into the operations that touch tracking state.
@@ -111,6 +118,7 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   IReportChannel* reportChannel = nullptr;
   IHostInfo* paramCallbackOwner = nullptr;
   IUnknown* reservedHostObject = nullptr;
+  CSettingsCache& settingsCache;
   HostProviders providers;
   Helpers::Timer timers;
   ThreadPool pool;

@@ -9,7 +9,6 @@
 
 #include "platform/clock.h"
 #include "platform/text.h"
-#include "tallyhawk/tallyhawk.h"
 #include "tracking/element_snapshot.h"
 #include "tracking/event_codes.h"
 
@@ -29,8 +28,10 @@ class ScopedFlag {
 
 }  // namespace
 
-PageTracker::PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle)
-    : poster_(poster), timer_(timer), appLifecycle_(appLifecycle), exposures_(poster) {}
+PageTracker::PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle,
+                         IReportWindowMgr& windows)
+    : poster_(poster), timer_(timer), appLifecycle_(appLifecycle), windows_(windows),
+      exposures_(poster) {}
 
 // Page exits, page entries, exposure starts, exposure ends, each in
 // ascending identity. The new scan is built into the storage of the scan
@@ -41,7 +42,7 @@ void PageTracker::Rescan() {
   const ScopedFlag scanning(scanning_);
   VisibleScan& last = scans_[current_];
   VisibleScan& next = scans_[1 - current_];
-  VisibleTreeHelper::Scan(Ko_GetReportWindowMgr(), last, next, scratch_);
+  VisibleTreeHelper::Scan(&windows_, last, next, scratch_);
   DiffVisibleSets(last.set, next.set, diff_);
   ReportPageOuts(diff_.pagesGone);
   ReportPageIns(diff_.pagesNew);

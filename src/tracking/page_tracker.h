@@ -16,6 +16,7 @@
 #include "compose/element_info.h"
 #include "compose/packed_pairs.h"
 #include "tallyhawk/host.h"
+#include "tallyhawk/report_window_mgr.h"
 #include "tracking/app_lifecycle.h"
 #include "tracking/event_poster.h"
 #include "tracking/exposure.h"
@@ -47,7 +48,10 @@ class RescanTimer {
 
 class PageTracker {
  public:
-  PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle);
+  // `windows` is the report window manager whose windows are scanned and
+  // which host events register and remove; it outlives the tracker.
+  PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle,
+              IReportWindowMgr& windows);
 
   // The ten kinds of host framework event; kinds 1 and 2 go to the app
   // lifecycle. Returns 0.
@@ -103,6 +107,7 @@ class PageTracker {
   EventPoster& poster_;
   RescanTimer& timer_;
   AppLifecycle& appLifecycle_;
+  IReportWindowMgr& windows_;
   ExposureReporter exposures_;
   ContextRecords records_;
   // Moves on whenever one of the five posted records may have changed, so

@@ -5,7 +5,6 @@
 #include <atomic>
 
 #include "platform/clock.h"
-#include "tallyhawk/tallyhawk.h"
 #include "tracking/element_snapshot.h"
 #include "tracking/page_tracker.h"
 #include "tracking/page_tracker_testing.h"
@@ -78,13 +77,12 @@ void PageTracker::OnElementChanged(IUnknown* object) {
 // every later tree build at its index and hide the windows after it.
 void PageTracker::OnWindowRegistered(IUnknown* object) {
   const HostElementRef element = QueryHostElement(object);
-  IReportWindowMgr* manager = Ko_GetReportWindowMgr();
-  if (element.get() && manager) manager->AddWindow(element.get());
+  if (element.get()) windows_.AddWindow(element.get());
 }
 
 void PageTracker::OnWindowClosed(IUnknown* object) {
   const HostElementRef element = QueryHostElement(object);
-  if (IReportWindowMgr* manager = Ko_GetReportWindowMgr()) manager->RemoveWindow(element.get());
+  windows_.RemoveWindow(element.get());
   ArmRescanTimer();
 }
 

@@ -58,7 +58,7 @@ class SequenceParamsTest : public ::testing::Test {
   Numbered Compose(const std::optional<std::u16string>& name, IStringProvider* provider) {
     EventComposer composer;
     composer.settingsFileNameProvider = provider;
-    composer.AddSequenceParams(name);
+    composer.AddSequenceParams(CSettingsCache::GetInstance(), name);
     EXPECT_EQ(composer.eventName, name);
     EXPECT_EQ(composer.eventParams.size(), 2u);
     return {composer.eventParams["zr_seqid"], composer.eventParams["zr_seqtime"]};

@@ -1,5 +1,6 @@
 // The worker task: launch pauses on virtual time, composition from the
 // task's own copies only, and delivery of what it composed.
+#include "host/settings_cache.h"
 #include "core/report_task.h"
 
 #include <gmock/gmock.h>
@@ -71,6 +72,7 @@ class ReportTaskTest : public ::testing::Test {
     auto task = std::make_unique<ReportTask>();
     task->channel = channel;
     task->settingsFileNameProvider = &settingsName_;
+    task->settings = &CSettingsCache::GetInstance();
     task->eventName = name;
     task->delayed = IsLaunchEvent(name);
     if (task->delayed) task->delayMs = NextLaunchDelayMs();

@@ -34,7 +34,7 @@ class ReporterTest : public ::testing::Test {
   ReporterTest() {
     platform::SetClock(&clock_);
     ResetProcessStateForTesting();
-    reporter_ = std::make_unique<CTallyhawk>();
+    reporter_ = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance());
     reporter_->SetReportChannel(&channel_);
   }
 

@@ -132,7 +132,7 @@ class TrackerTest : public ::testing::Test {
   ManualRescanTimer timer;
   HostProviders providers;
   AppLifecycle lifecycle{poster, providers, [this] { tracker.ArmRescanTimer(); }};
-  PageTracker tracker{poster, timer, lifecycle};
+  PageTracker tracker{poster, timer, lifecycle, *Ko_GetReportWindowMgr()};
   RegisteredWindows windows;
 };
 
