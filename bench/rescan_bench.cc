@@ -50,8 +50,9 @@ struct Tracker {
   CountingPoster poster;
   IdleTimer timer;
   HostProviders providers;
-  AppLifecycle lifecycle{poster, providers, [] {}};
-  PageTracker tracker{poster, timer, lifecycle, *Ko_GetReportWindowMgr()};
+  tracking::ProcessState process;
+  AppLifecycle lifecycle{poster, providers, process, [] {}};
+  PageTracker tracker{poster, timer, lifecycle, *Ko_GetReportWindowMgr(), process};
 };
 
 // The window registered for the length of one benchmark run.

@@ -19,10 +19,11 @@
 
 #include "bench_data.h"
 #include "core/tallyhawk.h"
-#include "env/settings_path_testing.h"
+#include "tracking/process_state.h"
+#include "env/process_state_testing.h"
 #include "host/fake_iterable.h"
 #include "host/fake_providers.h"
-#include "host/settings_cache_testing.h"
+#include "host/host_state_testing.h"
 #include "platform/posix/atomic_file.h"
 #include "platform/posix/document_cache.h"
 #include "walking_channel.h"
@@ -40,9 +41,10 @@ class SettingsHost {
     char pattern[] = "/tmp/tallyhawk-bench-XXXXXX";
     folder_ = mkdtemp(pattern) ? pattern : "/tmp";
     setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-    ResetSettingsPathsForTesting();
-    ResetSettingsCacheForTesting();
-    reporter_ = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance());
+    env::ResetEnvStateForTesting();
+    ResetHostStateForTesting();
+    reporter_ = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance(),
+                                             tracking::Process());
     reporter_->SetReportChannel(&channel_);
     reporter_->SetSettingsFileNameProvider(&provider_);
   }
@@ -50,8 +52,8 @@ class SettingsHost {
   ~SettingsHost() {
     reporter_->WaitForDelivery(kDrainLimitMs);
     reporter_->SetSettingsFileNameProvider(nullptr);
-    ResetSettingsPathsForTesting();
-    ResetSettingsCacheForTesting();
+    env::ResetEnvStateForTesting();
+    ResetHostStateForTesting();
     for (BSTR name : names_) SysFreeString(name);
     std::filesystem::remove_all(folder_);
   }
@@ -127,7 +129,7 @@ void OverAnEarlierFile(benchmark::State& state, bool forget, Round round) {
   const std::string text = host.Text();
   for (auto _ : state) {
     state.PauseTiming();
-    if (forget) ResetSettingsCacheForTesting();
+    if (forget) ResetHostStateForTesting();
     RewriteAsEarlierProcess(host, text);
     state.ResumeTiming();
     round(host, sections);

@@ -11,13 +11,14 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 
-CTallyhawk::CTallyhawk(IReportWindowMgr& windows, CSettingsCache& settings)
+CTallyhawk::CTallyhawk(IReportWindowMgr& windows, CSettingsCache& settings,
+                       tracking::ProcessState& trackingState)
     : reportEvtSink(CJWZRReportEvtPtr<CTallyhawk>::Create(this)),
       settingsCache(settings),
       customParams(std::make_shared<const CustomParams>()),
       paramCallbacks(std::make_shared<const ParamCallbacks>()),
-      appLifecycle(*this, providers, [this] { tracker.ArmRescanTimer(); }),
-      tracker(*this, *this, appLifecycle, windows) {
+      appLifecycle(*this, providers, trackingState, [this] { tracker.ArmRescanTimer(); }),
+      tracker(*this, *this, appLifecycle, windows, trackingState) {
   reportEvtSink.Bind(&CTallyhawk::OnHostEvent);
   if (settingsFlushTimerId == 0) settingsFlushTimerId = ArmTimer(kSettingsFlushPeriodMs);
 }

@@ -33,9 +33,10 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   // Builds the reporter on the calling thread, which then owns its timers.
   // `windows` is the report window manager it scans and registers windows
   // with, `settings` the cache its events are numbered through and which it
-  // flushes; both outlive the reporter and every task it posts. Throws when
-  // a part cannot be made; nothing is left running then.
-  CTallyhawk(IReportWindowMgr& windows, CSettingsCache& settings);
+  // flushes; both outlive the reporter and every task it posts. `trackingState`
+  // holds the tracking values kept once per process. Throws when a part
+  // cannot be made; nothing is left running then.
+  CTallyhawk(IReportWindowMgr& windows, CSettingsCache& settings, tracking::ProcessState& trackingState);
   CTallyhawk(const CTallyhawk&) = delete;
   CTallyhawk& operator=(const CTallyhawk&) = delete;
   ~CTallyhawk();

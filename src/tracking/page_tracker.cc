@@ -29,9 +29,9 @@ class ScopedFlag {
 }  // namespace
 
 PageTracker::PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle,
-                         IReportWindowMgr& windows)
+                         IReportWindowMgr& windows, tracking::ProcessState& process)
     : poster_(poster), timer_(timer), appLifecycle_(appLifecycle), windows_(windows),
-      exposures_(poster) {}
+      process_(process), exposures_(poster) {}
 
 // Page exits, page entries, exposure starts, exposure ends, each in
 // ascending identity. The new scan is built into the storage of the scan

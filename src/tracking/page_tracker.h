@@ -21,6 +21,7 @@
 #include "tracking/event_poster.h"
 #include "tracking/exposure.h"
 #include "tracking/page_lookup.h"
+#include "tracking/process_state.h"
 #include "tracking/scan_scratch.h"
 #include "tracking/visible_tree.h"
 
@@ -49,9 +50,10 @@ class RescanTimer {
 class PageTracker {
  public:
   // `windows` is the report window manager whose windows are scanned and
-  // which host events register and remove; it outlives the tracker.
+  // which host events register and remove; `process` holds the values kept
+  // once per process. Both outlive the tracker.
   PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle,
-              IReportWindowMgr& windows);
+              IReportWindowMgr& windows, tracking::ProcessState& process);
 
   // The ten kinds of host framework event; kinds 1 and 2 go to the app
   // lifecycle. Returns 0.
@@ -108,6 +110,7 @@ class PageTracker {
   RescanTimer& timer_;
   AppLifecycle& appLifecycle_;
   IReportWindowMgr& windows_;
+  tracking::ProcessState& process_;
   ExposureReporter exposures_;
   ContextRecords records_;
   // Moves on whenever one of the five posted records may have changed, so

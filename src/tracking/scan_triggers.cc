@@ -2,25 +2,11 @@
 // or, for kind 10 after a quiet period, scan at once; the timer's expiry
 // runs the scan and ends the timer. Also where windows are registered and
 // removed. UI thread only.
-#include <atomic>
-
 #include "platform/clock.h"
 #include "tracking/element_snapshot.h"
 #include "tracking/page_tracker.h"
-#include "tracking/page_tracker_testing.h"
 
 namespace {
-
-// The process's page tracking values: one per loaded module, shared by
-// every reporter. Atomic only so that a stray second thread is no race.
-struct ProcessState {
-  std::atomic<uint32_t> lastKind10Tick{0};  // tick count of the previous kind 10 event
-};
-
-ProcessState& State() {
-  static ProcessState state;
-  return state;
-}
 
 enum HostEventKind : LONG {
   kWindowShown = 1,
@@ -34,12 +20,6 @@ enum HostEventKind : LONG {
 };
 
 }  // namespace
-
-namespace page_tracker {
-
-void ResetProcessStateForTesting() { State().lastKind10Tick = 0; }
-
-}  // namespace page_tracker
 
 HRESULT PageTracker::OnHostEvent(LONG kind, IUnknown* object) {
   switch (kind) {
@@ -90,6 +70,6 @@ void PageTracker::OnWindowClosed(IUnknown* object) {
 // from inside the scan counts as following this one.
 void PageTracker::OnQuietPeriodEvent() {
   const uint32_t now = platform::GetClock().TickCount();
-  const uint32_t previous = State().lastKind10Tick.exchange(now);
+  const uint32_t previous = process_.lastKind10Tick.exchange(now);
   if (static_cast<uint32_t>(now - previous) > quietIntervalMs_) Rescan();
 }

@@ -11,9 +11,9 @@
 
 #include "compose/event_composer.h"
 #include "env/settings_path.h"
-#include "env/settings_path_testing.h"
+#include "env/process_state_testing.h"
 #include "host/settings_cache.h"
-#include "host/settings_cache_testing.h"
+#include "host/host_state_testing.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
 
@@ -43,13 +43,13 @@ class SequenceParamsTest : public ::testing::Test {
     dir = pattern;
     ASSERT_EQ(setenv("XDG_CONFIG_HOME", pattern.c_str(), 1), 0);
     platform::SetClock(&clock);
-    ResetSettingsPathsForTesting();
-    ResetSettingsCacheForTesting();
+    env::ResetEnvStateForTesting();
+    ResetHostStateForTesting();
     file = dir / "Corvena" / "ZrConfig" / "cfg.ini";
   }
   void TearDown() override {
-    ResetSettingsCacheForTesting();
-    ResetSettingsPathsForTesting();
+    ResetHostStateForTesting();
+    env::ResetEnvStateForTesting();
     platform::SetClock(nullptr);
     unsetenv("XDG_CONFIG_HOME");
     fs::remove_all(dir);
@@ -179,8 +179,8 @@ TEST_F(SequenceParamsTest, NumberingContinuesFromTheFlushedFile) {
   const Numbered second = Compose(u"zr_pgin", &provider);
   CSettingsCache::GetInstance().Flush();
   Seq(u"zr_pgin");  // after the last flush: lost with the process
-  ResetSettingsCacheForTesting();
-  ResetSettingsPathsForTesting();
+  ResetHostStateForTesting();
+  env::ResetEnvStateForTesting();
   clock.Advance(60000);
   const Numbered next = Compose(u"zr_pgin", &provider);
   EXPECT_EQ(next.seqid, "3");

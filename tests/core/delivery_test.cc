@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "core/delivery_testing.h"
+#include "core/pipeline_state_testing.h"
 #include "core/pipeline_fakes.h"
-#include "env/settings_path_testing.h"
+#include "env/process_state_testing.h"
 #include "platform/inspection_listener.h"
 
 namespace {
@@ -27,8 +27,8 @@ using namespace pipeline_testing;
 class DeliveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetInspectionSwitchForTesting();
-    ResetSettingsPathsForTesting();
+    ResetPipelineStateForTesting();
+    env::ResetEnvStateForTesting();
     configDir_ = MakeTempDir();
     previousConfig_ = Getenv("XDG_CONFIG_HOME");
     setenv("XDG_CONFIG_HOME", configDir_.c_str(), 1);
@@ -39,8 +39,8 @@ class DeliveryTest : public ::testing::Test {
     platform::SetInspectionTransport(nullptr);
     platform::SetProfile(nullptr);
     Restore("XDG_CONFIG_HOME", previousConfig_);
-    ResetInspectionSwitchForTesting();
-    ResetSettingsPathsForTesting();
+    ResetPipelineStateForTesting();
+    env::ResetEnvStateForTesting();
     std::filesystem::remove_all(configDir_);
   }
 

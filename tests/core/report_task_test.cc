@@ -14,13 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "core/delivery_testing.h"
+#include "core/pipeline_state_testing.h"
 #include "core/launch_events.h"
-#include "core/launch_events_testing.h"
 #include "core/pipeline_fakes.h"
 #include "core/thread_pool.h"
-#include "env/settings_path_testing.h"
-#include "env/system_info_testing.h"
+#include "env/process_state_testing.h"
 #include "platform/testing/fake_system_info.h"
 #include "platform/testing/virtual_clock.h"
 
@@ -35,10 +33,8 @@ using namespace pipeline_testing;
 class ReportTaskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLaunchEventsForTesting();
-    ResetInspectionSwitchForTesting();
-    ResetSettingsPathsForTesting();
-    env::ResetSystemInfoStateForTesting();
+    ResetPipelineStateForTesting();
+    env::ResetEnvStateForTesting();
     char pattern[] = "/tmp/thrXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     configDir_ = pattern;
@@ -59,10 +55,8 @@ class ReportTaskTest : public ::testing::Test {
     } else {
       unsetenv("XDG_CONFIG_HOME");
     }
-    ResetLaunchEventsForTesting();
-    ResetInspectionSwitchForTesting();
-    ResetSettingsPathsForTesting();
-    env::ResetSystemInfoStateForTesting();
+    ResetPipelineStateForTesting();
+    env::ResetEnvStateForTesting();
     std::filesystem::remove_all(configDir_);
   }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/tallyhawk.h"
+#include "tracking/process_state.h"
 #include "host/fake_iterable.h"
 #include "host/recording_channel.h"
 #include "platform/testing/virtual_clock.h"
@@ -34,7 +35,8 @@ class ReporterTest : public ::testing::Test {
   ReporterTest() {
     platform::SetClock(&clock_);
     ResetProcessStateForTesting();
-    reporter_ = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance());
+    reporter_ = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance(),
+                                             tracking::Process());
     reporter_->SetReportChannel(&channel_);
   }
 

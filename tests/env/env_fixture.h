@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "env/system_info_testing.h"
+#include "env/process_state_testing.h"
 #include "platform/files.h"
 #include "platform/testing/fake_system_info.h"
 
@@ -36,12 +36,12 @@ class OpenableFiles : public platform::Files {
 class EnvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env::ResetSystemInfoStateForTesting();
+    env::ResetEnvStateForTesting();
     platform::SetSystemInfo(&info);
     platform::SetFiles(&files);
   }
   void TearDown() override {
-    env::ResetSystemInfoStateForTesting();
+    env::ResetEnvStateForTesting();
     platform::SetSystemInfo(nullptr);
     platform::SetFiles(nullptr);
   }

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "env/settings_path_testing.h"
+#include "env/process_state_testing.h"
 #include "platform/bstr.h"
 #include "platform/testing/fake_files.h"
 #include "platform/testing/temp_dir.h"
@@ -37,12 +37,12 @@ class NameProvider : public IStringProvider {
 class SettingsPathTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetSettingsPathsForTesting();
+    env::ResetEnvStateForTesting();
     platform::SetFiles(&files_);
   }
   void TearDown() override {
     platform::SetFiles(nullptr);
-    ResetSettingsPathsForTesting();
+    env::ResetEnvStateForTesting();
   }
 
   platform::FakeFiles files_;
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathUtilitiesTest,
 
 // The real file system under a private XDG_CONFIG_HOME.
 TEST(SettingsPathOnDisk, FoldersComeIntoBeingOnDisk) {
-  ResetSettingsPathsForTesting();
+  env::ResetEnvStateForTesting();
   platform::TempDir dir;
   platform::ScopedEnv xdg("XDG_CONFIG_HOME", dir.Join("xdg"));
   NameProvider provider(u"cfg");
@@ -191,7 +191,7 @@ TEST(SettingsPathOnDisk, FoldersComeIntoBeingOnDisk) {
   ASSERT_EQ(stat(dir.Join("xdg/Corvena/ZrConfig").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  ResetSettingsPathsForTesting();
+  env::ResetEnvStateForTesting();
 }
 
 }  // namespace

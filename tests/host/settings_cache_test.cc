@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/settings_cache_testing.h"
+#include "host/host_state_testing.h"
 #include "platform/debug_log.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -71,12 +71,12 @@ class SettingsCacheTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     file = Path("cfg.ini");
-    ResetSettingsCacheForTesting();
+    ResetHostStateForTesting();
     platform::SetProfile(&recorder);
   }
   void TearDown() override {
     platform::SetProfile(nullptr);
-    ResetSettingsCacheForTesting();
+    ResetHostStateForTesting();
     fs::remove_all(dir);
   }
 
@@ -252,7 +252,7 @@ TEST_F(SettingsCacheTest, CorruptFileReadsWhatItCanAndIsRepairedByTheFlush) {
   cache.SetValue(file, u"zr_pgin", u"count", u"42");
   cache.SetValue(file, u"seq_time", u"timestamp", u"1767225600000");
   cache.Flush();
-  ResetSettingsCacheForTesting();
+  ResetHostStateForTesting();
   EXPECT_EQ(cache.GetInt(file, u"zr_pgin", u"count"), 42);
   EXPECT_EQ(cache.GetInt(file, u"zr_clck", u"count"), 0);
   EXPECT_EQ(cache.GetString(file, u"seq_time", u"timestamp", u""), u"1767225600000");
@@ -286,7 +286,7 @@ TEST_F(SettingsCacheTest, CountingWhileAnotherThreadFlushesLosesNothing) {
 TEST_F(SettingsCacheTest, LoneSurrogateNameContinuesAcrossProcesses) {
   const std::u16string name = u"evt\xD800";
   for (int process = 1; process <= 3; ++process) {
-    ResetSettingsCacheForTesting();
+    ResetHostStateForTesting();
     const int32_t count = cache.GetInt(file, name, u"count");
     EXPECT_EQ(count, process - 1);
     cache.SetValue(file, name, u"count", platform::Utf8ToUtf16(std::to_string(count + 1)));

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/fake_element.h"
-#include "env/settings_path_testing.h"
+#include "env/process_state_testing.h"
 #include "host/fake_providers.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -23,7 +23,7 @@
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
 #include "tracking/app_lifecycle.h"
-#include "tracking/app_lifecycle_testing.h"
+#include "tracking/process_state.h"
 
 namespace app_lifecycle_test {
 
@@ -108,8 +108,7 @@ class RecordingPoster : public EventPoster {
 class AppLifecycleTest : public ::testing::Test {
  protected:
   AppLifecycleTest() {
-    app_lifecycle::ResetProcessStateForTesting();
-    ResetSettingsPathsForTesting();
+    env::ResetEnvStateForTesting();
     platform::SetClock(&clock_);
     platform::SetFiles(&files_);
     platform::SetProfile(&profile_);
@@ -121,8 +120,7 @@ class AppLifecycleTest : public ::testing::Test {
     platform::SetProfile(nullptr);
     platform::SetFiles(nullptr);
     platform::SetClock(nullptr);
-    ResetSettingsPathsForTesting();
-    app_lifecycle::ResetProcessStateForTesting();
+    env::ResetEnvStateForTesting();
   }
 
   void Show(const std::string& name) { lifecycle_.OnWindowShown(Window(name)); }
@@ -147,7 +145,8 @@ class AppLifecycleTest : public ::testing::Test {
   HostProviders providers_;
   RecordingPoster poster_;
   int rescans_ = 0;
-  AppLifecycle lifecycle_{poster_, providers_, [this] { ++rescans_; }};
+  tracking::ProcessState process_;  // a freshly loaded module's
+  AppLifecycle lifecycle_{poster_, providers_, process_, [this] { ++rescans_; }};
 
  private:
   // One window object per name; a name shown and hidden is the same window.

@@ -18,7 +18,7 @@
 #include "tracking/event_poster.h"
 #include "tracking/host_providers.h"
 #include "tracking/page_tracker.h"
-#include "tracking/page_tracker_testing.h"
+#include "tracking/process_state.h"
 
 namespace trackingtest {
 
@@ -116,7 +116,6 @@ class TrackerTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(NoWindowRegistered());
     platform::SetClock(&clock);
-    page_tracker::ResetProcessStateForTesting();
   }
   void TearDown() override { platform::SetClock(nullptr); }
 
@@ -131,8 +130,9 @@ class TrackerTest : public ::testing::Test {
   RecordingPoster poster;
   ManualRescanTimer timer;
   HostProviders providers;
-  AppLifecycle lifecycle{poster, providers, [this] { tracker.ArmRescanTimer(); }};
-  PageTracker tracker{poster, timer, lifecycle, *Ko_GetReportWindowMgr()};
+  tracking::ProcessState process;  // a freshly loaded module's
+  AppLifecycle lifecycle{poster, providers, process, [this] { tracker.ArmRescanTimer(); }};
+  PageTracker tracker{poster, timer, lifecycle, *Ko_GetReportWindowMgr(), process};
   RegisteredWindows windows;
 };
 
