@@ -31,7 +31,8 @@ constexpr std::array<std::u16string_view, 6> kStandardSections = {
 // The number that follows the section's stored count, restarting the
 // standard counters past the limit. A negative or overlarge count compares
 // as unsigned, so it restarts too.
-uint32_t NextNumber(CSettingsCache& cache, const std::u16string& file, const std::u16string& section) {
+uint32_t NextNumber(CSettingsCache& cache, const std::u16string& file,
+                    const std::u16string& section) {
   const int32_t stored = cache.GetInt(file, section, kCountKey);
   const uint32_t next = static_cast<uint32_t>(stored) + 1u;
   if (next <= kMaxSequenceNumber) return next;

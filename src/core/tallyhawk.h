@@ -36,7 +36,8 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   // flushes; both outlive the reporter and every task it posts. `trackingState`
   // holds the tracking values kept once per process. Throws when a part
   // cannot be made; nothing is left running then.
-  CTallyhawk(IReportWindowMgr& windows, CSettingsCache& settings, tracking::ProcessState& trackingState);
+  CTallyhawk(IReportWindowMgr& windows, CSettingsCache& settings,
+             tracking::ProcessState& trackingState);
   CTallyhawk(const CTallyhawk&) = delete;
   CTallyhawk& operator=(const CTallyhawk&) = delete;
   ~CTallyhawk();

@@ -74,7 +74,8 @@ struct AppLifecycle::Impl {
   bool IntervalElapsed(const std::map<std::u16string, int64_t>& times, const std::u16string& name) {
     const auto found = times.find(name);
     const int64_t stored = found == times.end() ? 0 : found->second;
-    const int32_t minutes = app_lifecycle::VisitIntervalMinutes(process, providers.settingsFileNameProvider);
+    const int32_t minutes =
+        app_lifecycle::VisitIntervalMinutes(process, providers.settingsFileNameProvider);
     return app_lifecycle::IsIntervalElapsed(Now(), stored, minutes);
   }
 

@@ -8,7 +8,6 @@
 
 #include "core/reporter_fixture.h"
 #include "host/fake_element.h"
-#include "tracking/process_state.h"
 
 namespace {
 
@@ -24,8 +23,7 @@ class ProcessResetTest : public ReporterTest {
     reporter_.reset();
     channel_.TakeNew();
     ResetProcessStateForTesting();
-    reporter_ = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance(),
-                                             tracking::Process());
+    reporter_ = MakeProcessReporter();
     reporter_->SetReportChannel(&channel_);
   }
 

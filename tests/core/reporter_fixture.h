@@ -30,13 +30,19 @@ class TestBstr {
   BSTR value_;
 };
 
+// A reporter on the process's window manager, settings cache and tracking
+// values, as the entry point makes one.
+inline std::unique_ptr<CTallyhawk> MakeProcessReporter() {
+  return std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance(),
+                                      tracking::Process());
+}
+
 class ReporterTest : public ::testing::Test {
  protected:
   ReporterTest() {
     platform::SetClock(&clock_);
     ResetProcessStateForTesting();
-    reporter_ = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance(),
-                                             tracking::Process());
+    reporter_ = MakeProcessReporter();
     reporter_->SetReportChannel(&channel_);
   }
 
