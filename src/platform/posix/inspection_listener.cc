@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "platform/posix/inspection_socket.h"
 #include "tallyhawk/inspection.h"
@@ -42,14 +43,30 @@ InspectionListener::OpenResult ClearStale(const sockaddr_un& address) {
 
 }  // namespace
 
+// The socket, its file's identity (so Close removes only our own file) and
+// the self-pipe that Interrupt writes to.
+struct InspectionListener::State {
+  int fd = -1;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  std::string location;
+  unsigned long device = 0;
+  unsigned long inode = 0;
+};
+
+InspectionListener::InspectionListener() : state_(std::make_unique<State>()) {}
+
 InspectionListener::~InspectionListener() { Close(); }
+
+const std::string& InspectionListener::Location() const { return state_->location; }
 
 InspectionListener::OpenResult InspectionListener::Open(std::u16string_view windowClass,
                                                         std::u16string_view windowTitle) {
+  State& state = *state_;
   Close();
   const auto address = posix::InspectionSocketAddress(windowClass, windowTitle, true);
   if (!address) return OpenResult::kNoPlace;
-  location_ = address->sun_path;
+  state.location = address->sun_path;
   const OpenResult cleared = ClearStale(*address);
   if (cleared != OpenResult::kListening) return cleared;
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -66,32 +83,33 @@ InspectionListener::OpenResult InspectionListener::Open(std::u16string_view wind
     unlink(address->sun_path);
     return OpenResult::kFailed;
   }
-  fd_ = fd;
-  wakeRead_ = pipeFds[0];
-  wakeWrite_ = pipeFds[1];
-  device_ = info.st_dev;
-  inode_ = info.st_ino;
+  state.fd = fd;
+  state.wakeRead = pipeFds[0];
+  state.wakeWrite = pipeFds[1];
+  state.device = info.st_dev;
+  state.inode = info.st_ino;
   return OpenResult::kListening;
 }
 
 bool InspectionListener::Receive(std::string* text) {
-  if (fd_ < 0) return false;
+  State& state = *state_;
+  if (state.fd < 0) return false;
   std::string datagram;
   for (;;) {
-    pollfd waits[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    pollfd waits[2] = {{state.fd, POLLIN, 0}, {state.wakeRead, POLLIN, 0}};
     if (poll(waits, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (waits[1].revents != 0) return false;
     if ((waits[0].revents & POLLIN) == 0) return false;
-    const ssize_t size = recv(fd_, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+    const ssize_t size = recv(state.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
     if (size < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return false;
     }
     datagram.resize(static_cast<size_t>(size));
-    const ssize_t got = recv(fd_, datagram.data(), datagram.size(), 0);
+    const ssize_t got = recv(state.fd, datagram.data(), datagram.size(), 0);
     if (got < 0) continue;
     datagram.resize(static_cast<size_t>(got));
     if (tallyhawk::inspection::UnframeMessage(datagram, text)) return true;
@@ -99,20 +117,22 @@ bool InspectionListener::Receive(std::string* text) {
 }
 
 void InspectionListener::Interrupt() {
-  if (wakeWrite_ < 0) return;
+  const int wake = state_->wakeWrite;
+  if (wake < 0) return;
   const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = write(wakeWrite_, &byte, 1);
+  [[maybe_unused]] const ssize_t ignored = write(wake, &byte, 1);
 }
 
 void InspectionListener::Close() {
-  if (fd_ < 0) return;
+  State& state = *state_;
+  if (state.fd < 0) return;
   struct stat info {};
-  if (lstat(location_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
-    unlink(location_.c_str());
-  close(fd_);
-  close(wakeRead_);
-  close(wakeWrite_);
-  fd_ = wakeRead_ = wakeWrite_ = -1;
+  if (lstat(state.location.c_str(), &info) == 0 && info.st_dev == state.device && info.st_ino == state.inode)
+    unlink(state.location.c_str());
+  close(state.fd);
+  close(state.wakeRead);
+  close(state.wakeWrite);
+  state.fd = state.wakeRead = state.wakeWrite = -1;
 }
 
 }  // namespace platform

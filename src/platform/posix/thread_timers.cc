@@ -7,9 +7,10 @@
 #include <new>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/posix/pollable_timers.h"
 #include "platform/posix/timer_fd.h"
-#include "platform/thread_timers.h"
 
 namespace platform {
 namespace {
@@ -102,7 +103,7 @@ TimerQueue& ThisThreadQueue() {
   return queue;
 }
 
-class PosixThreadTimers : public ThreadTimers {
+class PosixThreadTimers : public posix::PollableThreadTimers {
  public:
   uintptr_t Set(uint32_t periodMs, TimerProc proc, void* context) override {
     try {
@@ -117,11 +118,18 @@ class PosixThreadTimers : public ThreadTimers {
   int32_t NextDelayMs() override { return ThisThreadQueue().NextDelayMs(); }
 };
 
-}  // namespace
-
-ThreadTimers& SystemThreadTimers() {
+PosixThreadTimers& PosixTimers() {
   static PosixThreadTimers timers;
   return timers;
+}
+
+}  // namespace
+
+ThreadTimers& SystemThreadTimers() { return PosixTimers(); }
+
+int posix::ThreadTimersPollFd() {
+  auto* installed = dynamic_cast<posix::PollableThreadTimers*>(&GetThreadTimers());
+  return (installed ? *installed : PosixTimers()).PollFd();
 }
 
 }  // namespace platform
