@@ -177,6 +177,15 @@ fs::path WriteLongScenario(const fs::path& dir) {
 
 bool IsEmptyFolder(const fs::path& dir) { return fs::is_directory(dir) && fs::is_empty(dir); }
 
+// Whether the simulator's own settings folder stands in `dir`. Other entries
+// do not count: a sanitizer runtime briefly keeps a file of its own there.
+bool HasSettingsFolder(const fs::path& dir) {
+  std::error_code failed;
+  for (const auto& entry : fs::directory_iterator(dir, failed))
+    if (entry.path().filename().string().starts_with("tallyhawk-sim-")) return true;
+  return false;
+}
+
 TEST_F(SimCliTest, ClosedPipeLeavesNoSettingsFolderBehind) {
   const fs::path tmp = dir_ / "tmp";
   fs::create_directories(tmp);
@@ -201,8 +210,8 @@ TEST_F(SimCliTest, StopSignalsLeaveNoSettingsFolderOrPictureBehind) {
     // Nobody reads its output, so the play soon blocks on a full pipe.
     // A loaded machine may start it slowly: wait on the real clock, generously.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (IsEmptyFolder(tmp) && std::chrono::steady_clock::now() < deadline) usleep(1000);
-    ASSERT_FALSE(IsEmptyFolder(tmp)) << "the settings folder never appeared";
+    while (!HasSettingsFolder(tmp) && std::chrono::steady_clock::now() < deadline) usleep(1000);
+    ASSERT_TRUE(HasSettingsFolder(tmp)) << "the settings folder never appeared";
     const ProcessResult run = sim.Stop(signal);
     EXPECT_EQ(run.signal, signal) << run.err;
     EXPECT_TRUE(IsEmptyFolder(tmp)) << signal;
