@@ -177,12 +177,13 @@ fs::path WriteLongScenario(const fs::path& dir) {
 
 bool IsEmptyFolder(const fs::path& dir) { return fs::is_directory(dir) && fs::is_empty(dir); }
 
-// Whether the simulator's own settings folder stands in `dir`. Other entries
-// do not count: a sanitizer runtime briefly keeps a file of its own there.
+// Whether the simulator's own settings folder is in `dir`. A sanitizer's
+// runtime may put files of its own there while the process starts, before
+// the simulator catches its stop signals.
 bool HasSettingsFolder(const fs::path& dir) {
   std::error_code failed;
   for (const auto& entry : fs::directory_iterator(dir, failed))
-    if (entry.path().filename().string().starts_with("tallyhawk-sim-")) return true;
+    if (entry.path().filename().string().rfind("tallyhawk-sim-", 0) == 0) return true;
   return false;
 }
 
