@@ -5,7 +5,6 @@
 // of a new process over an existing file. Each has a floor measured in the
 // same run.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,13 +18,14 @@
 
 #include "bench_data.h"
 #include "core/tallyhawk.h"
-#include "tracking/process_state.h"
 #include "env/process_state_testing.h"
-#include "host/fake_iterable.h"
-#include "host/fake_providers.h"
+#include "fakehost/fake_iterable.h"
+#include "fakehost/fake_providers.h"
 #include "host/host_state_testing.h"
 #include "platform/posix/atomic_file.h"
 #include "platform/posix/document_cache.h"
+#include "platform/testing/temp_dir.h"
+#include "tracking/process_state.h"
 #include "walking_channel.h"
 
 namespace {
@@ -38,9 +38,6 @@ class SettingsHost {
  public:
   SettingsHost() {
     bench::UseBenchPlatform();
-    char pattern[] = "/tmp/tallyhawk-bench-XXXXXX";
-    folder_ = mkdtemp(pattern) ? pattern : "/tmp";
-    setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     env::ResetEnvStateForTesting();
     ResetHostStateForTesting();
     reporter_ = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance(),
@@ -55,7 +52,6 @@ class SettingsHost {
     env::ResetEnvStateForTesting();
     ResetHostStateForTesting();
     for (BSTR name : names_) SysFreeString(name);
-    std::filesystem::remove_all(folder_);
   }
 
   // One element event of each of the first `count` names, delivered.
@@ -69,7 +65,7 @@ class SettingsHost {
     reporter_->WaitForDelivery(kDrainLimitMs);
   }
   void Flush() { reporter_->DetachHostFramework(nullptr); }
-  std::string File() const { return folder_ + "/Corvena/ZrConfig/bench_settings.ini"; }
+  std::string File() const { return folder_.Join("Corvena/ZrConfig/bench_settings.ini"); }
   std::string Text() const {
     std::ifstream in(File(), std::ios::binary);
     std::stringstream text;
@@ -78,7 +74,8 @@ class SettingsHost {
   }
 
  private:
-  std::string folder_;
+  const platform::TempDir folder_;
+  const platform::ScopedEnv configHome_{"XDG_CONFIG_HOME", folder_.Path()};
   bench::WalkingChannel channel_;
   fakehost::FakeStringProvider provider_{std::string("bench_settings")};
   std::unique_ptr<CTallyhawk> reporter_;

@@ -17,7 +17,7 @@
 #include "core/tallyhawk.h"
 #include "tracking/process_state.h"
 #include "fuzz_check.h"
-#include "host/recording_channel.h"
+#include "fakehost/recording_channel.h"
 #include "host/host_state_testing.h"
 #include "platform/testing/virtual_clock.h"
 #include "tallyhawk/com.h"

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "core/tallyhawk.h"
-#include "tracking/process_state.h"
-#include "host/fake_iterable.h"
-#include "host/recording_channel.h"
+#include "fakehost/fake_iterable.h"
+#include "fakehost/recording_channel.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "support/process_reset.h"
+#include "tracking/process_state.h"
 
 // One BSTR owned by the test.
 class TestBstr {
@@ -40,7 +41,6 @@ inline std::unique_ptr<CTallyhawk> MakeProcessReporter() {
 class ReporterTest : public ::testing::Test {
  protected:
   ReporterTest() {
-    platform::SetClock(&clock_);
     ResetProcessStateForTesting();
     reporter_ = MakeProcessReporter();
     reporter_->SetReportChannel(&channel_);
@@ -50,7 +50,6 @@ class ReporterTest : public ::testing::Test {
     reporter_->WaitForDelivery(60000);
     reporter_.reset();
     ResetProcessStateForTesting();
-    platform::SetClock(nullptr);
   }
 
   // Every event delivered since the last call, once the worker is idle.
@@ -74,6 +73,7 @@ class ReporterTest : public ::testing::Test {
   }
 
   platform::VirtualClock clock_;
+  platform::ScopedClock clockInstalled_{clock_};
   fakehost::RecordingChannel channel_;
   std::unique_ptr<CTallyhawk> reporter_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "tracking/process_state.h"
 #include "tracking/session_ids.h"
@@ -13,15 +14,13 @@ namespace {
 
 class SessionIdsTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::SetClock(&clock_); }
-  void TearDown() override { platform::SetClock(nullptr); }
-
   std::u16string NowText() {
     const std::string text = std::to_string(clock_.NowMs());
     return std::u16string(text.begin(), text.end());
   }
 
   platform::VirtualClock clock_;
+  platform::ScopedClock clockInstalled_{clock_};
   tracking::ProcessState process_;  // a freshly loaded module's
 };
 
