@@ -1,14 +1,178 @@
 // The key/value set of one event: UTF-8 keys in byte-wise order, unique,
-// and writing a present key replaces its value.
+// and writing a present key replaces its value. Stored flat: the pairs in
+// the order they were first written, and beside them the pairs' positions
+// in key order, so an insert moves a few small numbers, never strings.
+// Pairs past the live ones are spare storage for later writes.
 #ifndef TALLYHAWK_COMPOSE_PARAM_MAP_H
 #define TALLYHAWK_COMPOSE_PARAM_MAP_H
 
-#include <functional>
-#include <map>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-// std::string compares its bytes as unsigned char, which is the byte-wise
-// order the host sees; keys are also found by string_view, without a copy.
-using ParamMap = std::map<std::string, std::string, std::less<>>;
+class ParamMap {
+ public:
+  // std::string compares its bytes as unsigned char, which is the byte-wise
+  // order the host sees.
+  using value_type = std::pair<std::string, std::string>;
+  using size_type = size_t;
+
+  // Walks the pairs in key order.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ParamMap::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = const value_type&;
+
+    const_iterator() = default;
+    reference operator*() const { return pairs_[*at_]; }
+    pointer operator->() const { return &pairs_[*at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    friend class ParamMap;
+    const_iterator(const value_type* pairs, const uint32_t* at) : pairs_(pairs), at_(at) {}
+    const value_type* pairs_ = nullptr;
+    const uint32_t* at_ = nullptr;
+  };
+  using iterator = const_iterator;
+
+  ParamMap() = default;
+  // As inserting the pairs in order: the first of a repeated key counts.
+  ParamMap(std::initializer_list<value_type> pairs) {
+    for (const value_type& pair : pairs) emplace(pair.first, pair.second);
+  }
+  ParamMap(const ParamMap& other) { *this = other; }
+  ParamMap(ParamMap&& other) noexcept : pairs_(std::move(other.pairs_)), order_(std::move(other.order_)) {
+    other.order_.clear();
+  }
+  // Copies the pairs in key order, reusing this set's strings.
+  ParamMap& operator=(const ParamMap& other) {
+    if (this == &other) return *this;
+    const size_t count = other.size();
+    if (pairs_.size() < count) pairs_.resize(count);
+    for (size_t i = 0; i < count; ++i) pairs_[i] = other.pairs_[other.order_[i]];
+    order_.resize(count);
+    for (size_t i = 0; i < count; ++i) order_[i] = static_cast<uint32_t>(i);
+    return *this;
+  }
+  ParamMap& operator=(ParamMap&& other) noexcept {
+    pairs_ = std::move(other.pairs_);
+    order_ = std::move(other.order_);
+    other.order_.clear();
+    return *this;
+  }
+
+  const_iterator begin() const { return const_iterator(pairs_.data(), order_.data()); }
+  const_iterator end() const { return const_iterator(pairs_.data(), order_.data() + order_.size()); }
+  size_t size() const { return order_.size(); }
+  bool empty() const { return order_.empty(); }
+
+  const_iterator lower_bound(std::string_view key) const {
+    return const_iterator(pairs_.data(), order_.data() + Position(key));
+  }
+  const_iterator find(std::string_view key) const {
+    const size_t at = Position(key);
+    return at < order_.size() && pairs_[order_[at]].first == key
+               ? const_iterator(pairs_.data(), order_.data() + at)
+               : end();
+  }
+  bool contains(std::string_view key) const { return find(key) != end(); }
+  size_t count(std::string_view key) const { return contains(key) ? 1 : 0; }
+
+  // The value of `key`, inserted empty when absent.
+  std::string& operator[](std::string_view key) {
+    const size_t at = Position(key);
+    if (at < order_.size() && pairs_[order_[at]].first == key) return pairs_[order_[at]].second;
+    return InsertAt(at, key);
+  }
+  template <typename Value>
+  void insert_or_assign(std::string_view key, Value&& value) {
+    (*this)[key] = std::forward<Value>(value);
+  }
+  // Inserts when `key` is absent; a present key keeps its value.
+  std::pair<const_iterator, bool> emplace(std::string_view key, std::string_view value) {
+    const size_t at = Position(key);
+    const bool absent = at == order_.size() || pairs_[order_[at]].first != key;
+    if (absent) InsertAt(at, key).assign(value);
+    return {const_iterator(pairs_.data(), order_.data() + at), absent};
+  }
+
+  // Removes the pair at `position`; its strings stay as spare storage.
+  const_iterator erase(const_iterator position) {
+    const auto at = position.at_ - order_.data();
+    const uint32_t slot = order_[static_cast<size_t>(at)];
+    const auto last = static_cast<uint32_t>(order_.size() - 1);
+    order_.erase(order_.begin() + at);
+    // The live pairs stay the first size(): the last one takes the slot.
+    if (slot != last) {
+      std::swap(pairs_[slot], pairs_[last]);
+      *std::find(order_.begin(), order_.end(), last) = slot;
+    }
+    return const_iterator(pairs_.data(), order_.data() + at);
+  }
+
+  // Empties the set; its strings stay as spare storage.
+  void clear() { order_.clear(); }
+
+  // The whole storage, live pairs and spare, for reuse by another set;
+  // leaves this one empty.
+  std::vector<value_type> TakeStorage() {
+    order_.clear();
+    return std::exchange(pairs_, {});
+  }
+  // Takes `storage` as spare storage when this set has none; otherwise
+  // leaves it as it is.
+  void AdoptStorage(std::vector<value_type>&& storage) {
+    if (pairs_.empty()) pairs_ = std::move(storage);
+  }
+
+  friend bool operator==(const ParamMap& a, const ParamMap& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  // Where `key` is or would go among the keys in order; a key after the
+  // last is found without a search.
+  size_t Position(std::string_view key) const {
+    const size_t count = order_.size();
+    if (count == 0 || pairs_[order_[count - 1]].first < key) return count;
+    return static_cast<size_t>(
+        std::lower_bound(order_.begin(), order_.end(), key,
+                         [this](uint32_t at, std::string_view k) { return pairs_[at].first < k; }) -
+        order_.begin());
+  }
+  // A pair for `key` at `at` in key order with an empty value, from spare
+  // storage when there is some.
+  std::string& InsertAt(size_t at, std::string_view key) {
+    const size_t used = order_.size();
+    if (used == pairs_.size()) pairs_.emplace_back();
+    value_type& pair = pairs_[used];
+    pair.first.assign(key);
+    pair.second.clear();
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint32_t>(used));
+    return pair.second;
+  }
+
+  std::vector<value_type> pairs_;  // the first size() are live, in order of first write
+  std::vector<uint32_t> order_;    // positions in pairs_ of the live pairs, in key order
+};
 
 #endif
