@@ -1,14 +1,18 @@
 // The key/value set of one event: UTF-8 keys in byte-wise order, unique,
 // and writing a present key replaces its value. Stored flat: the pairs in
 // the order they were first written, and beside them the pairs' positions
-// in key order, so an insert moves a few small numbers, never strings.
+// in key order, each with its key's first eight bytes as a number, so an
+// insert moves a few small numbers, never strings, and a search compares
+// numbers until two keys share their first eight bytes.
 // Pairs past the live ones are spare storage for later writes.
 #ifndef TALLYHAWK_COMPOSE_PARAM_MAP_H
 #define TALLYHAWK_COMPOSE_PARAM_MAP_H
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -17,6 +21,14 @@
 #include <vector>
 
 class ParamMap {
+  // A live pair: its key's first eight bytes, big-endian and zero-filled
+  // (ordered as the keys are wherever they differ there), and its place in
+  // pairs_.
+  struct Entry {
+    uint64_t prefix;
+    uint32_t at;
+  };
+
  public:
   // std::string compares its bytes as unsigned char, which is the byte-wise
   // order the host sees.
@@ -33,8 +45,8 @@ class ParamMap {
     using reference = const value_type&;
 
     const_iterator() = default;
-    reference operator*() const { return pairs_[*at_]; }
-    pointer operator->() const { return &pairs_[*at_]; }
+    reference operator*() const { return pairs_[at_->at]; }
+    pointer operator->() const { return &pairs_[at_->at]; }
     const_iterator& operator++() {
       ++at_;
       return *this;
@@ -48,9 +60,9 @@ class ParamMap {
 
    private:
     friend class ParamMap;
-    const_iterator(const value_type* pairs, const uint32_t* at) : pairs_(pairs), at_(at) {}
+    const_iterator(const value_type* pairs, const Entry* at) : pairs_(pairs), at_(at) {}
     const value_type* pairs_ = nullptr;
-    const uint32_t* at_ = nullptr;
+    const Entry* at_ = nullptr;
   };
   using iterator = const_iterator;
 
@@ -68,9 +80,11 @@ class ParamMap {
     if (this == &other) return *this;
     const size_t count = other.size();
     if (pairs_.size() < count) pairs_.resize(count);
-    for (size_t i = 0; i < count; ++i) pairs_[i] = other.pairs_[other.order_[i]];
     order_.resize(count);
-    for (size_t i = 0; i < count; ++i) order_[i] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < count; ++i) {
+      pairs_[i] = other.pairs_[other.order_[i].at];
+      order_[i] = Entry{other.order_[i].prefix, static_cast<uint32_t>(i)};
+    }
     return *this;
   }
   ParamMap& operator=(ParamMap&& other) noexcept {
@@ -90,7 +104,7 @@ class ParamMap {
   }
   const_iterator find(std::string_view key) const {
     const size_t at = Position(key);
-    return at < order_.size() && pairs_[order_[at]].first == key
+    return at < order_.size() && pairs_[order_[at].at].first == key
                ? const_iterator(pairs_.data(), order_.data() + at)
                : end();
   }
@@ -100,7 +114,7 @@ class ParamMap {
   // The value of `key`, inserted empty when absent.
   std::string& operator[](std::string_view key) {
     const size_t at = Position(key);
-    if (at < order_.size() && pairs_[order_[at]].first == key) return pairs_[order_[at]].second;
+    if (at < order_.size() && pairs_[order_[at].at].first == key) return pairs_[order_[at].at].second;
     return InsertAt(at, key);
   }
   template <typename Value>
@@ -110,7 +124,7 @@ class ParamMap {
   // Inserts when `key` is absent; a present key keeps its value.
   std::pair<const_iterator, bool> emplace(std::string_view key, std::string_view value) {
     const size_t at = Position(key);
-    const bool absent = at == order_.size() || pairs_[order_[at]].first != key;
+    const bool absent = at == order_.size() || pairs_[order_[at].at].first != key;
     if (absent) InsertAt(at, key).assign(value);
     return {const_iterator(pairs_.data(), order_.data() + at), absent};
   }
@@ -118,13 +132,15 @@ class ParamMap {
   // Removes the pair at `position`; its strings stay as spare storage.
   const_iterator erase(const_iterator position) {
     const auto at = position.at_ - order_.data();
-    const uint32_t slot = order_[static_cast<size_t>(at)];
+    const uint32_t slot = order_[static_cast<size_t>(at)].at;
     const auto last = static_cast<uint32_t>(order_.size() - 1);
     order_.erase(order_.begin() + at);
     // The live pairs stay the first size(): the last one takes the slot.
     if (slot != last) {
       std::swap(pairs_[slot], pairs_[last]);
-      *std::find(order_.begin(), order_.end(), last) = slot;
+      std::find_if(order_.begin(), order_.end(), [last](const Entry& entry) {
+        return entry.at == last;
+      })->at = slot;
     }
     return const_iterator(pairs_.data(), order_.data() + at);
   }
@@ -132,16 +148,17 @@ class ParamMap {
   // Empties the set; its strings stay as spare storage.
   void clear() { order_.clear(); }
 
-  // The whole storage, live pairs and spare, for reuse by another set;
-  // leaves this one empty.
-  std::vector<value_type> TakeStorage() {
+  // Pairs held, live and spare.
+  size_t capacity() const { return pairs_.size(); }
+  // Empties the set and keeps at most `maxPairs` spare pairs, none of whose
+  // strings holds more than `maxBytes` of storage.
+  void ClearKeeping(size_t maxPairs, size_t maxBytes) {
     order_.clear();
-    return std::exchange(pairs_, {});
-  }
-  // Takes `storage` as spare storage when this set has none; otherwise
-  // leaves it as it is.
-  void AdoptStorage(std::vector<value_type>&& storage) {
-    if (pairs_.empty()) pairs_ = std::move(storage);
+    if (pairs_.size() > maxPairs) pairs_.resize(maxPairs);
+    for (value_type& pair : pairs_) {
+      if (pair.first.capacity() > maxBytes) pair.first = std::string();
+      if (pair.second.capacity() > maxBytes) pair.second = std::string();
+    }
   }
 
   friend bool operator==(const ParamMap& a, const ParamMap& b) {
@@ -149,15 +166,30 @@ class ParamMap {
   }
 
  private:
+  static uint64_t Prefix(std::string_view key) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), 8));
+    uint64_t prefix;
+    std::memcpy(&prefix, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+    return prefix;
+  }
+  // Whether the pair of `entry` sorts before `key`, whose prefix is `prefix`.
+  bool Before(const Entry& entry, uint64_t prefix, std::string_view key) const {
+    if (entry.prefix != prefix) return entry.prefix < prefix;
+    return pairs_[entry.at].first < key;
+  }
   // Where `key` is or would go among the keys in order; a key after the
   // last is found without a search.
-  size_t Position(std::string_view key) const {
+  size_t Position(std::string_view key) const { return Position(Prefix(key), key); }
+  size_t Position(uint64_t prefix, std::string_view key) const {
     const size_t count = order_.size();
-    if (count == 0 || pairs_[order_[count - 1]].first < key) return count;
-    return static_cast<size_t>(
-        std::lower_bound(order_.begin(), order_.end(), key,
-                         [this](uint32_t at, std::string_view k) { return pairs_[at].first < k; }) -
-        order_.begin());
+    if (count == 0 || Before(order_[count - 1], prefix, key)) return count;
+    return static_cast<size_t>(std::lower_bound(order_.begin(), order_.end(), key,
+                                                [this, prefix](const Entry& entry, std::string_view k) {
+                                                  return Before(entry, prefix, k);
+                                                }) -
+                               order_.begin());
   }
   // A pair for `key` at `at` in key order with an empty value, from spare
   // storage when there is some.
@@ -167,12 +199,13 @@ class ParamMap {
     value_type& pair = pairs_[used];
     pair.first.assign(key);
     pair.second.clear();
-    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint32_t>(used));
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at),
+                  Entry{Prefix(key), static_cast<uint32_t>(used)});
     return pair.second;
   }
 
   std::vector<value_type> pairs_;  // the first size() are live, in order of first write
-  std::vector<uint32_t> order_;    // positions in pairs_ of the live pairs, in key order
+  std::vector<Entry> order_;       // the live pairs in key order
 };
 
 #endif

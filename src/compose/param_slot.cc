@@ -4,7 +4,6 @@
 #include "compose/param_slot.h"
 
 #include <utility>
-#include <vector>
 
 namespace compose {
 namespace {
@@ -12,14 +11,17 @@ namespace {
 constexpr size_t kMaxSpares = 96;
 constexpr size_t kMaxKeptCapacity = 2048;
 
-std::vector<ParamMap::value_type>& Spares() {
-  thread_local std::vector<ParamMap::value_type> spares;
+// An empty set whose storage the next event on this thread takes.
+ParamMap& Spares() {
+  thread_local ParamMap spares;
   return spares;
 }
 
 }  // namespace
 
-void AdoptSpares(ParamMap& params) { params.AdoptStorage(std::move(Spares())); }
+void AdoptSpares(ParamMap& params) {
+  if (params.capacity() == 0) params = std::move(Spares());
+}
 
 std::string& Slot(ParamMap& params, std::string_view key) {
   if (params.empty()) AdoptSpares(params);
@@ -27,14 +29,10 @@ std::string& Slot(ParamMap& params, std::string_view key) {
 }
 
 void Recycle(ParamMap& params) {
-  std::vector<ParamMap::value_type> storage = params.TakeStorage();
-  if (storage.size() > kMaxSpares) storage.resize(kMaxSpares);
-  for (ParamMap::value_type& pair : storage) {
-    if (pair.first.capacity() > kMaxKeptCapacity) pair.first = std::string();
-    if (pair.second.capacity() > kMaxKeptCapacity) pair.second = std::string();
-  }
-  std::vector<ParamMap::value_type>& spares = Spares();
-  if (storage.capacity() > spares.capacity()) spares = std::move(storage);
+  params.ClearKeeping(kMaxSpares, kMaxKeptCapacity);
+  ParamMap& spares = Spares();
+  if (params.capacity() > spares.capacity()) spares = std::move(params);
+  params.clear();
 }
 
 }  // namespace compose
