@@ -55,6 +55,7 @@ void PutState(ParamMap& params, const StateUtf8& state) {
 // that is one copy of the whole map.
 void PutAll(ParamMap& params, const ParamMap& pairs) {
   if (params.empty()) {
+    compose::AdoptSpares(params);
     params = pairs;
     return;
   }

@@ -186,14 +186,14 @@ class Scratch {
     return bytes_.get() + used;
   }
   char* Begin() { return bytes_.get(); }
-  // The text written up to `end`; storage beyond kMaxKept is given back.
-  std::string Take(const char* end) {
-    std::string text(bytes_.get(), static_cast<size_t>(end - bytes_.get()));
+  // The text written up to `end`, into `out`; storage beyond kMaxKept is
+  // given back.
+  void Take(const char* end, std::string& out) {
+    out.assign(bytes_.get(), static_cast<size_t>(end - bytes_.get()));
     if (capacity_ > kMaxKept) {
       bytes_.reset();
       capacity_ = 0;
     }
-    return text;
   }
 
  private:
@@ -234,26 +234,26 @@ void ObjectText::Pairs(const PackedPairs& pairs) {
 
 std::string_view ObjectText::Keep(std::string text) { return kept_.emplace_back(std::move(text)); }
 
-std::string ObjectText::Text() {
+void ObjectText::Text(std::string& out) {
   std::sort(members_.begin(), members_.end(), [](const Member& a, const Member& b) {
     const int order = a.name.compare(b.name);
     return order != 0 ? order < 0 : a.order < b.order;
   });
   Scratch* const scratch = &ThreadScratch();
-  char* out = scratch->Room(scratch->Begin(), 1);
-  *out++ = '{';
+  char* at = scratch->Room(scratch->Begin(), 1);
+  *at++ = '{';
   auto write = [&](std::string_view name, std::string_view value, bool raw) {
     const size_t room = 1 + QuotedBound(name.size()) + 1 + (raw ? value.size() : QuotedBound(value.size())) + 1;
-    const bool first = out - scratch->Begin() == 1;
-    out = scratch->Room(out, room);
-    if (!first) *out++ = ',';
-    out = WriteQuoted(out, name);
-    *out++ = ':';
+    const bool first = at - scratch->Begin() == 1;
+    at = scratch->Room(at, room);
+    if (!first) *at++ = ',';
+    at = WriteQuoted(at, name);
+    *at++ = ':';
     if (raw) {
-      if (!value.empty()) std::memcpy(out, value.data(), value.size());
-      out += value.size();
+      if (!value.empty()) std::memcpy(at, value.data(), value.size());
+      at += value.size();
     } else {
-      out = WriteQuoted(out, value);
+      at = WriteQuoted(at, value);
     }
   };
   auto pair = pairs_.begin();
@@ -277,9 +277,9 @@ std::string ObjectText::Text() {
     write(members_[last].name, members_[last].value, members_[last].raw);
     i = last + 1;
   }
-  out = scratch->Room(out, 1);
-  *out++ = '}';
-  return scratch->Take(out);
+  at = scratch->Room(at, 1);
+  *at++ = '}';
+  scratch->Take(at, out);
 }
 
 }  // namespace compose

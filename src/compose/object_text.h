@@ -39,7 +39,8 @@ class ObjectText {
   // A copy of `text` that lives as long as this object.
   std::string_view Keep(std::string text);
 
-  std::string Text();
+  // Writes the object's text over `out`, reusing its storage.
+  void Text(std::string& out);
 
  private:
   struct Member {

@@ -127,7 +127,7 @@ void EventComposer::AddPageUdfKv() {
   compose::AssignPairs(udf, subject);
   compose::SpliceIfPresent(udf, "cre_pg", context.creationPage);
   compose::SpliceIfPresent(udf, "ref_pg", context.refPage);
-  compose::Slot(eventParams, "udf_kv") = udf.Text();
+  udf.Text(compose::Slot(eventParams, "udf_kv"));
 }
 
 void EventComposer::AddElementUdfKv() {
@@ -138,12 +138,12 @@ void EventComposer::AddElementUdfKv() {
   if (!elementId.empty()) udf.String("eid", elementId);
   if (subject.exposureStayMs > 0) udf.String("lvtm", udf.Keep(std::to_string(subject.exposureStayMs)));
   udf.Raw("cur_pg", compose::ContextJsonOf(*this).currentPage);
-  compose::Slot(eventParams, "udf_kv") = udf.Text();
+  udf.Text(compose::Slot(eventParams, "udf_kv"));
 }
 
 void EventComposer::AddVideoUdfKv() {
   compose::ObjectText udf;
   compose::AssignPairs(udf, subject);
   udf.Raw("cur_pg", compose::ContextJsonOf(*this).currentPage);
-  compose::Slot(eventParams, "udf_kv") = udf.Text();
+  udf.Text(compose::Slot(eventParams, "udf_kv"));
 }

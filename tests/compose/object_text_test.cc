@@ -63,7 +63,10 @@ TEST_P(ObjectTextCases, GivesTheWritersTextOfTheWholeObject) {
   if (c.first) spliced.emplace_back("cre_pg", *c.first);
   if (c.second) spliced.emplace_back("ref_pg", *c.second);
   SetBoth(spliced, whole, text);
-  EXPECT_EQ(text.Text(), compose::ToCompactJson(whole));
+  // Written over a longer text, as into an event's reused storage.
+  std::string written(4096, 'x');
+  text.Text(written);
+  EXPECT_EQ(written, compose::ToCompactJson(whole));
 }
 
 const Json::Value kPage = Object({{"pgid", "p2"}, {"pg_stp", "3"}, {"t", "\u70ed\u95e8 \"x\""}});
@@ -159,7 +162,9 @@ TEST(ObjectTextSizes, LargeAndSmallObjectsInTurnGiveTheWritersText) {
       whole[name] = value;
       text.String(text.Keep(name), text.Keep(value));
     }
-    EXPECT_EQ(text.Text(), compose::ToCompactJson(whole)) << big;
+    std::string written;
+    text.Text(written);
+    EXPECT_EQ(written, compose::ToCompactJson(whole)) << big;
   }
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace compose {
 namespace {
@@ -39,6 +42,36 @@ TEST(ParamSlot, ReusedNodesStartWithTheNewKeyAndAnEmptyValue) {
     Recycle(params);
     EXPECT_TRUE(params.empty());
   }
+}
+
+TEST(ParamSlot, WritesErasesAndCopiesAsAnOrderedMapDoes) {
+  // Keys out of order, replaced, erased from the middle and the ends, and
+  // written again into the freed storage; copies keep the same pairs.
+  ParamMap params;
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 400; ++i) {
+    const std::string key = "k" + std::to_string((i * 37) % 23);
+    if (i % 5 == 4 && !params.empty()) {
+      const auto at = params.find(key);
+      ASSERT_EQ(at != params.end(), expected.count(key) == 1) << key;
+      if (at != params.end()) params.erase(at);
+      expected.erase(key);
+    } else {
+      Slot(params, key) = std::to_string(i);
+      expected[key] = std::to_string(i);
+    }
+    ASSERT_TRUE(
+        std::equal(params.begin(), params.end(), expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }))
+        << "after step " << i;
+  }
+  ParamMap copy = params;
+  EXPECT_EQ(copy, params);
+  ParamMap assigned{{"zz", "old"}, {"a", "old"}};
+  assigned = params;
+  EXPECT_EQ(assigned, params);
+  Recycle(params);
+  EXPECT_TRUE(params.empty());
 }
 
 }  // namespace
