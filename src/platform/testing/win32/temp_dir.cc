@@ -1,0 +1,50 @@
+// Temporary directories and environment variables for tests, on Windows: a
+// fresh folder under the user's temporary folder, removed with its contents.
+#include "platform/testing/temp_dir.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "platform/text.h"
+#include "platform/win32/wide.h"
+
+namespace platform {
+
+TempDir::TempDir() {
+  wchar_t base[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, base);
+  if (length == 0 || length > MAX_PATH) return;
+  std::u16string folder = win32::FromWide(base, length);
+  if (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::u16string candidate = folder + u"\\tallyhawk-test-" + Utf8ToUtf16(std::to_string(random()));
+    if (CreateDirectoryW(win32::Wide(candidate), nullptr)) {
+      path_ = Utf16ToUtf8(candidate);
+      return;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(Path16()), ignored);
+}
+
+std::u16string TempDir::Path16() const { return Utf8ToUtf16(path_); }
+
+std::string TempDir::Join(const std::string& name) const { return path_ + "\\" + name; }
+
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  _putenv_s(name, value ? value->c_str() : "");
+}
+
+ScopedEnv::~ScopedEnv() { _putenv_s(name_.c_str(), old_ ? old_->c_str() : ""); }
+
+}  // namespace platform
