@@ -44,6 +44,10 @@ trap cleanup EXIT
 cmake -S . -B "$build/tallyhawk" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/toolchain-mingw64.cmake" \
   -DCMAKE_BUILD_TYPE=Debug -DTALLYHAWK_BUILD_QT=OFF \
   -DGTest_DIR="$deps/lib/cmake/GTest" -Djsoncpp_DIR="$deps/lib/cmake/jsoncpp"
-cmake --build "$build/tallyhawk" -j "$jobs"
-ctest --test-dir "$build/tallyhawk" --output-on-failure -j "$jobs"
-echo "Windows tests passed."
+# Every target that builds is built and its tests run, so one run shows the
+# whole state; a build failure still fails the script.
+status=0
+cmake --build "$build/tallyhawk" -j "$jobs" -- -k 0 || status=1
+ctest --test-dir "$build/tallyhawk" --output-on-failure -j "$jobs" || status=1
+[ "$status" -eq 0 ] && echo "Windows tests passed."
+exit "$status"
