@@ -1,35 +1,76 @@
-// Thread timers on the system's own: SetTimer(NULL, 0, ...) on the calling
-// thread, run by WM_TIMER from the host's message loop. A thread timer's
-// callback receives only its id, so each thread keeps its id -> procedure
-// map; the map is touched only by its own thread.
+// Thread timers on Windows: the shared per-thread queue, woken by one
+// system thread timer per thread (SetTimer(NULL, ...), re-armed for the next
+// expiry), so the WM_TIMER of the host's own message loop runs the due
+// timers on the thread that set them. A thread timer's callback carries no
+// context, so each thread keeps its queue (the id -> procedure map) itself.
 #include <windows.h>
 
-#include <map>
+#include <algorithm>
+#include <new>
 
 #include "platform/thread_timers.h"
+#include "platform/timer_queue.h"
 
 namespace platform {
 namespace {
 
-struct Timer {
-  TimerProc proc;
-  void* context;
+void CALLBACK OnWake(HWND, UINT, UINT_PTR, DWORD);
+
+// One thread's queue and its system timer. Touched only by its own thread.
+class ThreadQueue {
+ public:
+  ThreadQueue() = default;
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+  ~ThreadQueue() {
+    if (waker_ != 0) KillTimer(nullptr, waker_);
+  }
+
+  uintptr_t Set(uint32_t periodMs, TimerProc proc, void* context) {
+    const uintptr_t id = queue_.Set(periodMs, proc, context);
+    if (id != 0) Rearm();
+    return id;
+  }
+
+  void Kill(uintptr_t id) {
+    if (queue_.Kill(id)) Rearm();
+  }
+
+  void RunDue() {
+    queue_.RunDue();
+    Rearm();
+  }
+
+  int32_t NextDelayMs() const { return queue_.NextDelayMs(); }
+
+ private:
+  // The system timer follows the next expiry; none while the queue is empty.
+  // Passing the current id replaces that timer's delay.
+  void Rearm() {
+    const int32_t delay = queue_.NextDelayMs();
+    if (delay < 0) {
+      if (waker_ != 0) KillTimer(nullptr, waker_);
+      waker_ = 0;
+      return;
+    }
+    const UINT elapse = std::max<UINT>(static_cast<UINT>(delay), USER_TIMER_MINIMUM);
+    waker_ = SetTimer(nullptr, waker_, elapse, &OnWake);
+  }
+
+  TimerQueue queue_;
+  UINT_PTR waker_ = 0;
 };
 
-std::map<UINT_PTR, Timer>& ThreadMap() {
-  thread_local std::map<UINT_PTR, Timer> timers;
-  return timers;
+ThreadQueue& ThisThreadQueue() {
+  thread_local ThreadQueue queue;
+  return queue;
 }
 
-// Runs on the thread that set the timer, from its DispatchMessage. An
-// exception never crosses into the system's dispatcher.
-void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  const auto& timers = ThreadMap();
-  const auto found = timers.find(id);
-  if (found == timers.end()) return;
-  const Timer timer = found->second;
+// Runs from the thread's DispatchMessage. An exception never crosses into
+// the system's dispatcher.
+void CALLBACK OnWake(HWND, UINT, UINT_PTR, DWORD) {
   try {
-    timer.proc(timer.context, id);
+    ThisThreadQueue().RunDue();
   } catch (...) {
   }
 }
@@ -37,36 +78,17 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
 class Win32ThreadTimers : public ThreadTimers {
  public:
   uintptr_t Set(uint32_t periodMs, TimerProc proc, void* context) override {
-    if (!proc) return 0;
-    auto& timers = ThreadMap();
-    const UINT_PTR id = SetTimer(nullptr, 0, periodMs, &OnTimer);
-    if (id == 0) return 0;
     try {
-      timers.insert_or_assign(id, Timer{proc, context});
-    } catch (...) {
-      KillTimer(nullptr, id);
+      return ThisThreadQueue().Set(periodMs, proc, context);
+    } catch (const std::bad_alloc&) {
       return 0;
     }
-    return id;
   }
-
-  void Kill(uintptr_t id) override {
-    auto& timers = ThreadMap();
-    if (timers.erase(id) != 0) KillTimer(nullptr, id);
-  }
-
+  void Kill(uintptr_t id) override { ThisThreadQueue().Kill(id); }
   // The host's message loop delivers WM_TIMER; there is no descriptor.
   int PollFd() override { return -1; }
-
-  // Dispatches the calling thread's waiting WM_TIMER messages (the system
-  // keeps at most one per timer), for a thread that has no message loop.
-  void RunDue() override {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&message);
-  }
-
-  // The system's timer queue does not tell its next expiry.
-  int32_t NextDelayMs() override { return -1; }
+  void RunDue() override { ThisThreadQueue().RunDue(); }
+  int32_t NextDelayMs() override { return ThisThreadQueue().NextDelayMs(); }
 };
 
 }  // namespace
