@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -47,13 +48,16 @@ TEST(Win32SystemInfo, FileVersionOfASystemDllAndOfAFileWithoutOne) {
   EXPECT_FALSE(info.GetFileVersion(info.GetSystemDirectory() + u"\\no-such-file.dll").has_value());
 }
 
-// Wine's GDI answers from the display (Xvfb in the test script); with none,
-// both sizes are zero together.
-TEST(Win32SystemInfo, ScreenSizeIsBothOrNeither) {
+// Wine's GDI answers from the X display (Xvfb in the test script); with
+// none, both sizes are zero together.
+TEST(Win32SystemInfo, ScreenValuesFromTheDisplay) {
   SystemInfo& info = GetSystemInfo();
   const ScreenSize size = info.GetScreenSize();
   EXPECT_EQ(size.width > 0, size.height > 0);
-  EXPECT_GE(info.GetLogicalDpiY(), 0);
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return;
+  EXPECT_GT(size.width, 0);
+  EXPECT_GT(info.GetLogicalDpiY(), 0);
 }
 
 TEST(Win32SystemInfo, RealWirelessServiceHasNoNetworksHere) {
