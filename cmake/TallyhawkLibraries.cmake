@@ -1,15 +1,11 @@
 # One static library per layer, globbed from its folder, so that each layer
 # links only what lies below it: core -> compose, tracking, host, env -> platform.
-# EXCLUDE names files (relative to the source folder) that this build leaves out.
 function(tallyhawk_layer name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cc)
     list(APPEND sources ${found})
-  endforeach()
-  foreach(file IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${file})
   endforeach()
   # The objects are compiled once and go both into the layer's static
   # library and into the shared module.
