@@ -177,6 +177,16 @@ fs::path WriteLongScenario(const fs::path& dir) {
 
 bool IsEmptyFolder(const fs::path& dir) { return fs::is_directory(dir) && fs::is_empty(dir); }
 
+// Whether the simulator's own settings folder is in `dir`. A sanitizer's
+// runtime may put files of its own there while the process starts, before
+// the simulator catches its stop signals.
+bool HasSettingsFolder(const fs::path& dir) {
+  std::error_code failed;
+  for (const auto& entry : fs::directory_iterator(dir, failed))
+    if (entry.path().filename().string().rfind("tallyhawk-sim-", 0) == 0) return true;
+  return false;
+}
+
 TEST_F(SimCliTest, ClosedPipeLeavesNoSettingsFolderBehind) {
   const fs::path tmp = dir_ / "tmp";
   fs::create_directories(tmp);
@@ -201,8 +211,8 @@ TEST_F(SimCliTest, StopSignalsLeaveNoSettingsFolderOrPictureBehind) {
     // Nobody reads its output, so the play soon blocks on a full pipe.
     // A loaded machine may start it slowly: wait on the real clock, generously.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (IsEmptyFolder(tmp) && std::chrono::steady_clock::now() < deadline) usleep(1000);
-    ASSERT_FALSE(IsEmptyFolder(tmp)) << "the settings folder never appeared";
+    while (!HasSettingsFolder(tmp) && std::chrono::steady_clock::now() < deadline) usleep(1000);
+    ASSERT_TRUE(HasSettingsFolder(tmp)) << "the settings folder never appeared";
     const ProcessResult run = sim.Stop(signal);
     EXPECT_EQ(run.signal, signal) << run.err;
     EXPECT_TRUE(IsEmptyFolder(tmp)) << signal;
