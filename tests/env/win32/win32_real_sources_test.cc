@@ -10,7 +10,7 @@
 #include <string>
 
 #include "env/settings_path.h"
-#include "env/system_info_testing.h"
+#include "env/process_state_testing.h"
 #include "env/system_params.h"
 #include "platform/bstr.h"
 #include "platform/text.h"
@@ -26,8 +26,8 @@ std::string Value(const char* key) {
 
 class Win32RealSourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override { env::ResetSystemInfoStateForTesting(); }
-  void TearDown() override { env::ResetSystemInfoStateForTesting(); }
+  void SetUp() override { env::ResetEnvStateForTesting(); }
+  void TearDown() override { env::ResetEnvStateForTesting(); }
 };
 
 TEST_F(Win32RealSourcesTest, OsVersionIsTheSystemsOwn) {
