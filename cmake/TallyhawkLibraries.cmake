@@ -49,13 +49,16 @@ endfunction()
 
 # A test executable from every *_test.cc of a folder, registered with CTest.
 # LABELS "threaded" also runs it in the ThreadSanitizer build; ENV adds
-# NAME=value pairs to the test's environment.
+# NAME=value pairs to the test's environment; EXCLUDE leaves files out.
 function(tallyhawk_tests name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;LABELS;ENV;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cc)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${file})
   endforeach()
   if(NOT sources)
     return()

@@ -9,7 +9,12 @@
 #include <cstdint>
 
 #define STDMETHODCALLTYPE
+#ifdef _WIN32
+// The module's .def file names its exports.
+#define TALLYHAWK_EXPORT
+#else
 #define TALLYHAWK_EXPORT __attribute__((visibility("default")))
+#endif
 
 typedef int32_t HRESULT;
 typedef uint32_t ULONG;
@@ -24,7 +29,8 @@ typedef char16_t OLECHAR;
 // A BSTR points at the first code unit of a UTF-16 text that is preceded by
 // its length in bytes (32 bits) and followed by a NUL. A null BSTR is an
 // absent string, distinct from an empty one. Allocate and free them only
-// with the Sys* functions below, which the module exports.
+// with the Sys* functions below: on Linux the module exports them, on
+// Windows they are the system's (oleaut32).
 typedef OLECHAR* BSTR;
 
 #define S_OK ((HRESULT)0)

@@ -69,7 +69,11 @@ const option kLong[] = {
 std::string Complaint(int code, char* const* argv) {
   const std::string word = argv[optind - 1];
   const bool longOption = word.rfind("--", 0) == 0;
-  if (code == ':') return (longOption ? word : std::string("-") + char(optopt)) + " needs a value";
+  // A BSD getopt_long (MinGW's) reports a value given to an option that
+  // takes none with ':' too; a word that carries its value lacks none.
+  const bool carriesValue = longOption && word.find('=') != std::string::npos;
+  if (code == ':' && !carriesValue)
+    return (longOption ? word : std::string("-") + char(optopt)) + " needs a value";
   const bool known = optopt >= 256 || (optopt > 0 && optopt != ':' && std::strchr(kShort, optopt));
   if (!known && optopt != 0) return std::string("unknown option -") + char(optopt);
   const std::string name = word.substr(0, word.find('='));

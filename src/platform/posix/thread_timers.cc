@@ -1,50 +1,26 @@
-// Thread timers on a per-thread queue. Due times are tick counts of the
-// platform clock, compared modulo 2^32 so the 49-day wrap is harmless; a
-// timerfd per thread tells the host's event loop when to call RunDue.
-#include <algorithm>
-#include <atomic>
-#include <map>
+// Thread timers on POSIX: the shared per-thread queue, with a timerfd per
+// thread that tells the host's event loop when to call RunDue.
 #include <new>
-#include <vector>
 
 #include "platform/backend.h"
-#include "platform/clock.h"
 #include "platform/posix/pollable_timers.h"
 #include "platform/posix/timer_fd.h"
+#include "platform/timer_queue.h"
 
 namespace platform {
 namespace {
 
-// The bounds the Windows timer service applies to a period.
-constexpr uint32_t kMinimumPeriodMs = 10;
-constexpr uint32_t kMaximumPeriodMs = 0x7FFFFFFF;
-
-// Ids come from one process-wide counter, so no id is ever given twice.
-std::atomic<uintptr_t> lastTimerId{0};
-
-struct Timer {
-  uint32_t periodMs;
-  uint32_t startTick;  // when the current period began
-  TimerProc proc;
-  void* context;
-};
-
-uint32_t Elapsed(const Timer& timer, uint32_t now) { return now - timer.startTick; }
-
-// One thread's timers. Touched only by its own thread.
-class TimerQueue {
+// One thread's queue and its descriptor. Touched only by its own thread.
+class ThreadQueue {
  public:
   uintptr_t Set(uint32_t periodMs, TimerProc proc, void* context) {
-    if (!proc) return 0;
-    const uintptr_t id = lastTimerId.fetch_add(1, std::memory_order_relaxed) + 1;
-    const uint32_t period = std::clamp(periodMs, kMinimumPeriodMs, kMaximumPeriodMs);
-    timers_.emplace(id, Timer{period, GetClock().TickCount(), proc, context});
-    Rearm();
+    const uintptr_t id = queue_.Set(periodMs, proc, context);
+    if (id != 0) Rearm();
     return id;
   }
 
   void Kill(uintptr_t id) {
-    if (timers_.erase(id) != 0) Rearm();
+    if (queue_.Kill(id)) Rearm();
   }
 
   int PollFd() {
@@ -53,53 +29,22 @@ class TimerQueue {
     return fd;
   }
 
-  // The due set is fixed on entry; a timer set by a procedure waits for the
-  // next call, and one killed by a procedure is skipped.
   void RunDue() {
-    const uint32_t now = GetClock().TickCount();
-    for (const uintptr_t id : DueIds(now)) {
-      const auto found = timers_.find(id);
-      if (found == timers_.end()) continue;
-      found->second.startTick = now;
-      const Timer timer = found->second;
-      timer.proc(timer.context, id);
-    }
+    queue_.RunDue();
     Rearm();
   }
 
-  int32_t NextDelayMs() {
-    const uint32_t now = GetClock().TickCount();
-    int64_t next = -1;
-    for (const auto& [id, timer] : timers_) {
-      const uint32_t elapsed = Elapsed(timer, now);
-      const int64_t delay = elapsed >= timer.periodMs ? 0 : timer.periodMs - elapsed;
-      if (next < 0 || delay < next) next = delay;
-    }
-    return static_cast<int32_t>(next);
-  }
+  int32_t NextDelayMs() const { return queue_.NextDelayMs(); }
 
  private:
-  // Ids of the due timers, longest overdue first, then in creation order.
-  std::vector<uintptr_t> DueIds(uint32_t now) const {
-    std::vector<std::pair<uint32_t, uintptr_t>> due;
-    for (const auto& [id, timer] : timers_) {
-      const uint32_t elapsed = Elapsed(timer, now);
-      if (elapsed >= timer.periodMs) due.emplace_back(elapsed - timer.periodMs, id);
-    }
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<uintptr_t> ids;
-    for (const auto& entry : due) ids.push_back(entry.second);
-    return ids;
-  }
+  void Rearm() { fd_.Arm(queue_.NextDelayMs()); }
 
-  void Rearm() { fd_.Arm(NextDelayMs()); }
-
-  std::map<uintptr_t, Timer> timers_;
+  TimerQueue queue_;
   posix::TimerFd fd_;
 };
 
-TimerQueue& ThisThreadQueue() {
-  thread_local TimerQueue queue;
+ThreadQueue& ThisThreadQueue() {
+  thread_local ThreadQueue queue;
   return queue;
 }
 

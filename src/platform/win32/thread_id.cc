@@ -1,0 +1,10 @@
+// Windows thread ids come from GetCurrentThreadId.
+#include "platform/thread_id.h"
+
+#include "platform/win32/windows_headers.h"
+
+namespace platform {
+
+long CurrentThreadId() { return static_cast<long>(GetCurrentThreadId()); }
+
+}  // namespace platform
