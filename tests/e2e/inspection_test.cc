@@ -3,7 +3,6 @@
 // names and values.
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -37,7 +36,7 @@ TEST(InspectionTest, InspectorReceivesEveryDeliveredEvent) {
     GTEST_SKIP() << "TALLYHAWK_SIM or TALLYHAWK_INSPECT is not set (run through ctest)";
   const fs::path runtime = fs::temp_directory_path() / ("tallyhawk-rt-" + std::to_string(getpid()));
   fs::create_directories(runtime);
-  chmod(runtime.c_str(), 0700);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   const EnvVars env = {{"XDG_RUNTIME_DIR", runtime.string()}};
 
   BackgroundProcess inspect({inspector, "--json"}, env);
