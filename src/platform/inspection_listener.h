@@ -4,6 +4,7 @@
 #ifndef TALLYHAWK_PLATFORM_INSPECTION_LISTENER_H
 #define TALLYHAWK_PLATFORM_INSPECTION_LISTENER_H
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,7 @@ class InspectionListener {
     kFailed,            // a system call failed, or a non-socket file is in the way
   };
 
-  InspectionListener() = default;
+  InspectionListener();
   InspectionListener(const InspectionListener&) = delete;
   InspectionListener& operator=(const InspectionListener&) = delete;
   // Closes and removes the window.
@@ -38,12 +39,11 @@ class InspectionListener {
   const std::string& Location() const { return location_; }
 
  private:
-  int fd_ = -1;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
+  // The backend's open window (on POSIX, the socket and its wake pipe);
+  // null while closed.
+  struct Native;
+  std::unique_ptr<Native> native_;
   std::string location_;
-  unsigned long device_ = 0;
-  unsigned long inode_ = 0;
 };
 
 }  // namespace platform

@@ -1,9 +1,8 @@
 // tallyhawk-inspect: shows the inspection copy of every event the module
 // delivers, live. Listens where the module sends (see
 // include/tallyhawk/inspection.h) until Ctrl-C or SIGTERM, then removes its
-// socket.
+// socket (on Windows, its window).
 #include <getopt.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "inspect_message.h"
 #include "platform/inspection_listener.h"
 #include "platform/text.h"
+#include "stop.h"
 #include "tallyhawk/inspection.h"
 
 namespace {
@@ -20,21 +20,6 @@ namespace {
 constexpr int kExitAlreadyListening = 1;
 constexpr int kExitFailed = 2;
 constexpr int kExitUsage = 64;
-
-platform::InspectionListener* activeListener = nullptr;
-
-void OnStopSignal(int) {
-  if (activeListener) activeListener->Interrupt();
-}
-
-void InstallStopHandlers() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-}
 
 int Usage(std::FILE* to, int code) {
   std::fputs(
@@ -113,11 +98,10 @@ int main(int argc, char** argv) {
                                     platform::Utf8ToUtf16(tallyhawk::inspection::kWindowTitle));
   if (result != platform::InspectionListener::OpenResult::kListening)
     return ReportOpenFailure(result, listener);
-  activeListener = &listener;
-  InstallStopHandlers();
+  inspect::InterruptOnStop(&listener);
   std::fprintf(stderr, "tallyhawk-inspect: listening on %s\n", listener.Location().c_str());
   const bool printed = PrintEvents(listener, json);
-  activeListener = nullptr;
+  inspect::InterruptOnStop(nullptr);
   listener.Close();
   return printed ? 0 : kExitFailed;
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "platform/posix/inspection_socket.h"
 #include "tallyhawk/inspection.h"
@@ -42,6 +43,16 @@ InspectionListener::OpenResult ClearStale(const sockaddr_un& address) {
 
 }  // namespace
 
+struct InspectionListener::Native {
+  int fd;
+  int wakeRead;
+  int wakeWrite;
+  unsigned long device;
+  unsigned long inode;
+};
+
+InspectionListener::InspectionListener() = default;
+
 InspectionListener::~InspectionListener() { Close(); }
 
 InspectionListener::OpenResult InspectionListener::Open(std::u16string_view windowClass,
@@ -66,32 +77,37 @@ InspectionListener::OpenResult InspectionListener::Open(std::u16string_view wind
     unlink(address->sun_path);
     return OpenResult::kFailed;
   }
-  fd_ = fd;
-  wakeRead_ = pipeFds[0];
-  wakeWrite_ = pipeFds[1];
-  device_ = info.st_dev;
-  inode_ = info.st_ino;
+  native_.reset(new (std::nothrow) Native{fd, pipeFds[0], pipeFds[1], static_cast<unsigned long>(info.st_dev),
+                                              static_cast<unsigned long>(info.st_ino)});
+  if (!native_) {
+    close(fd);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    unlink(address->sun_path);
+    return OpenResult::kFailed;
+  }
   return OpenResult::kListening;
 }
 
 bool InspectionListener::Receive(std::string* text) {
-  if (fd_ < 0) return false;
+  if (!native_) return false;
+  const int fd = native_->fd;
   std::string datagram;
   for (;;) {
-    pollfd waits[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    pollfd waits[2] = {{fd, POLLIN, 0}, {native_->wakeRead, POLLIN, 0}};
     if (poll(waits, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (waits[1].revents != 0) return false;
     if ((waits[0].revents & POLLIN) == 0) return false;
-    const ssize_t size = recv(fd_, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+    const ssize_t size = recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
     if (size < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return false;
     }
     datagram.resize(static_cast<size_t>(size));
-    const ssize_t got = recv(fd_, datagram.data(), datagram.size(), 0);
+    const ssize_t got = recv(fd, datagram.data(), datagram.size(), 0);
     if (got < 0) continue;
     datagram.resize(static_cast<size_t>(got));
     if (tallyhawk::inspection::UnframeMessage(datagram, text)) return true;
@@ -99,20 +115,22 @@ bool InspectionListener::Receive(std::string* text) {
 }
 
 void InspectionListener::Interrupt() {
-  if (wakeWrite_ < 0) return;
+  const Native* native = native_.get();
+  if (!native) return;
   const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = write(wakeWrite_, &byte, 1);
+  [[maybe_unused]] const ssize_t ignored = write(native->wakeWrite, &byte, 1);
 }
 
 void InspectionListener::Close() {
-  if (fd_ < 0) return;
+  if (!native_) return;
   struct stat info {};
-  if (lstat(location_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
+  if (lstat(location_.c_str(), &info) == 0 && info.st_dev == native_->device &&
+      info.st_ino == native_->inode)
     unlink(location_.c_str());
-  close(fd_);
-  close(wakeRead_);
-  close(wakeWrite_);
-  fd_ = wakeRead_ = wakeWrite_ = -1;
+  close(native_->fd);
+  close(native_->wakeRead);
+  close(native_->wakeWrite);
+  native_.reset();
 }
 
 }  // namespace platform

@@ -2,8 +2,6 @@
 // receiving window of another process with its tag and text, a missing
 // window is told apart, and a window whose thread never reads is given up
 // within the send bound.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,69 +9,23 @@
 #include <string>
 
 #include "platform/inspection_transport.h"
-#include "platform/text.h"
+#include "support/win32/child_process.h"
 #include "tallyhawk/inspection.h"
 
 namespace platform {
 namespace {
 
-// One peer process with its standard output on a pipe; killed when done.
-class Peer {
- public:
-  Peer(const std::u16string& windowClass, const std::u16string& title, const std::u16string& mode) {
-    const char* program = std::getenv("TALLYHAWK_INSPECTION_PEER");
-    if (!program) return;
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE write = nullptr;
-    if (!CreatePipe(&read_, &write, &inherit, 0)) return;
-    SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
-    std::u16string command = u"\"" + Utf8ToUtf16(program) + u"\" " + windowClass + u" " + title + u" " + mode;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    started_ = CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(command.data()), nullptr, nullptr, TRUE, 0,
-                              nullptr, nullptr, &startup, &process_);
-    CloseHandle(write);
-  }
-  Peer(const Peer&) = delete;
-  Peer& operator=(const Peer&) = delete;
-  ~Peer() {
-    if (started_) {
-      TerminateProcess(process_.hProcess, 0);
-      WaitForSingleObject(process_.hProcess, 5000);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
-    if (read_) CloseHandle(read_);
-  }
-
-  bool Started() const { return started_; }
-
-  // The next line of the peer's output, without its line end; "" at its end.
-  std::string ReadLine() {
-    std::string line;
-    char c;
-    DWORD got = 0;
-    while (ReadFile(read_, &c, 1, &got, nullptr) && got == 1) {
-      if (c == '\n') break;
-      if (c != '\r') line.push_back(c);
-    }
-    return line;
-  }
-
- private:
-  HANDLE read_ = nullptr;
-  PROCESS_INFORMATION process_{};
-  bool started_ = false;
-};
-
 constexpr char16_t kClass[] = u"TallyhawkTestInspector";
 constexpr char16_t kTitle[] = u"TallyhawkTestInspector_Title";
 
+// The receiving peer program on this class and title, in `mode`.
+test_support::ChildProcess StartPeer(const std::u16string& mode) {
+  const char* program = std::getenv("TALLYHAWK_INSPECTION_PEER");
+  return test_support::ChildProcess(program ? program : "", kClass + std::u16string(u" ") + kTitle + u" " + mode);
+}
+
 TEST(Win32InspectionTransport, ReachesAWindowOfAnotherProcess) {
-  Peer peer(kClass, kTitle, u"2");
+  test_support::ChildProcess peer = StartPeer(u"2");
   ASSERT_TRUE(peer.Started()) << "TALLYHAWK_INSPECTION_PEER names the peer program";
   ASSERT_EQ(peer.ReadLine(), "ready");
   InspectionTransport& transport = GetInspectionTransport();
@@ -85,7 +37,7 @@ TEST(Win32InspectionTransport, ReachesAWindowOfAnotherProcess) {
 }
 
 TEST(Win32InspectionTransport, NoWindowWithThatClassAndTitle) {
-  Peer peer(kClass, kTitle, u"1");
+  test_support::ChildProcess peer = StartPeer(u"1");
   ASSERT_TRUE(peer.Started());
   ASSERT_EQ(peer.ReadLine(), "ready");
   InspectionTransport& transport = GetInspectionTransport();
@@ -95,7 +47,7 @@ TEST(Win32InspectionTransport, NoWindowWithThatClassAndTitle) {
 }
 
 TEST(Win32InspectionTransport, WindowThatNeverReadsIsGivenUpWithinTheBound) {
-  Peer peer(kClass, kTitle, u"hang");
+  test_support::ChildProcess peer = StartPeer(u"hang");
   ASSERT_TRUE(peer.Started());
   ASSERT_EQ(peer.ReadLine(), "ready");
   InspectionTransport& transport = GetInspectionTransport();
