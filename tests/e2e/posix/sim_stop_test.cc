@@ -9,8 +9,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "child_process.h"
-#include "sim_cli_fixture.h"
+#include "e2e/child_process.h"
+#include "e2e/sim_cli_fixture.h"
 
 namespace e2e {
 namespace {
