@@ -18,6 +18,13 @@ packages=(
 if [ "${1:-}" = demo ]; then
   packages=(build-essential cmake ninja-build libjsoncpp-dev)
 fi
+# `install-deps.sh windows`: what scripts/test-windows.sh needs for the
+# cross build and its tests under Wine (dpkg-dev unpacks Debian's jsoncpp
+# source for it).
+if [ "${1:-}" = windows ]; then
+  packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+            wine64 wine xvfb xauth googletest cmake ninja-build dpkg-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps-windows.sh
+scripts/install-deps.sh windows
 
 jobs=${1:-$(nproc 2>/dev/null || echo 2)}
 build=build/windows

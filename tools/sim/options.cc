@@ -66,22 +66,14 @@ const option kLong[] = {
 // What was wrong with the word getopt_long stopped at. It has passed the
 // word of a long option, and the word of a short one when the option needed
 // a value; a short letter it did not know is named by itself.
-// True for a long option of the table that takes no value.
-bool TakesNoValue(const std::string& name) {
-  for (const option* known = kLong; known->name; ++known)
-    if (name == known->name) return known->has_arg == no_argument;
-  return false;
-}
-
 std::string Complaint(int code, char* const* argv) {
   const std::string word = argv[optind - 1];
   const bool longOption = word.rfind("--", 0) == 0;
-  // A value given to a long option that takes none: one C library reports
-  // it as it reports a missing value (':'), so the table decides.
-  const size_t equals = word.find('=');
-  if (longOption && equals != std::string::npos && TakesNoValue(word.substr(2, equals - 2)))
-    return word.substr(0, equals) + " takes no value";
-  if (code == ':') return (longOption ? word : std::string("-") + char(optopt)) + " needs a value";
+  // A BSD getopt_long (MinGW's) reports a value given to an option that
+  // takes none with ':' too; a word that carries its value lacks none.
+  const bool carriesValue = longOption && word.find('=') != std::string::npos;
+  if (code == ':' && !carriesValue)
+    return (longOption ? word : std::string("-") + char(optopt)) + " needs a value";
   const bool known = optopt >= 256 || (optopt > 0 && optopt != ':' && std::strchr(kShort, optopt));
   if (!known && optopt != 0) return std::string("unknown option -") + char(optopt);
   const std::string name = word.substr(0, word.find('='));
