@@ -55,6 +55,11 @@ void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
+void ReadTo(int fd, std::string& sink) {
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) sink.append(buffer, static_cast<size_t>(n));
+}
+
 void Reap(pid_t pid, ProcessResult& result) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return;
@@ -97,11 +102,35 @@ bool BackgroundProcess::WaitForError(const std::string& text) {
   return true;
 }
 
+bool BackgroundProcess::WaitForOutput(const std::string& text) {
+  char buffer[1024];
+  while (out_.find(text) == std::string::npos) {
+    const ssize_t n = read(outFd_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    out_.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+ProcessResult BackgroundProcess::CloseOutputAndWait() {
+  ProcessResult result;
+  if (pid_ <= 0) return result;
+  close(outFd_);
+  ReadTo(errFd_, result.err);
+  result.out = out_;
+  result.err = err_ + result.err;
+  close(errFd_);
+  Reap(pid_, result);
+  pid_ = -1;
+  return result;
+}
+
 ProcessResult BackgroundProcess::Stop(int signal) {
   ProcessResult result;
   if (pid_ <= 0) return result;
   kill(pid_, signal);
   ReadAll(outFd_, errFd_, result.out, result.err);
+  result.out = out_ + result.out;
   result.err = err_ + result.err;
   close(outFd_);
   close(errFd_);

@@ -36,12 +36,18 @@ class BackgroundProcess {
   bool Started() const { return pid_ > 0; }
   // Reads standard error until `text` appears or the child ends; false then.
   bool WaitForError(const std::string& text);
+  // Reads standard output until `text` appears or the child ends; false then.
+  bool WaitForOutput(const std::string& text);
+  // Closes the reading end of standard output, as a reader that goes away
+  // does, and waits for the child to end.
+  ProcessResult CloseOutputAndWait();
   ProcessResult Stop(int signal = SIGTERM);
 
  private:
   pid_t pid_ = -1;
   int outFd_ = -1;
   int errFd_ = -1;
+  std::string out_;
   std::string err_;
 };
 

@@ -3,7 +3,6 @@
 // delivered event. Exit status: 0 played, 1 the reporter could not start or
 // an output could not be written, 2 bad command line or scenario; killed by
 // SIGINT, SIGTERM, SIGHUP or SIGPIPE it first removes what it made.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,7 +105,7 @@ Outcome Run(const sim::Options& options, const sim::Scenario& scenario, const st
         const bool written =
             std::fwrite(text.data(), 1, text.size(), events) == text.size() && std::fflush(events) == 0;
         if (written || sim::StopSignal() != 0) return written;
-        outcome.outputGone = errno == EPIPE;
+        outcome.outputGone = sim::OutputWentAway();
         if (!outcome.outputGone) outcome.status = Fail(1, "cannot write the events");
         return false;
       },

@@ -26,6 +26,10 @@ std::u16string PathToUtf16(const std::string& path);
 // events only; the returned stream writes to the original standard output.
 std::FILE* SeparateEventStream();
 
+// Right after a write to the event stream failed: true when the failure
+// says its reader went away (a closed pipe).
+bool OutputWentAway();
+
 }  // namespace sim
 
 #endif

@@ -1,6 +1,6 @@
 // How the simulator ends when it is told to stop: Ctrl-C, SIGTERM and
-// SIGHUP (on Windows the console's Ctrl-C, Ctrl-Break and close events)
-// only note the request, so that the play stops between two actions and the
+// SIGHUP (on Windows the console's Ctrl-C, Ctrl-Break and close events, and
+// WM_CLOSE to the simulator's hidden window) only note the request, so that the play stops between two actions and the
 // temporary settings folder is removed before the process goes (a second
 // one during a long action ends it at once, leaving the folder); SIGPIPE is
 // ignored, so a write to a reader that went away fails instead of killing
@@ -17,8 +17,8 @@ void CatchStopSignals();
 int StopSignal();
 
 // Ends the process by `signal` with its default action, so the parent sees
-// the death it asked for (a shell's 130 or 143; on Windows the exit code of
-// a console interrupted by Ctrl-C, STATUS_CONTROL_C_EXIT).
+// the death it asked for (a shell's 130 or 143; on Windows
+// STATUS_CONTROL_C_EXIT after a console event, 143 after WM_CLOSE).
 [[noreturn]] void DieBy(int signal);
 
 // Ends the process as one whose standard output's reader went away: by

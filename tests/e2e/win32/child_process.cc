@@ -1,6 +1,7 @@
 // CreateProcessW with pipes for the scenario tests on Windows. Stop asks a
-// child to end as a Windows program is asked: WM_CLOSE to its top-level
-// windows; a child without one, or that does not end, is terminated.
+// child to end as a Windows program is asked (as taskkill without /F does):
+// WM_CLOSE to its top-level windows, whatever the signal; a child without
+// one, or that does not end, is terminated.
 #include "e2e/child_process.h"
 
 #include <io.h>
@@ -189,6 +190,29 @@ bool BackgroundProcess::WaitForError(const std::string& text) {
   return true;
 }
 
+bool BackgroundProcess::WaitForOutput(const std::string& text) {
+  char buffer[1024];
+  while (out_.find(text) == std::string::npos) {
+    const int n = _read(outFd_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    out_.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+ProcessResult BackgroundProcess::CloseOutputAndWait() {
+  ProcessResult result;
+  if (pid_ <= 0) return result;
+  _close(outFd_);
+  ReadTo(errFd_, &result.err);
+  result.out = out_;
+  result.err = err_ + result.err;
+  _close(errFd_);
+  Reap(pid_, result);
+  pid_ = -1;
+  return result;
+}
+
 ProcessResult BackgroundProcess::Stop(int) {
   ProcessResult result;
   if (pid_ <= 0) return result;
@@ -198,6 +222,7 @@ ProcessResult BackgroundProcess::Stop(int) {
   const DWORD grace = request.windows > 0 ? kCloseWaitMs : 0;
   if (process && WaitForSingleObject(process, grace) != WAIT_OBJECT_0) TerminateProcess(process, 1);
   ReadAll(outFd_, errFd_, result.out, result.err);
+  result.out = out_ + result.out;
   result.err = err_ + result.err;
   _close(outFd_);
   _close(errFd_);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/text.h"
@@ -28,5 +29,7 @@ std::FILE* SeparateEventStream() {
   std::FILE* stream = fdopen(events, "w");
   return stream ? stream : stdout;
 }
+
+bool OutputWentAway() { return errno == EPIPE; }
 
 }  // namespace sim

@@ -7,6 +7,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -49,6 +50,13 @@ std::FILE* SeparateEventStream() {
   _setmode(events, _O_BINARY);
   std::FILE* stream = _fdopen(events, "wb");
   return stream ? stream : stdout;
+}
+
+// The C runtime reports a closed pipe as EPIPE or only through the system's
+// error of the failed WriteFile.
+bool OutputWentAway() {
+  const DWORD error = GetLastError();
+  return errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
 }
 
 }  // namespace sim
