@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "env/child_process.h"
-#include "platform/testing/silent_socket.h"
+#include "platform/posix/testing/silent_socket.h"
 
 namespace host_bench {
 

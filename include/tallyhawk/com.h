@@ -1,6 +1,7 @@
 // Minimal COM vocabulary for non-Windows builds: status codes, interface
 // identifiers, IUnknown, IDispatch's shape, length-prefixed UTF-16 strings
-// (BSTR) and RECT. On Windows the platform's own headers take this place.
+// (BSTR), RECT and the export marker. On Windows the platform's own headers
+// take this place: this is the one public header that differs per platform.
 #ifndef TALLYHAWK_COM_H
 #define TALLYHAWK_COM_H
 

@@ -13,7 +13,8 @@
 // Without this no scan runs: no "zr_imp", "zr_pgin" or "zr_pgout". A host
 // whose loop leaves a due timer unrun for more than 5 s is told once on the
 // debug log (TALLYHAWK_LOG=stderr or a file), at its next framework event
-// or posted event.
+// or posted event. Where the system's own message loop runs thread timers
+// (Windows), the module does not export these calls.
 #ifndef TALLYHAWK_MESSAGE_LOOP_H
 #define TALLYHAWK_MESSAGE_LOOP_H
 

@@ -1,5 +1,5 @@
 // The current wall-clock time in milliseconds since 1970 as decimal text
-// ("%lld", 13 digits for present-day times), from the platform clock.
+// (13 digits for present-day times), from the platform clock.
 #ifndef TALLYHAWK_ENV_NOW_MS_STRING_H
 #define TALLYHAWK_ENV_NOW_MS_STRING_H
 

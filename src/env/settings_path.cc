@@ -1,5 +1,5 @@
 // The settings file's location under the user's configuration folder and
-// the path utilities around it. The two cached paths are the only
+// the path utilities around it, in the platform's path rules. The two cached paths are the only
 // process-wide values here; each belongs to one thread and has no lock.
 #include "env/settings_path.h"
 
@@ -8,11 +8,14 @@
 #include "env/settings_path_testing.h"
 #include "platform/bstr.h"
 #include "platform/files.h"
+#include "platform/path_rules.h"
 
 namespace {
 
-constexpr char16_t kSeparator = u'/';
-constexpr std::u16string_view kSettingsFolder = u"Corvena/ZrConfig/";
+namespace paths = platform::path;
+
+constexpr std::u16string_view kVendorFolder = u"Corvena";
+constexpr std::u16string_view kSettingsFolder = u"ZrConfig";
 
 struct SettingsPaths {
   std::u16string ui;      // UI thread only
@@ -41,9 +44,8 @@ std::u16string GetSettingsFilePath(std::u16string& cachedPath, IStringProvider* 
   const std::u16string folder = GetAppDataFolder();
   if (folder.empty()) return std::u16string();
   // Built aside so that running out of memory never leaves half a path cached.
-  std::u16string path = EnsureTrailingSeparator(folder);
-  path += kSettingsFolder;
-  path += baseName;
+  const std::u16string settingsFolder = paths::Join(paths::Join(folder, kVendorFolder), kSettingsFolder);
+  std::u16string path = paths::Join(settingsFolder, baseName);
   path += u".ini";
   cachedPath = std::move(path);
   EnsureFileFolder(cachedPath);
@@ -64,9 +66,9 @@ void ResetSettingsPathsForTesting() { Paths() = SettingsPaths{}; }
 // relative to the current directory.
 std::u16string GetAppDataFolder() {
   auto& files = platform::GetFiles();
-  std::u16string folder = NormalizeSlashes(files.ConfigFolder());
-  if (folder.empty() || folder.front() != kSeparator) return std::u16string();
-  if (folder.size() > 1 && folder.back() == kSeparator) folder.pop_back();
+  std::u16string folder = paths::Normalize(files.ConfigFolder());
+  if (!paths::IsAbsolute(folder)) return std::u16string();
+  if (folder.size() > paths::RootLength(folder) && paths::IsSeparator(folder.back())) folder.pop_back();
   if (!files.IsDirectory(folder)) CreateDirectoryChain(folder);
   return folder;
 }
@@ -75,9 +77,11 @@ std::u16string GetAppDataFolder() {
 // as made.
 bool CreateDirectoryChain(const std::u16string& path) {
   const std::u16string chain = EnsureTrailingSeparator(path);
-  if (path.empty() || chain.front() != kSeparator) return false;
+  const size_t root = paths::RootLength(chain);
+  if (path.empty() || root == 0) return false;
   auto& files = platform::GetFiles();
-  for (size_t i = chain.find(kSeparator, 1); i != std::u16string::npos; i = chain.find(kSeparator, i + 1)) {
+  const char16_t separator = paths::Separator();
+  for (size_t i = chain.find(separator, root); i != std::u16string::npos; i = chain.find(separator, i + 1)) {
     const std::u16string prefix = chain.substr(0, i);
     if (files.IsDirectory(prefix)) continue;
     if (!files.CreateDirectory(prefix) && !files.IsDirectory(prefix)) return false;
@@ -88,30 +92,19 @@ bool CreateDirectoryChain(const std::u16string& path) {
 bool EnsureFileFolder(const std::u16string& path) { return CreateDirectoryChain(RemoveFileName(path)); }
 
 std::u16string RemoveFileName(const std::u16string& path) {
-  const std::u16string normal = NormalizeSlashes(path);
-  const size_t last = normal.rfind(kSeparator);
+  const std::u16string normal = paths::Normalize(path);
+  const size_t last = normal.rfind(paths::Separator());
   if (last == std::u16string::npos) return std::u16string();
   return normal.substr(0, last);
 }
 
-std::u16string NormalizeSlashes(const std::u16string& path) {
-  std::u16string out;
-  out.reserve(path.size());
-  for (char16_t c : path) {
-    if (c == u'\\') c = kSeparator;
-    if (c == kSeparator && !out.empty() && out.back() == kSeparator) continue;
-    out.push_back(c);
-  }
-  return out;
-}
-
 std::u16string EnsureTrailingSeparator(const std::u16string& path) {
-  std::u16string out = NormalizeSlashes(path);
-  if (out.empty() || out.back() != kSeparator) out.push_back(kSeparator);
+  std::u16string out = paths::Normalize(path);
+  if (out.empty() || out.back() != paths::Separator()) out.push_back(paths::Separator());
   return out;
 }
 
 std::u16string GetModulePath(ModuleKind kind) {
   auto& files = platform::GetFiles();
-  return NormalizeSlashes(kind == ModuleKind::Executable ? files.ExecutablePath() : files.ModulePath());
+  return paths::Normalize(kind == ModuleKind::Executable ? files.ExecutablePath() : files.ModulePath());
 }

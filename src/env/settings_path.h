@@ -1,6 +1,6 @@
 // Where the settings file lies and how its folders come into being, plus the
 // small path utilities the system information collectors use. All paths are
-// UTF-16 and "/" is the separator on this platform.
+// UTF-16 and follow the platform's path rules (platform/path_rules.h).
 #ifndef TALLYHAWK_ENV_SETTINGS_PATH_H
 #define TALLYHAWK_ENV_SETTINGS_PATH_H
 
@@ -8,9 +8,9 @@
 
 #include "tallyhawk/host.h"
 
-// The settings file path "<config folder>/Corvena/ZrConfig/<base name>.ini",
-// cached in `cachedPath` once it is non-empty and returned from there ever
-// after. Empty (and not cached) when there is no provider, the provider
+// The settings file path "<config folder>/Corvena/ZrConfig/<base name>.ini"
+// (joined by the platform's separator), cached in `cachedPath` once it is
+// non-empty and returned from there ever after. Empty (and not cached) when there is no provider, the provider
 // yields no name or an empty one, or the configuration folder is unknown.
 // Creates the file's folders; a failure there is ignored.
 std::u16string GetSettingsFilePath(std::u16string& cachedPath, IStringProvider* provider);
@@ -27,11 +27,11 @@ std::u16string GetAppDataFolder();
 bool CreateDirectoryChain(const std::u16string& path);
 // CreateDirectoryChain of the folder part of a file path.
 bool EnsureFileFolder(const std::u16string& path);
-// The normalised path up to its last separator; empty if it has none.
+// The normalised path (platform::path::Normalize) up to its last
+// separator; empty if it has none.
 std::u16string RemoveFileName(const std::u16string& path);
-// Every "\" becomes "/" and every run of separators collapses to one.
-std::u16string NormalizeSlashes(const std::u16string& path);
-// The normalised path ending in "/"; "/" for an empty path.
+// The normalised path ending in a separator; a lone separator for an empty
+// path.
 std::u16string EnsureTrailingSeparator(const std::u16string& path);
 
 enum class ModuleKind { Executable, Reporter };

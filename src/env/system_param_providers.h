@@ -49,8 +49,6 @@ std::u16string KeptUnless(std::u16string& cache, std::u16string_view fallback, S
   return value;
 }
 
-std::u16string DecimalText(long long value);
-
 // "zr_sdkversion": the version recorded in the reporter module's own file.
 std::u16string SdkVersionValue();
 

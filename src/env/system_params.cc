@@ -6,22 +6,16 @@
 #include "env/system_params.h"
 
 #include <array>
-#include <cstdio>
 #include <utility>
 
 #include "env/now_ms_string.h"
 #include "env/settings_path.h"
 #include "env/system_info.h"
 #include "env/system_param_providers.h"
+#include "platform/decimal_text.h"
 #include "platform/text.h"
 
 namespace env {
-
-std::u16string DecimalText(long long value) {
-  char text[24];
-  const int length = std::snprintf(text, sizeof text, "%lld", value);
-  return std::u16string(text, text + length);
-}
 
 namespace {
 
@@ -32,7 +26,7 @@ std::u16string AppVersion() {
 }
 
 std::u16string Dpi() {
-  return KeptUnless(Caches().dpi, u"0", [] { return DecimalText(GetDpiPercent()); });
+  return KeptUnless(Caches().dpi, u"0", [] { return platform::DecimalText(GetDpiPercent()); });
 }
 
 std::u16string Os() { return u"5"; }
@@ -54,11 +48,11 @@ std::u16string WifiSsid() {
 std::u16string ZrMac() { return std::u16string(); }
 
 std::u16string OsBitness() {
-  return Kept(Caches().osBitness, [] { return DecimalText(GetNativeBitness()); });
+  return Kept(Caches().osBitness, [] { return platform::DecimalText(GetNativeBitness()); });
 }
 
 std::u16string OsType() {
-  return Kept(Caches().osType, [] { return DecimalText(GetOsCode()); });
+  return Kept(Caches().osType, [] { return platform::DecimalText(GetOsCode()); });
 }
 
 struct Row {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/decimal_text.h"
+#include "platform/decimal_text.h"
 #include "platform/ini_document.h"
 #include "platform/profile.h"
 
@@ -17,11 +17,6 @@ namespace {
 
 // A value is held to what a 259-unit text buffer holds, less its NUL.
 constexpr size_t kMaxValueUnits = 258;
-
-std::u16string DecimalText(int32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
 
 // The value as a NUL-terminated buffer of kMaxValueUnits units holds it.
 std::u16string CutValue(std::u16string value) {
@@ -62,11 +57,11 @@ int32_t CSettingsCache::GetInt(const std::u16string& file, const std::u16string&
   {
     std::lock_guard guard(lock);
     if (const std::u16string* cached = Find(file, section, key))
-      return Tallyhawk::ParseLeadingInt(*cached);
+      return platform::ParseLeadingInt(*cached);
   }
   TidyOnce(file);
   const int32_t stored = file.empty() ? 0 : platform::GetProfile().GetInt(file, section, key, 0);
-  return Tallyhawk::ParseLeadingInt(Adopt(file, section, key, DecimalText(stored)));
+  return platform::ParseLeadingInt(Adopt(file, section, key, platform::DecimalText(stored)));
 }
 
 std::u16string CSettingsCache::GetString(const std::u16string& file,

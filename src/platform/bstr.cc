@@ -1,5 +1,5 @@
-// Crossing between BSTRs and the module's strings; the Sys* allocator
-// itself belongs to the platform backend.
+// Crossing between BSTRs and the module's strings, over the platform's
+// Sys* functions.
 #include "platform/bstr.h"
 
 #include <limits>

@@ -3,10 +3,9 @@
 
 #include <atomic>
 
+#include "platform/backend.h"
+
 namespace platform {
-
-Clock& SystemClock();
-
 namespace {
 std::atomic<Clock*> installedClock{nullptr};
 }

@@ -3,10 +3,9 @@
 
 #include <atomic>
 
+#include "platform/backend.h"
+
 namespace platform {
-
-Files& SystemFiles();
-
 namespace {
 std::atomic<Files*> installedFiles{nullptr};
 }

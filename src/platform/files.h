@@ -1,5 +1,6 @@
 // Folders and files: the per-user configuration folder, directory tests and
-// creation, and the paths of the executable and of this module.
+// creation, and the paths of the executable and of this module. Paths are
+// full paths in the platform's path rules (platform/path_rules.h).
 #ifndef TALLYHAWK_PLATFORM_FILES_H
 #define TALLYHAWK_PLATFORM_FILES_H
 
@@ -10,10 +11,12 @@ namespace platform {
 class Files {
  public:
   virtual ~Files() = default;
-  // $XDG_CONFIG_HOME if set and absolute, else $HOME/.config; "" if neither.
+  // The user's own folder for application settings, as the system names
+  // it; "" when the system names none.
   virtual std::u16string ConfigFolder() = 0;
   virtual bool IsDirectory(const std::u16string& path) = 0;
-  // Creates one directory (mode 0700); false if it could not be made.
+  // Creates one directory, private to the user; false if it could not be
+  // made (it exists, or its parent does not).
   virtual bool CreateDirectory(const std::u16string& path) = 0;
   // True when the file exists and can be opened for reading.
   virtual bool CanOpenForRead(const std::u16string& path) = 0;

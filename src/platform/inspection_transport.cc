@@ -3,10 +3,9 @@
 
 #include <atomic>
 
+#include "platform/backend.h"
+
 namespace platform {
-
-InspectionTransport& SystemInspectionTransport();
-
 namespace {
 std::atomic<InspectionTransport*> installedTransport{nullptr};
 }

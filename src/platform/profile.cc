@@ -3,10 +3,9 @@
 
 #include <atomic>
 
+#include "platform/backend.h"
+
 namespace platform {
-
-Profile& SystemProfile();
-
 namespace {
 std::atomic<Profile*> installedProfile{nullptr};
 }

@@ -1,7 +1,7 @@
 // The INI ("profile") file facility: [section] headers, key=value lines,
 // names matched without regard to letter case, blanks around names and
-// values ignored. Reads never fail (they give the default); every write
-// replaces the file atomically and keeps all lines it does not change.
+// values ignored. Reads never fail (they give the default); a write keeps
+// all lines it does not change.
 #ifndef TALLYHAWK_PLATFORM_PROFILE_H
 #define TALLYHAWK_PLATFORM_PROFILE_H
 
@@ -29,9 +29,8 @@ class Profile {
   virtual std::u16string GetString(const std::u16string& path, const std::u16string& section,
                                    const std::u16string& key, const std::u16string& defaultValue,
                                    size_t maxUnits) = 0;
-  // Applies the writes in order as one replacement of the file: the same
-  // content as one write per entry. False when the file could not be
-  // replaced; the old file is then left as it was.
+  // Applies the writes in order: the same content as one write per entry.
+  // False when the file could not be written.
   virtual bool WriteStrings(const std::u16string& path, const std::vector<Entry>& entries) = 0;
 
   // Removes what interrupted writes of `path` left behind: their temporary

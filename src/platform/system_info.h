@@ -71,9 +71,9 @@ class WirelessClient {
   virtual ~WirelessClient() = default;
   virtual std::optional<std::vector<WirelessInterface>> EnumInterfaces() = 0;
   virtual std::optional<std::vector<WirelessNetwork>> AvailableNetworks(
-      const WirelessInterface& interface) = 0;
+      const WirelessInterface& wireless) = 0;
   // Every access point the interface sees for `network`.
-  virtual std::optional<std::vector<BssEntry>> NetworkBssList(const WirelessInterface& interface,
+  virtual std::optional<std::vector<BssEntry>> NetworkBssList(const WirelessInterface& wireless,
                                                               const WirelessNetwork& network) = 0;
 };
 

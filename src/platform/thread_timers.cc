@@ -3,10 +3,9 @@
 
 #include <atomic>
 
+#include "platform/backend.h"
+
 namespace platform {
-
-ThreadTimers& SystemThreadTimers();
-
 namespace {
 std::atomic<ThreadTimers*> installedTimers{nullptr};
 }

@@ -1,6 +1,7 @@
 // Repeating thread timers: an expiry runs on the thread that set the timer,
-// when that thread pumps its timers (RunDue). Due times follow the platform
-// clock's tick count, so a virtual clock drives them too.
+// from that thread's own loop (its message loop, or a RunDue call), never on
+// another thread. Due times follow the platform clock's tick count, so a
+// virtual clock drives them too.
 #ifndef TALLYHAWK_PLATFORM_THREAD_TIMERS_H
 #define TALLYHAWK_PLATFORM_THREAD_TIMERS_H
 
@@ -18,8 +19,6 @@ class ThreadTimers {
   virtual uintptr_t Set(uint32_t periodMs, TimerProc proc, void* context) = 0;
   // Stops a timer of the calling thread; unknown ids are ignored.
   virtual void Kill(uintptr_t id) = 0;
-  // Descriptor readable while one of the calling thread's timers is due; -1 if none.
-  virtual int PollFd() = 0;
   // Runs the calling thread's due timers, each at most once per call.
   virtual void RunDue() = 0;
   // Milliseconds until the calling thread's next expiry; 0 if due, -1 if none.

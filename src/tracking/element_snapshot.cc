@@ -2,7 +2,6 @@
 // pre-set so that failing or silent getters yield the defaults.
 #include "tracking/element_snapshot.h"
 
-#include <charconv>
 #include <string>
 
 #include "platform/bstr.h"
@@ -57,15 +56,11 @@ uintptr_t HostIdentity(IHostElement* element) {
 }
 
 size_t IdentityDigits(uintptr_t identity, char (&digits)[kIdentityDigits]) {
-  const auto value = static_cast<long long>(static_cast<intptr_t>(identity));
-  return static_cast<size_t>(std::to_chars(digits, digits + kIdentityDigits, value).ptr - digits);
+  return platform::DecimalDigits(static_cast<intptr_t>(identity), digits);
 }
 
 void AssignIdentity(uintptr_t identity, std::u16string& out) {
-  char digits[kIdentityDigits];
-  // Widened one by one: assigning the char range would build a temporary.
-  out.resize(IdentityDigits(identity, digits));
-  for (size_t at = 0; at < out.size(); ++at) out[at] = static_cast<char16_t>(digits[at]);
+  platform::AssignDecimal(static_cast<intptr_t>(identity), out);
 }
 
 std::u16string FormatIdentity(uintptr_t identity) {

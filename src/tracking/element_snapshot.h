@@ -12,6 +12,7 @@
 
 #include "compose/element_info.h"
 #include "platform/bstr.h"
+#include "platform/decimal_text.h"
 #include "tallyhawk/host.h"
 
 // Owns one reference to a host element and releases it on destruction.
@@ -94,7 +95,7 @@ uintptr_t HostIdentity(IHostElement* element);
 // The identity as signed 64-bit decimal text.
 std::u16string FormatIdentity(uintptr_t identity);
 // The same text as ASCII into `digits`; returns its length.
-inline constexpr size_t kIdentityDigits = 24;
+inline constexpr size_t kIdentityDigits = platform::kDecimalDigits;
 size_t IdentityDigits(uintptr_t identity, char (&digits)[kIdentityDigits]);
 
 // The snapshot of `element`: a default record for null. Calls the eleven

@@ -1,11 +1,11 @@
 // Start stamps and session ids from the platform clock.
 #include "tracking/session_ids.h"
 
-#include <cstdio>
 #include <random>
 
 #include "env/now_ms_string.h"
 #include "platform/clock.h"
+#include "platform/decimal_text.h"
 #include "tracking/app_process_state.h"
 
 namespace session_ids {
@@ -28,10 +28,7 @@ int FirstDraw(uint32_t tick) {
 }
 
 std::u16string FormatSessionId(int64_t nowMs, int draw) {
-  char buffer[48];
-  const int length = std::snprintf(buffer, sizeof buffer, "%lld%d",
-                                   static_cast<long long>(nowMs), draw % 1000);
-  return std::u16string(buffer, buffer + length);
+  return platform::DecimalText(nowMs) + platform::DecimalText(draw % 1000);
 }
 
 std::u16string MakeSessionId() {

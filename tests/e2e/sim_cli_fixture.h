@@ -43,6 +43,16 @@ inline fs::path WriteLongScenario(const fs::path& dir) {
 
 inline bool IsEmptyFolder(const fs::path& dir) { return fs::is_directory(dir) && fs::is_empty(dir); }
 
+// Whether the simulator's own settings folder is in `dir`. A sanitizer's
+// runtime may put files of its own there while the process starts, before
+// the simulator catches its stop signals.
+inline bool HasSettingsFolder(const fs::path& dir) {
+  std::error_code failed;
+  for (const auto& entry : fs::directory_iterator(dir, failed))
+    if (entry.path().filename().string().rfind("tallyhawk-sim-", 0) == 0) return true;
+  return false;
+}
+
 }  // namespace e2e
 
 #endif

@@ -10,6 +10,7 @@
 
 #include "env/settings_path_testing.h"
 #include "platform/bstr.h"
+#include "platform/path_rules.h"
 #include "platform/testing/fake_files.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text.h"
@@ -163,7 +164,7 @@ struct PathCase {
 class PathUtilitiesTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(PathUtilitiesTest, Transforms) {
-  EXPECT_EQ(NormalizeSlashes(GetParam().input), GetParam().normalised);
+  EXPECT_EQ(platform::path::Normalize(GetParam().input), GetParam().normalised);
   EXPECT_EQ(EnsureTrailingSeparator(GetParam().input), GetParam().withSeparator);
   EXPECT_EQ(RemoveFileName(GetParam().input), GetParam().folder);
 }

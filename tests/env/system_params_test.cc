@@ -1,14 +1,16 @@
 // The system parameter table: its 13 keys, the providers' contract (fresh
-// copies, nothing written without out-parameters), constants, the fresh
-// "ctime", and the keep-once-non-empty caches.
+// copies, nothing written without out-parameters or memory), constants,
+// the fresh "ctime", and the keep-once-non-empty caches.
 #include "env/system_params.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <set>
 
 #include "env/env_fixture.h"
+#include "env/system_param_providers.h"
 #include "platform/bstr.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -164,6 +166,16 @@ TEST_F(SystemParamsTest, MissingOutParameterWritesNothingAndAsksNothing) {
   }
   EXPECT_EQ(info.osVersionCalls + info.screenCalls + info.dpiCalls + info.wireless.loads, 0);
   EXPECT_TRUE(files.opened.empty());
+}
+
+TEST(Provide, OutOfMemoryWritesNothing) {
+  BSTR name = nullptr, value = nullptr;
+  const HRESULT result = env::Provide(&name, &value, u"dpi", []() -> std::u16string {
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(result, E_OUTOFMEMORY);
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(value, nullptr);
 }
 
 TEST_F(SystemParamsTest, EachCallGivesFreshCopies) {

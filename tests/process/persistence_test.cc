@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/silent_socket.h"
+#include "platform/posix/testing/silent_socket.h"
 
 namespace {
 

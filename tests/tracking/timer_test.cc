@@ -145,7 +145,6 @@ class RefusingTimers : public platform::ThreadTimers {
     return 0;
   }
   void Kill(uintptr_t id) override { kills.push_back(id); }
-  int PollFd() override { return -1; }
   void RunDue() override {}
   int32_t NextDelayMs() override { return -1; }
 

@@ -1,5 +1,6 @@
-// Length-prefixed UTF-16 strings. The module exports the Sys* functions so
-// that host and module allocate and free them with the same allocator.
+// The BSTR allocator on POSIX, where no system library provides one: the
+// module exports these Sys* functions so that host and module allocate and
+// free length-prefixed UTF-16 strings with the same allocator.
 #include <cstdlib>
 #include <cstring>
 #include <limits>

@@ -7,6 +7,7 @@
 // values live in the caller's memory; the debug log says so once per file.
 #include <mutex>
 
+#include "platform/backend.h"
 #include "platform/debug_log.h"
 #include "platform/ini_document.h"
 #include "platform/posix/atomic_file.h"

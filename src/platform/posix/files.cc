@@ -1,5 +1,7 @@
-// The POSIX file system: the XDG configuration folder, stat/mkdir/open, the
-// executable from /proc/self/exe and this module's file from its link map.
+// The POSIX file system: the XDG configuration folder ($XDG_CONFIG_HOME if
+// set and absolute, else $HOME/.config), stat/open, mkdir with mode 0700,
+// the executable from /proc/self/exe and this module's file from its link
+// map.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/posix/native_path.h"
 #include "platform/text.h"

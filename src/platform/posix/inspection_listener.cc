@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
+#include <memory>
 
 #include "platform/posix/inspection_socket.h"
 #include "tallyhawk/inspection.h"
@@ -43,24 +43,30 @@ InspectionListener::OpenResult ClearStale(const sockaddr_un& address) {
 
 }  // namespace
 
-struct InspectionListener::Native {
-  int fd;
-  int wakeRead;
-  int wakeWrite;
-  unsigned long device;
-  unsigned long inode;
+// The socket, its file's identity (so Close removes only our own file) and
+// the self-pipe that Interrupt writes to.
+struct InspectionListener::State {
+  int fd = -1;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  std::string location;
+  unsigned long device = 0;
+  unsigned long inode = 0;
 };
 
-InspectionListener::InspectionListener() = default;
+InspectionListener::InspectionListener() : state_(std::make_unique<State>()) {}
 
 InspectionListener::~InspectionListener() { Close(); }
 
+const std::string& InspectionListener::Location() const { return state_->location; }
+
 InspectionListener::OpenResult InspectionListener::Open(std::u16string_view windowClass,
                                                         std::u16string_view windowTitle) {
+  State& state = *state_;
   Close();
   const auto address = posix::InspectionSocketAddress(windowClass, windowTitle, true);
   if (!address) return OpenResult::kNoPlace;
-  location_ = address->sun_path;
+  state.location = address->sun_path;
   const OpenResult cleared = ClearStale(*address);
   if (cleared != OpenResult::kListening) return cleared;
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -77,37 +83,33 @@ InspectionListener::OpenResult InspectionListener::Open(std::u16string_view wind
     unlink(address->sun_path);
     return OpenResult::kFailed;
   }
-  native_.reset(new (std::nothrow) Native{fd, pipeFds[0], pipeFds[1], static_cast<unsigned long>(info.st_dev),
-                                              static_cast<unsigned long>(info.st_ino)});
-  if (!native_) {
-    close(fd);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    unlink(address->sun_path);
-    return OpenResult::kFailed;
-  }
+  state.fd = fd;
+  state.wakeRead = pipeFds[0];
+  state.wakeWrite = pipeFds[1];
+  state.device = info.st_dev;
+  state.inode = info.st_ino;
   return OpenResult::kListening;
 }
 
 bool InspectionListener::Receive(std::string* text) {
-  if (!native_) return false;
-  const int fd = native_->fd;
+  State& state = *state_;
+  if (state.fd < 0) return false;
   std::string datagram;
   for (;;) {
-    pollfd waits[2] = {{fd, POLLIN, 0}, {native_->wakeRead, POLLIN, 0}};
+    pollfd waits[2] = {{state.fd, POLLIN, 0}, {state.wakeRead, POLLIN, 0}};
     if (poll(waits, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (waits[1].revents != 0) return false;
     if ((waits[0].revents & POLLIN) == 0) return false;
-    const ssize_t size = recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+    const ssize_t size = recv(state.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
     if (size < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return false;
     }
     datagram.resize(static_cast<size_t>(size));
-    const ssize_t got = recv(fd, datagram.data(), datagram.size(), 0);
+    const ssize_t got = recv(state.fd, datagram.data(), datagram.size(), 0);
     if (got < 0) continue;
     datagram.resize(static_cast<size_t>(got));
     if (tallyhawk::inspection::UnframeMessage(datagram, text)) return true;
@@ -115,22 +117,22 @@ bool InspectionListener::Receive(std::string* text) {
 }
 
 void InspectionListener::Interrupt() {
-  const Native* native = native_.get();
-  if (!native) return;
+  const int wake = state_->wakeWrite;
+  if (wake < 0) return;
   const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = write(native->wakeWrite, &byte, 1);
+  [[maybe_unused]] const ssize_t ignored = write(wake, &byte, 1);
 }
 
 void InspectionListener::Close() {
-  if (!native_) return;
+  State& state = *state_;
+  if (state.fd < 0) return;
   struct stat info {};
-  if (lstat(location_.c_str(), &info) == 0 && info.st_dev == native_->device &&
-      info.st_ino == native_->inode)
-    unlink(location_.c_str());
-  close(native_->fd);
-  close(native_->wakeRead);
-  close(native_->wakeWrite);
-  native_.reset();
+  if (lstat(state.location.c_str(), &info) == 0 && info.st_dev == state.device && info.st_ino == state.inode)
+    unlink(state.location.c_str());
+  close(state.fd);
+  close(state.wakeRead);
+  close(state.wakeWrite);
+  state.fd = state.wakeRead = state.wakeWrite = -1;
 }
 
 }  // namespace platform

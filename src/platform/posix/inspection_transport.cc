@@ -15,6 +15,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/posix/inspection_socket.h"
 #include "tallyhawk/inspection.h"
 

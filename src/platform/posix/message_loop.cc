@@ -3,13 +3,14 @@
 // C boundary.
 #include "tallyhawk/message_loop.h"
 
+#include "platform/posix/pollable_timers.h"
 #include "platform/thread_timers.h"
 
 extern "C" {
 
 int Ko_TimerFd(void) {
   try {
-    return platform::GetThreadTimers().PollFd();
+    return platform::posix::ThreadTimersPollFd();
   } catch (...) {
     return -1;
   }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/backend.h"
 #include "platform/clock.h"
 
 namespace platform {

@@ -1,11 +1,9 @@
-// The POSIX SystemInfo and the holder of the process's instance. Linux has
-// no separate kernel-number query, so both version questions are answered
-// from uname; the numbers describe a kernel of the POSIX platform family,
-// not an NT release. The system directory is that of the system's libraries.
+// The POSIX SystemInfo. Linux has no separate kernel-number query, so both
+// version questions are answered from uname; the numbers describe a kernel
+// of the POSIX platform family, not an NT release. The system directory is that of the system's libraries.
 #include "platform/system_info.h"
 
-#include <atomic>
-
+#include "platform/backend.h"
 #include "platform/posix/system_info_sources.h"
 #include "platform/text.h"
 
@@ -38,16 +36,11 @@ class PosixSystemInfo : public SystemInfo {
   }
 };
 
-std::atomic<SystemInfo*> installedInfo{nullptr};
-
 }  // namespace
 
-SystemInfo& GetSystemInfo() {
-  static PosixSystemInfo posixInfo;
-  SystemInfo* info = installedInfo.load(std::memory_order_acquire);
-  return info ? *info : posixInfo;
+SystemInfo& SystemSystemInfo() {
+  static PosixSystemInfo info;
+  return info;
 }
-
-void SetSystemInfo(SystemInfo* info) { installedInfo.store(info, std::memory_order_release); }
 
 }  // namespace platform

@@ -2,8 +2,9 @@
 // thread that tells the host's event loop when to call RunDue.
 #include <new>
 
+#include "platform/backend.h"
+#include "platform/posix/pollable_timers.h"
 #include "platform/posix/timer_fd.h"
-#include "platform/thread_timers.h"
 #include "platform/timer_queue.h"
 
 namespace platform {
@@ -47,7 +48,7 @@ ThreadQueue& ThisThreadQueue() {
   return queue;
 }
 
-class PosixThreadTimers : public ThreadTimers {
+class PosixThreadTimers : public posix::PollableThreadTimers {
  public:
   uintptr_t Set(uint32_t periodMs, TimerProc proc, void* context) override {
     try {
@@ -62,11 +63,18 @@ class PosixThreadTimers : public ThreadTimers {
   int32_t NextDelayMs() override { return ThisThreadQueue().NextDelayMs(); }
 };
 
-}  // namespace
-
-ThreadTimers& SystemThreadTimers() {
+PosixThreadTimers& PosixTimers() {
   static PosixThreadTimers timers;
   return timers;
+}
+
+}  // namespace
+
+ThreadTimers& SystemThreadTimers() { return PosixTimers(); }
+
+int posix::ThreadTimersPollFd() {
+  auto* installed = dynamic_cast<posix::PollableThreadTimers*>(&GetThreadTimers());
+  return (installed ? *installed : PosixTimers()).PollFd();
 }
 
 }  // namespace platform

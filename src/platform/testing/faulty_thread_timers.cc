@@ -15,8 +15,6 @@ uintptr_t FaultyThreadTimers::Set(uint32_t periodMs, TimerProc proc, void* conte
 
 void FaultyThreadTimers::Kill(uintptr_t id) { target_.Kill(id); }
 
-int FaultyThreadTimers::PollFd() { return target_.PollFd(); }
-
 void FaultyThreadTimers::RunDue() { target_.RunDue(); }
 
 int32_t FaultyThreadTimers::NextDelayMs() { return target_.NextDelayMs(); }

@@ -16,7 +16,6 @@ class FaultyThreadTimers : public ThreadTimers {
 
   uintptr_t Set(uint32_t periodMs, TimerProc proc, void* context) override;
   void Kill(uintptr_t id) override;
-  int PollFd() override;
   void RunDue() override;
   int32_t NextDelayMs() override;
 

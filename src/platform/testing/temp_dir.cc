@@ -1,48 +1,14 @@
-// Temporary directories and environment variables for tests.
+// Temporary directories for tests: the parts every backend shares. Making
+// and removing them, and the environment, are the backend's (its
+// testing/temp_dir.cc).
 #include "platform/testing/temp_dir.h"
-
-#include <ftw.h>
-#include <stdio.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "platform/text.h"
 
 namespace platform {
-namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
-}  // namespace
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/tallyhawk-test-XXXXXX";
-  if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  if (!path_.empty()) nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
 
 std::u16string TempDir::Path16() const { return Utf8ToUtf16(path_); }
 
 std::string TempDir::Join(const std::string& name) const { return path_ + "/" + name; }
-
-ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
-  if (value)
-    setenv(name, value->c_str(), 1);
-  else
-    unsetenv(name);
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (old_)
-    setenv(name_.c_str(), old_->c_str(), 1);
-  else
-    unsetenv(name_.c_str());
-}
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // Collation with VarBstrCmp under the user's default locale, no flags. The
 // texts go in as system BSTRs, so embedded NULs take part in the order.
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 #include <oleauto.h>
 
 #include <new>

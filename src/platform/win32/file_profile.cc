@@ -1,12 +1,12 @@
 // The profile facility on the system's own INI calls: GetPrivateProfileIntW,
 // GetPrivateProfileStringW and WritePrivateProfileStringW on the real file,
 // with the system's semantics.
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/backend.h"
 #include "platform/win32/wide.h"
 
 namespace platform {

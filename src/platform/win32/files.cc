@@ -2,14 +2,12 @@
 // (SHGetFolderPathW, created when missing), directory tests and creation,
 // and the files of the executable and of this module (GetModuleFileNameW).
 // Paths stay UTF-16 throughout.
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 #include <shlobj.h>
-// The facility's own operation carries this name.
-#undef CreateDirectory
 
 #include <string>
 
-#include "platform/files.h"
+#include "platform/backend.h"
 #include "platform/win32/wide.h"
 
 namespace platform {

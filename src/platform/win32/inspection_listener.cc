@@ -4,28 +4,26 @@
 // belongs to the thread that opened it; that thread receives.
 #include "platform/inspection_listener.h"
 
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 
 #include <atomic>
 #include <deque>
-#include <new>
 
 #include "platform/text.h"
 #include "platform/win32/wide.h"
 #include "tallyhawk/inspection.h"
 
 namespace platform {
-
 namespace {
+
+// Posted by Interrupt to wake a Receive that waits for messages.
+constexpr UINT kWakeMessage = WM_APP + 1;
 
 // What the window procedure fills: the texts of the messages taken.
 // Touched by the window's thread only.
 struct Inbox {
   std::deque<std::string> received;
 };
-
-// Posted by Interrupt to wake a Receive that waits for messages.
-constexpr UINT kWakeMessage = WM_APP + 1;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA) {
@@ -45,50 +43,54 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-struct InspectionListener::Native {
+// The window, its class and what it has taken; `window` is null while closed.
+struct InspectionListener::State {
   std::u16string windowClass;
-  HWND window = nullptr;
+  std::atomic<HWND> window{nullptr};
   Inbox inbox;
   std::atomic<bool> interrupted{false};
+  std::string location;
 };
 
-InspectionListener::InspectionListener() = default;
+InspectionListener::InspectionListener() : state_(std::make_unique<State>()) {}
 
 InspectionListener::~InspectionListener() { Close(); }
 
+const std::string& InspectionListener::Location() const { return state_->location; }
+
 InspectionListener::OpenResult InspectionListener::Open(std::u16string_view windowClass,
                                                         std::u16string_view windowTitle) {
+  State& state = *state_;
   Close();
   if (!win32::NamesAFile(windowClass) || !win32::NamesAFile(windowTitle)) return OpenResult::kNoPlace;
-  const std::u16string className(windowClass);
   const std::u16string title(windowTitle);
-  location_ = "window \"" + Utf16ToUtf8(title) + "\"";
-  if (FindWindowW(win32::Wide(className), win32::Wide(title))) return OpenResult::kAlreadyListening;
-  std::unique_ptr<Native> native(new (std::nothrow) Native);
-  if (!native) return OpenResult::kFailed;
-  native->windowClass = className;
+  state.windowClass = std::u16string(windowClass);
+  state.location = "window \"" + Utf16ToUtf8(title) + "\"";
+  if (FindWindowW(win32::Wide(state.windowClass), win32::Wide(title))) return OpenResult::kAlreadyListening;
   WNDCLASSEXW registration{};
   registration.cbSize = sizeof(registration);
   registration.lpfnWndProc = &WindowProc;
   registration.hInstance = GetModuleHandleW(nullptr);
-  registration.lpszClassName = win32::Wide(native->windowClass);
+  registration.lpszClassName = win32::Wide(state.windowClass);
   if (!RegisterClassExW(&registration) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return OpenResult::kFailed;
-  native->window = CreateWindowExW(0, win32::Wide(native->windowClass), win32::Wide(title), WS_OVERLAPPED, 0, 0, 0,
-                                   0, nullptr, nullptr, registration.hInstance, nullptr);
-  if (!native->window) {
-    UnregisterClassW(win32::Wide(native->windowClass), registration.hInstance);
+  const HWND window = CreateWindowExW(0, win32::Wide(state.windowClass), win32::Wide(title), WS_OVERLAPPED, 0, 0, 0,
+                                      0, nullptr, nullptr, registration.hInstance, nullptr);
+  if (!window) {
+    UnregisterClassW(win32::Wide(state.windowClass), registration.hInstance);
     return OpenResult::kFailed;
   }
-  SetWindowLongPtrW(native->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native->inbox));
-  native_ = std::move(native);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state.inbox));
+  state.interrupted.store(false);
+  state.window.store(window);
   return OpenResult::kListening;
 }
 
 bool InspectionListener::Receive(std::string* text) {
-  if (!native_) return false;
+  State& state = *state_;
+  if (!state.window.load()) return false;
+  std::deque<std::string>& received = state.inbox.received;
   for (;;) {
-    if (native_->interrupted.load()) return false;
-    std::deque<std::string>& received = native_->inbox.received;
+    if (state.interrupted.load()) return false;
     if (!received.empty()) {
       *text = std::move(received.front());
       received.pop_front();
@@ -101,25 +103,26 @@ bool InspectionListener::Receive(std::string* text) {
       if (message.message == WM_QUIT) return false;
       DispatchMessageW(&message);
     }
-    if (!received.empty() || native_->interrupted.load()) continue;
+    if (!received.empty() || state.interrupted.load()) continue;
     if (MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_FAILED)
       return false;
   }
 }
 
 void InspectionListener::Interrupt() {
-  Native* native = native_.get();
-  if (!native) return;
-  native->interrupted.store(true);
-  PostMessageW(native->window, kWakeMessage, 0, 0);
+  State& state = *state_;
+  state.interrupted.store(true);
+  if (const HWND window = state.window.load()) PostMessageW(window, kWakeMessage, 0, 0);
 }
 
 void InspectionListener::Close() {
-  if (!native_) return;
-  SetWindowLongPtrW(native_->window, GWLP_USERDATA, 0);
-  DestroyWindow(native_->window);
-  UnregisterClassW(win32::Wide(native_->windowClass), GetModuleHandleW(nullptr));
-  native_.reset();
+  State& state = *state_;
+  const HWND window = state.window.exchange(nullptr);
+  if (!window) return;
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  DestroyWindow(window);
+  UnregisterClassW(win32::Wide(state.windowClass), GetModuleHandleW(nullptr));
+  state.inbox.received.clear();
 }
 
 }  // namespace platform

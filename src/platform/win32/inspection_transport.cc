@@ -4,13 +4,14 @@
 // same user gets the message.
 #include "platform/inspection_transport.h"
 
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/win32/wide.h"
 #include "tallyhawk/inspection.h"
 

@@ -1,8 +1,8 @@
 // The Windows clock: the system time as a FILETIME for now, GetTickCount
 // for the tick count, Sleep.
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 
-#include "platform/clock.h"
+#include "platform/backend.h"
 
 namespace platform {
 namespace {

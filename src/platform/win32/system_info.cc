@@ -1,20 +1,16 @@
-// The Windows SystemInfo and the holder of the process's instance: the
+// The Windows SystemInfo: the
 // version numbers from ntdll (RtlGetVersion, RtlGetNtVersionNumbers, looked
 // up at run time), GetNativeSystemInfo, the primary screen from
 // GetSystemMetrics and GetDeviceCaps, version resources and the wireless
 // service.
-#include "platform/system_info.h"
+#include "platform/win32/windows_headers.h"
 
-#include <windows.h>
-
-#include <atomic>
 #include <vector>
+
+#include "platform/backend.h"
 
 #include "platform/win32/wide.h"
 #include "platform/win32/wlan.h"
-
-// The facility's own operation carries this name.
-#undef GetSystemDirectory
 
 namespace platform {
 namespace {
@@ -110,16 +106,11 @@ class Win32SystemInfo : public SystemInfo {
   std::unique_ptr<WirelessService> LoadWirelessService() override { return win32::LoadWlanService(); }
 };
 
-std::atomic<SystemInfo*> installedInfo{nullptr};
-
 }  // namespace
 
-SystemInfo& GetSystemInfo() {
-  static Win32SystemInfo win32Info;
-  SystemInfo* info = installedInfo.load(std::memory_order_acquire);
-  return info ? *info : win32Info;
+SystemInfo& SystemSystemInfo() {
+  static Win32SystemInfo info;
+  return info;
 }
-
-void SetSystemInfo(SystemInfo* info) { installedInfo.store(info, std::memory_order_release); }
 
 }  // namespace platform

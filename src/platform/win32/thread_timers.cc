@@ -3,12 +3,12 @@
 // expiry), so the WM_TIMER of the host's own message loop runs the due
 // timers on the thread that set them. A thread timer's callback carries no
 // context, so each thread keeps its queue (the id -> procedure map) itself.
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 
 #include <algorithm>
 #include <new>
 
-#include "platform/thread_timers.h"
+#include "platform/backend.h"
 #include "platform/timer_queue.h"
 
 namespace platform {
@@ -85,8 +85,6 @@ class Win32ThreadTimers : public ThreadTimers {
     }
   }
   void Kill(uintptr_t id) override { ThisThreadQueue().Kill(id); }
-  // The host's message loop delivers WM_TIMER; there is no descriptor.
-  int PollFd() override { return -1; }
   void RunDue() override { ThisThreadQueue().RunDue(); }
   int32_t NextDelayMs() override { return ThisThreadQueue().NextDelayMs(); }
 };

@@ -4,7 +4,7 @@
 #ifndef TALLYHAWK_PLATFORM_WIN32_WLAN_H
 #define TALLYHAWK_PLATFORM_WIN32_WLAN_H
 
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 #include <wlanapi.h>
 // The COM headers' `interface` keyword would rename parameters below.
 #undef interface

@@ -39,8 +39,8 @@ TEST_F(SimCliTest, StopSignalsLeaveNoSettingsFolderOrPictureBehind) {
     // Nobody reads its output, so the play soon blocks on a full pipe.
     // A loaded machine may start it slowly: wait on the real clock, generously.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (IsEmptyFolder(tmp) && std::chrono::steady_clock::now() < deadline) usleep(1000);
-    ASSERT_FALSE(IsEmptyFolder(tmp)) << "the settings folder never appeared";
+    while (!HasSettingsFolder(tmp) && std::chrono::steady_clock::now() < deadline) usleep(1000);
+    ASSERT_TRUE(HasSettingsFolder(tmp)) << "the settings folder never appeared";
     const ProcessResult run = sim.Stop(signal);
     EXPECT_EQ(run.signal, signal) << run.err;
     EXPECT_TRUE(IsEmptyFolder(tmp)) << signal;

@@ -45,9 +45,9 @@ TEST_F(SimCliTest, CloseRequestLeavesNoSettingsFolderOrPictureBehind) {
   // Nobody reads its output, so the play soon blocks on a full pipe.
   // A loaded machine may start it slowly: wait on the real clock, generously.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (IsEmptyFolder(tmp) && std::chrono::steady_clock::now() < deadline)
+  while (!HasSettingsFolder(tmp) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_FALSE(IsEmptyFolder(tmp)) << "the settings folder never appeared";
+  ASSERT_TRUE(HasSettingsFolder(tmp)) << "the settings folder never appeared";
   const ProcessResult run = sim.Stop();
   EXPECT_EQ(run.exitStatus, 128 + SIGTERM) << run.err;
   EXPECT_TRUE(IsEmptyFolder(tmp));

@@ -74,7 +74,6 @@ TEST(Win32ThreadTimers, RunDueDispatchesWaitingExpiries) {
   timers.RunDue();
   timers.Kill(id);
   EXPECT_FALSE(record.ids.empty());
-  EXPECT_EQ(timers.PollFd(), -1);
 }
 
 TEST(Win32ThreadTimers, AnotherThreadsIdIsNotKilled) {

@@ -1,7 +1,7 @@
 // Builds small ELF file images in memory for the note reader's tests: any
 // class and byte order, notes placed in a section, a segment or both.
-#ifndef TALLYHAWK_TESTS_ENV_ELF_IMAGE_H
-#define TALLYHAWK_TESTS_ENV_ELF_IMAGE_H
+#ifndef TALLYHAWK_TESTS_PLATFORM_POSIX_ELF_IMAGE_H
+#define TALLYHAWK_TESTS_PLATFORM_POSIX_ELF_IMAGE_H
 
 #include <cstdint>
 #include <string>

@@ -10,7 +10,7 @@
 
 #include "core/reporter_fixture.h"
 #include "platform/posix/system_info_sources.h"
-#include "platform/testing/silent_socket.h"
+#include "platform/posix/testing/silent_socket.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {

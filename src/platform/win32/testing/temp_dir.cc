@@ -1,8 +1,9 @@
 // Temporary directories and environment variables for tests, on Windows: a
-// fresh folder under the user's temporary folder, removed with its contents.
+// fresh folder under the user's temporary folder, removed with its contents;
+// _putenv_s for the environment (an empty value removes a variable).
 #include "platform/testing/temp_dir.h"
 
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,10 +36,6 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(std::filesystem::path(Path16()), ignored);
 }
-
-std::u16string TempDir::Path16() const { return Utf8ToUtf16(path_); }
-
-std::string TempDir::Join(const std::string& name) const { return path_ + "\\" + name; }
 
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;

@@ -1,10 +1,10 @@
-// Saturating leading-integer parse of UTF-16 text.
-#include "host/decimal_text.h"
+// Decimal text of integers, and the saturating leading-integer parse.
+#include "platform/decimal_text.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace Tallyhawk {
+namespace platform {
 
 namespace {
 
@@ -15,6 +15,12 @@ bool IsBlank(char16_t unit) {
 bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
 }  // namespace
+
+std::u16string DecimalText(int64_t value) {
+  std::u16string text;
+  AssignDecimal(value, text);
+  return text;
+}
 
 int32_t ParseLeadingInt(std::u16string_view text) {
   size_t at = 0;
@@ -30,4 +36,4 @@ int32_t ParseLeadingInt(std::u16string_view text) {
   return static_cast<int32_t>(std::min(magnitude, kLimit - 1));
 }
 
-}  // namespace Tallyhawk
+}  // namespace platform

@@ -1,5 +1,5 @@
 // bind + listen with a backlog of 64, and nothing else.
-#include "platform/testing/silent_socket.h"
+#include "platform/posix/testing/silent_socket.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

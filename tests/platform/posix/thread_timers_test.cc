@@ -1,5 +1,6 @@
-// Thread timers on virtual time: periods, wrap of the tick count, and
-// procedures that kill or set timers while the due ones run.
+// The POSIX thread timers on virtual time: periods, wrap of the tick count,
+// procedures that kill or set timers while the due ones run, and the
+// descriptor a host's event loop polls.
 #include "platform/thread_timers.h"
 
 #include <poll.h>
@@ -10,6 +11,8 @@
 #include <map>
 #include <thread>
 
+#include "platform/posix/pollable_timers.h"
+#include "platform/testing/faulty_thread_timers.h"
 #include "platform/testing/virtual_clock.h"
 #include "tallyhawk/message_loop.h"
 
@@ -178,19 +181,19 @@ TEST_F(ThreadTimersTest, TimersBelongToTheThreadThatSetThem) {
 }
 
 TEST_F(ThreadTimersTest, DescriptorIsReadableOnlyWhileATimerIsDue) {
-  const int fd = timers_.PollFd();
+  const int fd = posix::ThreadTimersPollFd();
   ASSERT_GE(fd, 0);
   EXPECT_FALSE(Readable(fd, 0));
   const uintptr_t id = Set(1000);
   EXPECT_FALSE(Readable(fd, 0));
   clock_.Advance(1000);
-  EXPECT_EQ(timers_.PollFd(), fd);
+  EXPECT_EQ(posix::ThreadTimersPollFd(), fd);
   // Armed to expire at once; the wait ends as soon as the kernel says so.
   EXPECT_TRUE(Readable(fd, 5000));
   EXPECT_EQ(RunDue(), Ids{id});
   EXPECT_FALSE(Readable(fd, 0));
   clock_.Advance(1000);
-  timers_.PollFd();
+  posix::ThreadTimersPollFd();
   EXPECT_TRUE(Readable(fd, 5000));
   timers_.Kill(id);
   EXPECT_FALSE(Readable(fd, 0));
@@ -209,6 +212,21 @@ TEST_F(ThreadTimersTest, HostEntryPointsDriveTheCallingThread) {
   EXPECT_EQ(fired_, Ids{id});
 }
 
+// A substitute without a descriptor of its own that forwards to the system
+// service: the host keeps polling the descriptor of the timers it set.
+TEST_F(ThreadTimersTest, ForwardingSubstituteKeepsTheSystemDescriptor) {
+  const int fd = Ko_TimerFd();
+  ASSERT_GE(fd, 0);
+  FaultyThreadTimers forwarding;
+  SetThreadTimers(&forwarding);
+  EXPECT_EQ(Ko_TimerFd(), fd);
+  ids_.push_back(forwarding.Set(1000, &ThreadTimersTest::Proc, this));
+  clock_.Advance(1000);
+  EXPECT_EQ(Ko_TimerFd(), fd);
+  EXPECT_TRUE(Readable(fd, 5000));
+  SetThreadTimers(nullptr);
+}
+
 TEST_F(ThreadTimersTest, ExceptionFromAProcedureStopsAtTheHostBoundary) {
   Set(1000, [] { throw std::runtime_error("timer procedure failed"); });
   clock_.Advance(1000);
@@ -216,7 +234,7 @@ TEST_F(ThreadTimersTest, ExceptionFromAProcedureStopsAtTheHostBoundary) {
 }
 
 TEST(ThreadTimersHolder, SubstituteReplacesTheSystemService) {
-  struct Counting : ThreadTimers {
+  struct Counting : posix::PollableThreadTimers {
     uintptr_t Set(uint32_t, TimerProc, void*) override { return 42; }
     void Kill(uintptr_t) override {}
     int PollFd() override { return 7; }

@@ -1,11 +1,8 @@
 // The parsing rules of the Linux sources: kernel release texts, machine
-// names, the Xft.dpi resource; and the providers' out-of-memory contract.
-#include <gtest/gtest.h>
-
-#include <new>
-
-#include "env/system_param_providers.h"
+// names, the Xft.dpi resource.
 #include "platform/posix/system_info_sources.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -57,16 +54,6 @@ TEST(XResources, XftDpi) {
   EXPECT_EQ(DpiFromResources("Xft.dpi:\tnan\n"), 0);
   EXPECT_EQ(DpiFromResources("Xft.dpi:\t1e300\n"), 0);
   EXPECT_EQ(DpiFromResources(""), 0);
-}
-
-TEST(Provide, OutOfMemoryWritesNothing) {
-  BSTR name = nullptr, value = nullptr;
-  const HRESULT result = env::Provide(&name, &value, u"dpi", []() -> std::u16string {
-    throw std::bad_alloc();
-  });
-  EXPECT_EQ(result, E_OUTOFMEMORY);
-  EXPECT_EQ(name, nullptr);
-  EXPECT_EQ(value, nullptr);
 }
 
 }  // namespace

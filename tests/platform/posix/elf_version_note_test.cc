@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "env/elf_image.h"
+#include "platform/posix/elf_image.h"
 #include "platform/posix/system_info_elf.h"
 #include "platform/posix/system_info_sources.h"
 
@@ -137,7 +137,7 @@ TEST(ElfVersionNote, MalformedImagesGiveNoVersion) {
 }
 
 // A bounded random mutation run over valid images, on top of the libFuzzer
-// harness in tests/env/fuzz: any crash or out-of-bounds read fails it.
+// harness in fuzz/: any crash or out-of-bounds read fails it.
 TEST(ElfVersionNote, SurvivesRandomMutations) {
   std::mt19937 random(12345);
   std::vector<std::string> seeds;

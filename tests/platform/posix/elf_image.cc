@@ -1,6 +1,6 @@
 // The ELF image builder: header, note area at a fixed offset, then the
 // section header table (null + SHT_NOTE) and the program header table.
-#include "env/elf_image.h"
+#include "platform/posix/elf_image.h"
 
 namespace elf_image {
 namespace {

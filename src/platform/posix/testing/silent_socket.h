@@ -1,8 +1,8 @@
 // A listening Unix stream socket that takes connections (the kernel's
 // backlog accepts them) and never reads or writes a byte: the stand-in for
 // a bus or display server that hangs. Closed on destruction.
-#ifndef TALLYHAWK_PLATFORM_TESTING_SILENT_SOCKET_H
-#define TALLYHAWK_PLATFORM_TESTING_SILENT_SOCKET_H
+#ifndef TALLYHAWK_PLATFORM_POSIX_TESTING_SILENT_SOCKET_H
+#define TALLYHAWK_PLATFORM_POSIX_TESTING_SILENT_SOCKET_H
 
 #include <memory>
 #include <string>

@@ -14,7 +14,7 @@
 #include "platform/posix/bus_probe.h"
 #include "platform/posix/system_info_sources.h"
 #include "platform/posix/wireless_monitor.h"
-#include "platform/testing/silent_socket.h"
+#include "platform/posix/testing/silent_socket.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
 

@@ -1,0 +1,36 @@
+// POSIX paths: "/" is written and is the root. A "\" is read as a separator
+// too, since a folder named by the host or the environment may be spelled
+// with one; a name holding a "\" cannot be reached.
+#include "platform/path_rules.h"
+
+namespace platform::path {
+
+char16_t Separator() { return u'/'; }
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+size_t RootLength(std::u16string_view path) { return !path.empty() && IsSeparator(path.front()) ? 1 : 0; }
+
+std::u16string Normalize(std::u16string_view path) {
+  std::u16string out;
+  out.reserve(path.size());
+  for (char16_t c : path) {
+    if (IsSeparator(c)) {
+      if (!out.empty() && out.back() == Separator()) continue;
+      c = Separator();
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::u16string Join(std::u16string_view folder, std::u16string_view name) {
+  std::u16string out;
+  out.reserve(folder.size() + 1 + name.size());
+  out.append(folder);
+  if (!folder.empty() && !IsSeparator(folder.back())) out.push_back(Separator());
+  out.append(name);
+  return out;
+}
+
+}  // namespace platform::path
