@@ -86,8 +86,11 @@ HANDLE ChildOf(pid_t pid) {
 pid_t Spawn(const std::vector<std::string>& argv, const EnvVars& env, int* outFd, int* errFd) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE outRead, outWrite, errRead, errWrite;
-  if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return -1;
-  if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+  // Room for what a child writes while the test does not read, as a Linux
+  // pipe has.
+  constexpr DWORD kPipeBytes = 1 << 20;
+  if (!CreatePipe(&outRead, &outWrite, &inherit, kPipeBytes)) return -1;
+  if (!CreatePipe(&errRead, &errWrite, &inherit, kPipeBytes)) {
     CloseHandle(outRead);
     CloseHandle(outWrite);
     return -1;
