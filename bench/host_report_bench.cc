@@ -15,6 +15,8 @@
 
 #include "env/child_process.h"
 #include "host/child_host.h"
+
+#include <tallyhawk/tallyhawk.h>
 #include "host/desktop.h"
 
 namespace {
@@ -167,56 +169,188 @@ const Delivery& OneDelivery() {
   return delivery;
 }
 
-void BM_HostReportFloor(benchmark::State& state) {
-  const Delivery& d = OneDelivery();
-  if (!d.error.empty()) return state.SkipWithError(d.error.c_str());
-  std::string check;
-  Stream(d.tree, check);
-  if (check != d.udfKv) return state.SkipWithError("the streamed udf_kv differs from the delivered text");
-  for (auto _ : state) {
-    Pairs out;
-    out.reserve(d.pairs.size());
-    for (const auto& [key, value] : d.pairs) {
-      if (key != "udf_kv") {
-        out.emplace_back(key, value);
-        continue;
-      }
-      std::string text;
-      text.reserve(d.udfKv.size());
-      Stream(d.tree, text);
-      out.emplace_back(key, std::move(text));
+// The host's side of the floors, which no module can spare it: its 40 pairs
+// read through its own interface, each text copied once, and the delivered
+// pairs walked by its own channel through an IIterable.
+template <typename Container>
+class DeliveredPairs final : public IIterable {
+ public:
+  explicit DeliveredPairs(const Container& pairs)
+      : begin_(pairs.begin(), pairs.end()), end_(pairs.end(), pairs.end()), size_(pairs.size()) {}
+  // The least an iterable can do: its two iterators live in it, and nothing
+  // is allocated or freed per event.
+  void STDMETHODCALLTYPE Release() override {}
+  IIterator* STDMETHODCALLTYPE Begin() override { return &begin_; }
+  IIterator* STDMETHODCALLTYPE End() override { return &end_; }
+  uint32_t STDMETHODCALLTYPE Size() override { return static_cast<uint32_t>(size_); }
+  bool STDMETHODCALLTYPE Contains(const char*) override { return false; }
+
+ private:
+  class At final : public IIterator {
+   public:
+    using Iterator = typename Container::const_iterator;
+    At(Iterator at, Iterator end) : at_(at), end_(end) {}
+    void STDMETHODCALLTYPE Release() override {}
+    IIterator* STDMETHODCALLTYPE Clone() override { return this; }
+    void STDMETHODCALLTYPE Next() override { ++at_; }
+    bool STDMETHODCALLTYPE NotEqual(IIterator* other) override { return at_ != static_cast<At*>(other)->at_; }
+    const char* STDMETHODCALLTYPE Key() override { return at_ == end_ ? "" : at_->first.c_str(); }
+    const char* STDMETHODCALLTYPE Value() override { return at_ == end_ ? "" : at_->second.c_str(); }
+
+   private:
+    Iterator at_;
+    const Iterator end_;
+  };
+  At begin_, end_;
+  const size_t size_;
+};
+
+class HostSide {
+ public:
+  HostSide() : given_(host_bench::HostPairs()), channel_(-1), name_(SysAllocString(u"zr_clck")) {}
+  ~HostSide() { SysFreeString(name_); }
+  HostSide(const HostSide&) = delete;
+  HostSide& operator=(const HostSide&) = delete;
+
+  // The host's pairs, "key\0value\0" back to back.
+  const std::string& Read() {
+    bytes_.clear();
+    IIterator* it = given_.Begin();
+    IIterator* end = given_.End();
+    for (; it->NotEqual(end); it->Next()) {
+      bytes_.append(it->Key()).push_back('\0');
+      bytes_.append(it->Value()).push_back('\0');
     }
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
+    it->Release();
+    end->Release();
+    return bytes_;
+  }
+  template <typename Container>
+  void Deliver(const Container& pairs) {
+    DeliveredPairs<Container> delivered(pairs);
+    channel_.Report(name_, &delivered, 0);
+  }
+
+ private:
+  host_bench::PairList given_;
+  host_bench::CountingChannel channel_;
+  BSTR name_;
+  std::string bytes_;
+};
+
+// The least work for the delivered pairs: each final pair once in a vector
+// (they arrive in key order) and "udf_kv" streamed once.
+Pairs StreamedPairs(const Delivery& d) {
+  Pairs out;
+  out.reserve(d.pairs.size());
+  for (const auto& [key, value] : d.pairs) {
+    if (key != "udf_kv") {
+      out.emplace_back(key, value);
+      continue;
+    }
+    std::string text;
+    text.reserve(d.udfKv.size());
+    Stream(d.tree, text);
+    out.emplace_back(key, std::move(text));
+  }
+  return out;
+}
+
+// A plain reading: a std::map of the pairs and the whole udf_kv Json::Value
+// built and written.
+class NaiveCompose {
+ public:
+  NaiveCompose() {
+    Json::StreamWriterBuilder builder;
+    builder["commentStyle"] = "None";
+    builder["indentation"] = "";
+    writer_.reset(builder.newStreamWriter());
+  }
+  std::string Write(const Json::Value& value) const {
+    std::ostringstream out;
+    writer_->write(value, &out);
+    return out.str();
+  }
+  std::map<std::string, std::string> Pairs(const Delivery& d) const {
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : d.pairs) out[key] = key == "udf_kv" ? Write(Build(d.tree)) : value;
+    return out;
+  }
+
+ private:
+  std::unique_ptr<Json::StreamWriter> writer_;
+};
+
+// Skips unless both ways give the delivered udf_kv text byte for byte.
+const Delivery* CheckedDelivery(benchmark::State& state) {
+  const Delivery& d = OneDelivery();
+  if (!d.error.empty()) {
+    state.SkipWithError(d.error.c_str());
+    return nullptr;
+  }
+  std::string streamed;
+  Stream(d.tree, streamed);
+  if (streamed != d.udfKv) {
+    state.SkipWithError("the streamed udf_kv differs from the delivered text");
+    return nullptr;
+  }
+  if (NaiveCompose().Write(Build(d.tree)) != d.udfKv) {
+    state.SkipWithError("the written udf_kv differs from the delivered text");
+    return nullptr;
+  }
+  return &d;
+}
+
+void BM_HostReportFloor(benchmark::State& state) {
+  const Delivery* d = CheckedDelivery(state);
+  if (!d) return;
+  HostSide host;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(host.Read().data());
+    host.Deliver(StreamedPairs(*d));
   }
   ReportPerEvent(state);
 }
 BENCHMARK(BM_HostReportFloor);
 
 void BM_NaiveComposeFloor(benchmark::State& state) {
-  const Delivery& d = OneDelivery();
-  if (!d.error.empty()) return state.SkipWithError(d.error.c_str());
-  Json::StreamWriterBuilder builder;
-  builder["commentStyle"] = "None";
-  builder["indentation"] = "";
-  const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-  auto write = [&writer](const Json::Value& value) {
-    std::ostringstream out;
-    writer->write(value, &out);
-    return out.str();
-  };
-  if (write(Build(d.tree)) != d.udfKv)
-    return state.SkipWithError("the written udf_kv differs from the delivered text");
+  const Delivery* d = CheckedDelivery(state);
+  if (!d) return;
+  HostSide host;
+  const NaiveCompose naive;
   for (auto _ : state) {
-    std::map<std::string, std::string> out;
-    for (const auto& [key, value] : d.pairs)
-      out[key] = key == "udf_kv" ? write(Build(d.tree)) : value;
+    benchmark::DoNotOptimize(host.Read().data());
+    host.Deliver(naive.Pairs(*d));
+  }
+  ReportPerEvent(state);
+}
+BENCHMARK(BM_NaiveComposeFloor);
+
+// The two floors without the host's side: the pairs and the text alone.
+void BM_HostReportFloorNoHostSide(benchmark::State& state) {
+  const Delivery* d = CheckedDelivery(state);
+  if (!d) return;
+  for (auto _ : state) {
+    const Pairs out = StreamedPairs(*d);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  ReportPerEvent(state);
+}
+BENCHMARK(BM_HostReportFloorNoHostSide);
+
+void BM_NaiveComposeFloorNoHostSide(benchmark::State& state) {
+  const Delivery* d = CheckedDelivery(state);
+  if (!d) return;
+  const NaiveCompose naive;
+  for (auto _ : state) {
+    const std::map<std::string, std::string> out = naive.Pairs(*d);
     benchmark::DoNotOptimize(&out);
     benchmark::ClobberMemory();
   }
   ReportPerEvent(state);
 }
-BENCHMARK(BM_NaiveComposeFloor);
+BENCHMARK(BM_NaiveComposeFloorNoHostSide);
 
 }  // namespace
 

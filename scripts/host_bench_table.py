@@ -5,6 +5,8 @@ import sys
 HOSTS = ("BM_HostReport_wifi", "BM_HostReport_wired", "BM_HostReport_nobus", "BM_HostReport_silent")
 FLOOR = "BM_HostReportFloor"
 NAIVE = "BM_NaiveComposeFloor"
+# The floors' work without the host's own side (comparisons, not goals).
+MODULE_ONLY = ("BM_HostReportFloorNoHostSide", "BM_NaiveComposeFloorNoHostSide")
 
 
 def medians(path):
@@ -22,13 +24,13 @@ def medians(path):
 
 def main():
     m = medians(sys.argv[1])
-    print(f"{'benchmark':26s} {'us/event':>10s} {'peak RSS MiB':>13s}")
-    for name in HOSTS + (FLOOR, NAIVE):
+    print(f"{'benchmark':32s} {'us/event':>10s} {'peak RSS MiB':>13s}")
+    for name in HOSTS + (FLOOR, NAIVE) + MODULE_ONLY:
         row = m.get(name, {"error": "not run"})
         if "error" in row:
-            print(f"{name:26s} skipped: {row['error']}")
+            print(f"{name:32s} skipped: {row['error']}")
         else:
-            print(f"{name:26s} {row['us']:10.2f} {row['rss']:13.1f}")
+            print(f"{name:32s} {row['us']:10.2f} {row['rss']:13.1f}")
     floor, naive = m.get(FLOOR, {}).get("us"), m.get(NAIVE, {}).get("us")
     print("goals:")
     for name in HOSTS:

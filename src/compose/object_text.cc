@@ -1,10 +1,9 @@
 // Writing object members in the writer's order with the writer's quoting.
 #include "compose/object_text.h"
 
-#include <json/writer.h>
-
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,11 +12,18 @@
 namespace compose {
 namespace {
 
-// The bytes JsonCpp copies unchanged between quotes: printable ASCII and
-// DEL, except the quote and the backslash. Sixteen, eight and four bytes at
-// a time where SSE2 is there: as signed bytes, every byte above 0x7F is
-// below 0x20 too.
-bool IsPlain(std::string_view text) {
+bool NeedsEscape(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte > 0x7F || c == '"' || c == '\\';
+}
+
+// The length of the leading run of bytes JsonCpp copies unchanged between
+// quotes (printable ASCII and DEL, except the quote and the backslash);
+// with kCopy the run is copied to `out` as well. Sixteen, eight and four
+// bytes at a time where SSE2 is there: as signed bytes, every byte above
+// 0x7F is below 0x20 too.
+template <bool kCopy>
+size_t PlainRun(std::string_view text, [[maybe_unused]] char* out) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(0x20);
@@ -28,56 +34,193 @@ bool IsPlain(std::string_view text) {
         _mm_cmplt_epi8(bytes, space),
         _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash))));
   };
+  bool plain = true;
   for (; i + 16 <= text.size(); i += 16) {
-    if (escapeMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i))) != 0)
-      return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (escapeMask(bytes) != 0) {
+      plain = false;
+      break;
+    }
+    if constexpr (kCopy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
   }
   // Names and short values: eight, then four bytes in the low lanes.
-  if (i + 8 <= text.size()) {
+  if (plain && i + 8 <= text.size()) {
     const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + i));
-    if ((escapeMask(eight) & 0xFF) != 0) return false;
-    i += 8;
+    plain = (escapeMask(eight) & 0xFF) == 0;
+    if (plain) {
+      if constexpr (kCopy) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), eight);
+      i += 8;
+    }
   }
-  if (i + 4 <= text.size()) {
+  if (plain && i + 4 <= text.size()) {
     int four;
     std::memcpy(&four, text.data() + i, 4);
-    if ((escapeMask(_mm_cvtsi32_si128(four)) & 0xF) != 0) return false;
-    i += 4;
+    if ((escapeMask(_mm_cvtsi32_si128(four)) & 0xF) == 0) {
+      if constexpr (kCopy) std::memcpy(out + i, &four, 4);
+      i += 4;
+    }
   }
 #endif
-  for (; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte > 0x7F || text[i] == '"' || text[i] == '\\') return false;
+  for (; i < text.size() && !NeedsEscape(text[i]); ++i) {
+    if constexpr (kCopy) out[i] = text[i];
   }
-  return true;
+  return i;
 }
 
-// valueToQuotedString takes a NUL-terminated text; between NULs the
-// writer's escapes depend only on each character, so quoting the pieces
-// and joining them with the NUL's escape gives the writer's text.
-void AppendEscaped(std::string& out, std::string_view text) {
-  size_t start = 0;
-  while (true) {
-    const size_t nul = text.find('\0', start);
-    const std::string piece(text.substr(start, nul == std::string_view::npos ? nul : nul - start));
-    const std::string quoted = Json::valueToQuotedString(piece.c_str());
-    out.append(quoted, 1, quoted.size() - 2);
-    if (nul == std::string_view::npos) return;
-    out.append("\\u0000");
-    start = nul + 1;
+bool IsPlain(std::string_view text) { return PlainRun<false>(text, nullptr) == text.size(); }
+
+char* WriteUnit(char* out, unsigned unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  *out++ = '\\';
+  *out++ = 'u';
+  *out++ = kHex[(unit >> 12) & 0xF];
+  *out++ = kHex[(unit >> 8) & 0xF];
+  *out++ = kHex[(unit >> 4) & 0xF];
+  *out++ = kHex[unit & 0xF];
+  return out;
+}
+
+// The writer's UTF-8 decoding, its replacement character for a short,
+// overlong or surrogate sequence included; `at` is left on the last byte
+// read.
+unsigned DecodeAt(const char*& at, const char* end) {
+  constexpr unsigned kReplacement = 0xFFFD;
+  const auto byte = [&at](int i) { return static_cast<unsigned>(static_cast<unsigned char>(at[i])); };
+  const unsigned first = byte(0);
+  if (first < 0x80) return first;
+  if (first < 0xE0) {
+    if (end - at < 2) return kReplacement;
+    const unsigned point = ((first & 0x1F) << 6) | (byte(1) & 0x3F);
+    at += 1;
+    return point < 0x80 ? kReplacement : point;
   }
+  if (first < 0xF0) {
+    if (end - at < 3) return kReplacement;
+    const unsigned point = ((first & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    at += 2;
+    if (point >= 0xD800 && point <= 0xDFFF) return kReplacement;
+    return point < 0x800 ? kReplacement : point;
+  }
+  if (first < 0xF8) {
+    if (end - at < 4) return kReplacement;
+    const unsigned point = ((first & 0x07) << 18) | ((byte(1) & 0x3F) << 12) |
+                           ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    at += 3;
+    return point < 0x10000 ? kReplacement : point;
+  }
+  return kReplacement;
+}
+
+// The most a text of `length` bytes takes quoted: one byte can become a
+// six-character escape.
+constexpr size_t QuotedBound(size_t length) { return 6 * length + 2; }
+
+char* WriteShort(char* out, char escaped) {
+  *out++ = '\\';
+  *out++ = escaped;
+  return out;
+}
+
+// The writer's escapes: its short forms, \u escapes (lower-case, a pair of
+// surrogates above the first plane) for controls and non-ASCII; runs of
+// plain bytes copied at once. `out` has room for QuotedBound(text.size()).
+char* WriteEscaped(char* out, std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end) {
+    const char* run = at;
+    while (at != end && !NeedsEscape(*at)) ++at;
+    std::memcpy(out, run, static_cast<size_t>(at - run));
+    out += at - run;
+    if (at == end) return out;
+    switch (*at) {
+      case '"': out = WriteShort(out, '"'); break;
+      case '\\': out = WriteShort(out, '\\'); break;
+      case '\b': out = WriteShort(out, 'b'); break;
+      case '\f': out = WriteShort(out, 'f'); break;
+      case '\n': out = WriteShort(out, 'n'); break;
+      case '\r': out = WriteShort(out, 'r'); break;
+      case '\t': out = WriteShort(out, 't'); break;
+      default: {
+        unsigned point = DecodeAt(at, end);
+        if (point >= 0x20 && point <= 0x7F) {
+          *out++ = static_cast<char>(point);
+        } else if (point < 0x10000) {
+          out = WriteUnit(out, point);
+        } else {
+          point -= 0x10000;
+          out = WriteUnit(out, 0xD800 + ((point >> 10) & 0x3FF));
+          out = WriteUnit(out, 0xDC00 + (point & 0x3FF));
+        }
+      }
+    }
+    ++at;
+  }
+  return out;
+}
+
+// `text` quoted at `out`, which has room for QuotedBound(text.size()).
+char* WriteQuoted(char* out, std::string_view text) {
+  *out++ = '"';
+  const size_t plain = PlainRun<true>(text, out);
+  out += plain;
+  if (plain < text.size()) out = WriteEscaped(out, text.substr(plain));
+  *out++ = '"';
+  return out;
+}
+
+// Bytes written through a pointer, the room for each piece made before it
+// is written; reused by the thread's next object unless it grew large.
+class Scratch {
+ public:
+  static constexpr size_t kMaxKept = 64 * 1024;
+
+  char* Room(char* at, size_t bytes) {
+    const auto used = static_cast<size_t>(at - bytes_.get());
+    if (capacity_ - used >= bytes) return at;
+    const size_t capacity = std::max(2 * capacity_, used + bytes + 1024);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (used > 0) std::memcpy(grown.get(), bytes_.get(), used);
+    bytes_ = std::move(grown);
+    capacity_ = capacity;
+    return bytes_.get() + used;
+  }
+  char* Begin() { return bytes_.get(); }
+  // The text written up to `end`; storage beyond kMaxKept is given back.
+  std::string Take(const char* end) {
+    std::string text(bytes_.get(), static_cast<size_t>(end - bytes_.get()));
+    if (capacity_ > kMaxKept) {
+      bytes_.reset();
+      capacity_ = 0;
+    }
+    return text;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t capacity_ = 0;
+};
+
+// Out of line, so that the thread's storage is looked up once per object
+// rather than at every use.
+[[gnu::noinline]] Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
 }
 
 }  // namespace
 
 void AppendQuoted(std::string& out, std::string_view text) {
-  out.push_back('"');
   if (IsPlain(text)) {
+    out.push_back('"');
     out.append(text);
-  } else {
-    AppendEscaped(out, text);
+    out.push_back('"');
+    return;
   }
-  out.push_back('"');
+  const size_t start = out.size();
+  out.resize(start + QuotedBound(text.size()));
+  const char* end = WriteQuoted(out.data() + start, text);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 void ObjectText::Add(std::string_view name, std::string_view value, bool raw) {
@@ -96,20 +239,21 @@ std::string ObjectText::Text() {
     const int order = a.name.compare(b.name);
     return order != 0 ? order < 0 : a.order < b.order;
   });
-  size_t size = 2;
-  for (const Member& m : members_) size += m.name.size() + m.value.size() + 6;
-  std::string out;
-  for (const PackedPairs::Pair& p : pairs_) size += p.key.size() + p.value.size() + 6;
-  out.reserve(size);
-  out.push_back('{');
-  auto write = [&out](std::string_view name, std::string_view value, bool raw) {
-    if (out.size() > 1) out.push_back(',');
-    AppendQuoted(out, name);
-    out.push_back(':');
+  Scratch* const scratch = &ThreadScratch();
+  char* out = scratch->Room(scratch->Begin(), 1);
+  *out++ = '{';
+  auto write = [&](std::string_view name, std::string_view value, bool raw) {
+    const size_t room = 1 + QuotedBound(name.size()) + 1 + (raw ? value.size() : QuotedBound(value.size())) + 1;
+    const bool first = out - scratch->Begin() == 1;
+    out = scratch->Room(out, room);
+    if (!first) *out++ = ',';
+    out = WriteQuoted(out, name);
+    *out++ = ':';
     if (raw) {
-      out.append(value);
+      if (!value.empty()) std::memcpy(out, value.data(), value.size());
+      out += value.size();
     } else {
-      AppendQuoted(out, value);
+      out = WriteQuoted(out, value);
     }
   };
   auto pair = pairs_.begin();
@@ -133,8 +277,9 @@ std::string ObjectText::Text() {
     write(members_[last].name, members_[last].value, members_[last].raw);
     i = last + 1;
   }
-  out.push_back('}');
-  return out;
+  out = scratch->Room(out, 1);
+  *out++ = '}';
+  return scratch->Take(out);
 }
 
 }  // namespace compose

@@ -1,7 +1,7 @@
 // A JSON object's compact text written member by member, byte for byte what
 // JsonCpp's stream writer (no comments, no indentation) gives for the same
 // Json::Value: "{", members in byte order of their names joined by ",", "}",
-// each name and string value quoted by JsonCpp's own valueToQuotedString.
+// each name and string value quoted as JsonCpp's valueToQuotedString does.
 // No Json::Value tree is built: "udf_kv" is written once per event, and the
 // tree was most of the worker's time.
 #ifndef TALLYHAWK_COMPOSE_OBJECT_TEXT_H
@@ -18,8 +18,9 @@
 namespace compose {
 
 // Appends `text` quoted as JsonCpp's writer quotes a string (non-ASCII as
-// lower-case \u escapes, an embedded NUL as \u0000). `text` must be valid
-// UTF-8: the writer decodes without checking.
+// lower-case \u escapes, an embedded NUL as \u0000), with the writer's own
+// rules written out here so that no text is copied or allocated for it.
+// Meant for valid UTF-8; other bytes get the writer's replacements too.
 void AppendQuoted(std::string& out, std::string_view text);
 
 // Members are set in any order; a member set again under the same name

@@ -2,6 +2,7 @@
 #include "compose/packed_pairs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -89,36 +90,81 @@ std::optional<std::string_view> PackedPairs::Find(std::string_view key) const {
 
 namespace {
 
-// Orders like the keys' bytes as long as they differ in their first eight.
-uint64_t KeyPrefix(std::string_view key) {
+// The key's first eight bytes as a big-endian number, zero-filled: orders
+// like the keys' bytes as long as they differ in their first eight.
+// `readable` bytes from `key` may be read (a key's NUL and its value follow
+// it in the block).
+uint64_t KeyPrefix(const char* key, size_t length, size_t readable) {
   uint64_t prefix = 0;
+  if (readable >= 8) {
+    std::memcpy(&prefix, key, 8);
+    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+    return length >= 8 ? prefix : prefix & ~(~uint64_t{0} >> (8 * length));
+  }
   for (size_t i = 0; i < 8; ++i)
-    prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
   return prefix;
 }
 
 struct SortEntry {
   uint64_t prefix;
   uint32_t given;  // position among the pairs: ties keep the first given
-  PackedPairs::Pair pair;
 };
+
+// The pairs as given and their sort entries, reused by the thread's next
+// sort; storage grown by a very large set is given back after it.
+struct SortScratch {
+  static constexpr size_t kMaxKept = 1024;
+  std::vector<PackedPairs::Pair> given;
+  std::vector<SortEntry> entries;
+
+  void Release() {
+    if (given.capacity() > kMaxKept) {
+      given = {};
+      entries = {};
+    }
+  }
+};
+
+// Out of line, so that the thread's storage is looked up once per sort.
+[[gnu::noinline]] SortScratch& ThreadSortScratch() {
+  thread_local SortScratch scratch;
+  return scratch;
+}
 
 }  // namespace
 
 std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
-  std::vector<SortEntry> entries;
-  entries.reserve(size());
-  for (const Pair pair : *this)
-    entries.push_back(SortEntry{KeyPrefix(pair.key), static_cast<uint32_t>(entries.size()), pair});
-  std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
+  SortScratch& scratch = ThreadSortScratch();
+  std::vector<Pair>& given = scratch.given;
+  std::vector<SortEntry>& entries = scratch.entries;
+  given.clear();
+  entries.clear();
+  const char* at = Text();
+  const char* const end = at + (block_ ? block_->bytes : 0);
+  while (at < end) {
+    const size_t keyLength = std::strlen(at);
+    const char* value = at + keyLength + 1;
+    const size_t valueLength = std::strlen(value);
+    entries.push_back(SortEntry{KeyPrefix(at, keyLength, static_cast<size_t>(end - at)),
+                                static_cast<uint32_t>(given.size())});
+    given.push_back(Pair{std::string_view(at, keyLength), std::string_view(value, valueLength)});
+    at = value + valueLength + 1;
+  }
+  std::sort(entries.begin(), entries.end(), [&given](const SortEntry& a, const SortEntry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int order = a.pair.key.compare(b.pair.key);
+    const int order = given[a.given].key.compare(given[b.given].key);
     return order != 0 ? order < 0 : a.given < b.given;
   });
   std::vector<Pair> sorted;
   sorted.reserve(entries.size());
-  for (const SortEntry& entry : entries)
-    if (sorted.empty() || sorted.back().key != entry.pair.key) sorted.push_back(entry.pair);
+  // Keys with different prefixes differ; only equal prefixes are compared.
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Pair& pair = given[entries[i].given];
+    if (i == 0 || entries[i].prefix != entries[i - 1].prefix || sorted.back().key != pair.key)
+      sorted.push_back(pair);
+  }
+  scratch.Release();
   return sorted;
 }
 

@@ -3,6 +3,7 @@
 // of the process.
 #include "compose/param_slot.h"
 
+#include <iterator>
 #include <vector>
 
 namespace compose {
@@ -19,8 +20,13 @@ std::vector<ParamMap::node_type>& Spares() {
 }  // namespace
 
 std::string& Slot(ParamMap& params, std::string_view key) {
-  const auto at = params.lower_bound(key);
-  if (at != params.end() && at->first == key) return at->second;
+  // Keys often come in byte order (the device values are written so): one
+  // after the last key is appended without a search.
+  auto at = params.end();
+  if (!params.empty() && !(std::prev(at)->first < key)) {
+    at = params.lower_bound(key);
+    if (at != params.end() && at->first == key) return at->second;
+  }
   std::vector<ParamMap::node_type>& spares = Spares();
   if (spares.empty()) return params.emplace_hint(at, key, std::string())->second;
   ParamMap::node_type node = std::move(spares.back());

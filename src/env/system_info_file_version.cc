@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "env/system_info.h"
-#include "platform/files.h"
 #include "platform/system_info.h"
 
 namespace env {
@@ -19,10 +18,13 @@ bool GetFileVersion(const std::u16string& path, uint32_t& mostSignificant,
   return true;
 }
 
+// The open-for-reading check and the version are one platform question.
 std::u16string GetFileVersionString(const std::u16string& path) {
-  if (path.empty() || !platform::GetFiles().CanOpenForRead(path)) return std::u16string();
-  uint32_t ms = 0, ls = 0;
-  if (!GetFileVersion(path, ms, ls)) return std::u16string();
+  if (path.empty()) return std::u16string();
+  const std::optional<platform::FileVersionWords> words =
+      platform::GetSystemInfo().GetReadableFileVersion(path);
+  if (!words) return std::u16string();
+  const uint32_t ms = words->mostSignificant, ls = words->leastSignificant;
   char text[32];
   const int length = std::snprintf(text, sizeof text, "%u.%u.%u.%u", ms >> 16, ms & 0xFFFF,
                                    ls >> 16, ls & 0xFFFF);

@@ -20,7 +20,7 @@ class Files {
   virtual bool CreateDirectory(const std::u16string& path) = 0;
   // True when the file exists and can be opened for reading.
   virtual bool CanOpenForRead(const std::u16string& path) = 0;
-  // Full path of the process's executable; "" if unknown.
+  // Full path of the process's executable, kept once known; "" if unknown.
   virtual std::u16string ExecutablePath() = 0;
   // Full path of the file that holds this module's code; "" if unknown.
   virtual std::u16string ModulePath() = 0;

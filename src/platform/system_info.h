@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace platform {
 
 // The platform id of NT systems; other platform families report their own.
@@ -105,6 +107,14 @@ class SystemInfo {
   // The version recorded in the file itself; nullopt when it has none or
   // cannot be read.
   virtual std::optional<FileVersionWords> GetFileVersion(const std::u16string& path) = 0;
+  // The version of a file the process can open for reading, both asked as
+  // one question so that a backend that keeps answers per file can settle
+  // both from one look at it; nullopt when the file cannot be opened for
+  // reading or has no version.
+  virtual std::optional<FileVersionWords> GetReadableFileVersion(const std::u16string& path) {
+    if (!GetFiles().CanOpenForRead(path)) return std::nullopt;
+    return GetFileVersion(path);
+  }
   // Loads the wireless service. Ownership passes to the caller; null when
   // the service or one of its operations is missing. Each call loads anew.
   virtual std::unique_ptr<WirelessService> LoadWirelessService() = 0;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <random>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -144,6 +146,23 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt,
                    Json::Value("")}));
 
+TEST(ObjectTextSizes, LargeAndSmallObjectsInTurnGiveTheWritersText) {
+  // The text is written into storage the thread keeps between objects; it
+  // grows mid-object and is given back after a large one.
+  for (const size_t big : {size_t{10}, size_t{3000}, size_t{70000}, size_t{5}}) {
+    Json::Value whole(Json::objectValue);
+    compose::ObjectText text;
+    for (size_t i = 0; i < 40; ++i) {
+      std::string value(big * (i % 3), "a\x01\xe4\xb8\xad\""[i % 6]);
+      if (i % 6 == 2) value = std::string(big, 'x') + "\xe4\xb8\xad";
+      const std::string name = "k" + std::to_string(i);
+      whole[name] = value;
+      text.String(text.Keep(name), text.Keep(value));
+    }
+    EXPECT_EQ(text.Text(), compose::ToCompactJson(whole)) << big;
+  }
+}
+
 struct QuoteCase {
   const char* what;
   std::string text;
@@ -185,6 +204,24 @@ TEST(QuotedStrings, AByteThatNeedsAnEscapeAnywhereInALongTextIsQuotedAsTheWriter
       compose::AppendQuoted(quoted, text);
       EXPECT_EQ(quoted, compose::ToCompactJson(Json::Value(text))) << "at " << at;
     }
+  }
+}
+
+TEST(QuotedStrings, MixedAndBrokenTextsQuoteAsTheWriterDoes) {
+  // Pieces of every class the writer treats apart, broken sequences too:
+  // any joining of them must come out as the writer writes it.
+  const std::string pieces[] = {"ab",         "\"",           "\\",         "\x01",         "\x1f\x7f",
+                                "\t\b",       "\xc3\xa9",     "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "\xed\xa0\x80",
+                                "\xc0\xaf",    "\x80",         "\xff",        "\xe4\xb8",     "\xf8\x88\x80\x80\x80",
+                                "\xef\xbf\xbf", std::string(1, '\0')};
+  std::mt19937 random(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    std::string quoted;
+    compose::AppendQuoted(quoted, text);
+    ASSERT_EQ(quoted, compose::ToCompactJson(Json::Value(text))) << testing::PrintToString(text);
   }
 }
 

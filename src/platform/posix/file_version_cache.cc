@@ -1,5 +1,5 @@
 // One stat decides whether a kept answer still describes the file; only a
-// changed or new file is opened and read.
+// changed or new file is opened, and only a changed or new one is read.
 #include "platform/posix/file_version_cache.h"
 
 #include <fcntl.h>
@@ -13,6 +13,11 @@ FileIdentity FileIdentity::Of(const struct stat& info) {
   return FileIdentity{info.st_dev, info.st_ino, info.st_size,
                       static_cast<int64_t>(info.st_mtim.tv_sec),
                       static_cast<int64_t>(info.st_mtim.tv_nsec)};
+}
+
+StatusTime StatusTime::Of(const struct stat& info) {
+  return StatusTime{static_cast<int64_t>(info.st_ctim.tv_sec),
+                    static_cast<int64_t>(info.st_ctim.tv_nsec)};
 }
 
 const FileVersionCache::Entry* FileVersionCache::Find(const std::string& path,
@@ -34,19 +39,29 @@ std::optional<FileVersionWords> FileVersionCache::Get(const std::string& path,
                                                       const Reader& read) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::optional<Entry> readBefore;  // a readable file whose status alone changed
   {
     std::lock_guard<std::mutex> hold(lock_);
-    if (const Entry* kept = Find(path, FileIdentity::Of(info))) return kept->version;
+    if (const Entry* kept = Find(path, FileIdentity::Of(info))) {
+      if (kept->status == StatusTime::Of(info)) return kept->readable ? kept->version : std::nullopt;
+      if (kept->readable) readBefore = *kept;
+    }
   }
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    std::lock_guard<std::mutex> hold(lock_);
+    Store(Entry{path, FileIdentity::Of(info), StatusTime::Of(info), false, std::nullopt});
+    return std::nullopt;
+  }
   std::optional<FileVersionWords> version;
   const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (regular) version = read(fd, info);
+  if (regular)
+    version = readBefore && readBefore->identity == FileIdentity::Of(info) ? readBefore->version
+                                                                            : read(fd, info);
   close(fd);
   if (!regular) return std::nullopt;
   std::lock_guard<std::mutex> hold(lock_);
-  Store(Entry{path, FileIdentity::Of(info), version});
+  Store(Entry{path, FileIdentity::Of(info), StatusTime::Of(info), true, version});
   return version;
 }
 

@@ -1,6 +1,7 @@
 // The version notes already read, per file identity (device, inode, size,
-// modification time), found or not: a file that did not change is never
-// read again, so a file without a note costs one stat per question.
+// modification time), found or not, and whether the process could open the
+// file for reading: a file that did not change is never opened again, so a
+// file without a note costs one stat per question.
 #ifndef TALLYHAWK_PLATFORM_POSIX_FILE_VERSION_CACHE_H
 #define TALLYHAWK_PLATFORM_POSIX_FILE_VERSION_CACHE_H
 
@@ -28,6 +29,16 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// The inode's change time: it moves with every change of mode, owner or
+// access list, so a kept "could open for reading" holds while it stays.
+struct StatusTime {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+
+  static StatusTime Of(const struct stat& info);
+  bool operator==(const StatusTime&) const = default;
+};
+
 // Any thread; one lock guards the entries. Holds at most kCapacity paths,
 // dropping the oldest, so that many distinct paths cost bounded memory.
 class FileVersionCache {
@@ -36,15 +47,19 @@ class FileVersionCache {
   // Reads the version of the file open at `fd` whose fstat is `info`.
   using Reader = std::function<std::optional<FileVersionWords>(int fd, const struct stat& info)>;
 
-  // The version of `path`: the kept result when the file's identity is
-  // unchanged, else `read` on a fresh descriptor. nullopt for a path that
-  // cannot be opened or is not a regular file (not kept).
+  // The version of `path` when the process can open it for reading: the
+  // kept result while the file's identity and status time are unchanged;
+  // the kept version with a fresh open when only the status time moved;
+  // else `read` on a fresh descriptor. nullopt for a path that is not a
+  // regular file (not kept) or cannot be opened for reading (kept).
   std::optional<FileVersionWords> Get(const std::string& path, const Reader& read);
 
  private:
   struct Entry {
     std::string path;
     FileIdentity identity;
+    StatusTime status;
+    bool readable = false;  // false: opening for reading failed, no version read
     std::optional<FileVersionWords> version;
   };
   const Entry* Find(const std::string& path, const FileIdentity& identity) const;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -85,7 +86,21 @@ class PosixFiles : public Files {
     return isFile;
   }
 
-  std::u16string ExecutablePath() override { return Utf8ToUtf16(ReadLink("/proc/self/exe")); }
+  // Read once and kept for the process, as the loader's own record of the
+  // executable is: a later rename or replacement of the file does not move
+  // it. An unknown path is asked again.
+  std::u16string ExecutablePath() override {
+    if (const std::u16string* kept = executable_.load(std::memory_order_acquire)) return *kept;
+    const std::u16string path = Utf8ToUtf16(ReadLink("/proc/self/exe"));
+    if (path.empty()) return path;
+    auto* fresh = new std::u16string(path);  // never freed: used up to exit
+    const std::u16string* expected = nullptr;
+    if (!executable_.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) {
+      delete fresh;
+      return *expected;
+    }
+    return *fresh;
+  }
 
   // The link map names the file that holds ModuleAnchor: the shared module,
   // or (name "") the executable when the code is linked into it.
@@ -98,6 +113,9 @@ class PosixFiles : public Files {
       return ExecutablePath();
     return Utf8ToUtf16(Resolve(map->l_name));
   }
+
+ private:
+  std::atomic<const std::u16string*> executable_{nullptr};
 };
 
 }  // namespace

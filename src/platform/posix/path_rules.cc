@@ -11,16 +11,19 @@ bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
 size_t RootLength(std::u16string_view path) { return !path.empty() && IsSeparator(path.front()) ? 1 : 0; }
 
+// Written in place over a copy: the executable's path is normalised at
+// every event that asks for its version.
 std::u16string Normalize(std::u16string_view path) {
-  std::u16string out;
-  out.reserve(path.size());
+  std::u16string out(path);
+  size_t length = 0;
   for (char16_t c : path) {
     if (IsSeparator(c)) {
-      if (!out.empty() && out.back() == Separator()) continue;
+      if (length > 0 && out[length - 1] == Separator()) continue;
       c = Separator();
     }
-    out.push_back(c);
+    out[length++] = c;
   }
+  out.resize(length);
   return out;
 }
 

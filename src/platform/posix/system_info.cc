@@ -31,6 +31,10 @@ class PosixSystemInfo : public SystemInfo {
   std::optional<FileVersionWords> GetFileVersion(const std::u16string& path) override {
     return posix::ReadElfFileVersion(Utf16ToUtf8(path));
   }
+  // The identity cache keeps whether the file opened for reading too.
+  std::optional<FileVersionWords> GetReadableFileVersion(const std::u16string& path) override {
+    return posix::ReadElfFileVersion(Utf16ToUtf8(path));
+  }
   std::unique_ptr<WirelessService> LoadWirelessService() override {
     return posix::LoadNetworkManagerWireless();
   }

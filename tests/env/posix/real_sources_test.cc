@@ -16,6 +16,7 @@
 #include "env/system_info_testing.h"
 #include "env/system_params.h"
 #include "platform/bstr.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace {
@@ -73,6 +74,58 @@ TEST_F(RealSourcesTest, OsValuesComeFromUname) {
   EXPECT_TRUE(std::regex_match(Value("os_vrsn"), std::regex(R"(\d+\.\d+\.\d+)"))) << Value("os_vrsn");
   EXPECT_EQ(Value("zr_os_type"), "1") << "not an NT release";
   EXPECT_EQ(Value("zr_os_bit"), sizeof(void*) == 8 ? "2" : "1");
+}
+
+// The real file system, except that the process's executable is a file of
+// the test's own.
+class ExecutableAt : public platform::Files {
+ public:
+  ExecutableAt(platform::Files& real, const std::string& path)
+      : real_(real), path_(platform::Utf8ToUtf16(path)) {}
+  std::u16string ConfigFolder() override { return real_.ConfigFolder(); }
+  bool IsDirectory(const std::u16string& path) override { return real_.IsDirectory(path); }
+  bool CreateDirectory(const std::u16string& path) override { return real_.CreateDirectory(path); }
+  bool CanOpenForRead(const std::u16string& path) override { return real_.CanOpenForRead(path); }
+  std::u16string ExecutablePath() override { return path_; }
+  std::u16string ModulePath() override { return real_.ModulePath(); }
+
+ private:
+  platform::Files& real_;
+  const std::u16string path_;
+};
+
+// Puts `image` at `path` as an installer does: a new file renamed over it.
+void Install(const std::string& path, const std::string& image) {
+  std::ofstream(path + ".new", std::ios::binary) << image;
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+std::string Contents(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST_F(RealSourcesTest, AppVersionIsAskedUntilTheExecutablesNoteAppears) {
+  // This test executable holds the module's code and so its version note.
+  const std::string versioned = Contents("/proc/self/exe");
+  ASSERT_FALSE(versioned.empty());
+  const std::string plain = "#!/bin/sh\n";
+  const std::string path = ::testing::TempDir() + "/real_sources_host";
+  Install(path, plain);
+  ExecutableAt files(platform::GetFiles(), path);
+  platform::SetFiles(&files);
+
+  EXPECT_EQ(Value("app_vr"), "");
+  EXPECT_EQ(Value("app_vr"), "") << "the same file: its kept 'no note'";
+  Install(path, versioned);
+  EXPECT_EQ(Value("app_vr"), ProjectVersion()) << "an empty value is asked again";
+  Install(path, plain);
+  EXPECT_EQ(Value("app_vr"), ProjectVersion()) << "a found value is kept";
+  std::remove(path.c_str());
+  EXPECT_EQ(Value("app_vr"), ProjectVersion());
+  platform::SetFiles(nullptr);
 }
 
 // An X server on a display number it picks itself (-displayfd).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "platform/posix/elf_image.h"
+#include "platform/posix/file_version_cache.h"
 #include "platform/posix/system_info_elf.h"
 #include "platform/posix/system_info_sources.h"
 
@@ -216,6 +218,39 @@ TEST(ElfFileVersion, ResultIsKeptPerFileIdentity) {
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "4.3.2.1") << "a new size is read";
   std::remove(path.c_str());
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "none") << "a missing file";
+}
+
+// The cache on its own, with a reader that counts its reads.
+TEST(ElfFileVersion, AccessChangesReopenWithoutReading) {
+  ImageShape shape;
+  shape.notes = {elf_image::VersionNote(0x00040003, 0x00020001)};
+  const std::string path = ::testing::TempDir() + "/elf_version_access_test.so";
+  std::ofstream(path, std::ios::binary) << Build(shape);
+  platform::posix::FileVersionCache cache;
+  int reads = 0;
+  auto read = [&reads](int fd, const struct stat& info) {
+    ++reads;
+    const auto size = static_cast<size_t>(info.st_size);
+    std::string image(size, '\0');
+    if (pread(fd, image.data(), size, 0) != static_cast<ssize_t>(size)) return std::optional<FileVersionWords>();
+    return ReadVersionNote(image);
+  };
+
+  EXPECT_EQ(Text(cache.Get(path, read)), "4.3.2.1");
+  EXPECT_EQ(Text(cache.Get(path, read)), "4.3.2.1");
+  EXPECT_EQ(reads, 1);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  EXPECT_EQ(Text(cache.Get(path, read)), "4.3.2.1");
+  EXPECT_EQ(reads, 1) << "a new mode is opened again, not read";
+  if (geteuid() != 0) {  // the superuser opens any file
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    EXPECT_EQ(Text(cache.Get(path, read)), "none") << "cannot be opened for reading";
+    EXPECT_EQ(Text(cache.Get(path, read)), "none");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    EXPECT_EQ(Text(cache.Get(path, read)), "4.3.2.1");
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(Text(cache.Get(path, read)), "none");
 }
 
 TEST(ElfFileVersion, ManyPathsKeepABoundedCache) {
