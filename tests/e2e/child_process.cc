@@ -67,6 +67,17 @@ void Reap(pid_t pid, ProcessResult& result) {
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
+// Reads `fd` into `got` until `text` appears in it; false when `fd` ends first.
+bool ReadUntil(int fd, std::string& got, const std::string& text) {
+  char buffer[1024];
+  while (got.find(text) == std::string::npos) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const EnvVars& env) {
@@ -92,25 +103,9 @@ BackgroundProcess::~BackgroundProcess() {
   if (pid_ > 0) Stop();
 }
 
-bool BackgroundProcess::WaitForError(const std::string& text) {
-  char buffer[1024];
-  while (err_.find(text) == std::string::npos) {
-    const ssize_t n = read(errFd_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    err_.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
+bool BackgroundProcess::WaitForError(const std::string& text) { return ReadUntil(errFd_, err_, text); }
 
-bool BackgroundProcess::WaitForOutput(const std::string& text) {
-  char buffer[1024];
-  while (out_.find(text) == std::string::npos) {
-    const ssize_t n = read(outFd_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    out_.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
+bool BackgroundProcess::WaitForOutput(const std::string& text) { return ReadUntil(outFd_, out_, text); }
 
 ProcessResult BackgroundProcess::CloseOutputAndWait() {
   ProcessResult result;

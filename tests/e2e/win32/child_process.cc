@@ -161,6 +161,17 @@ BOOL CALLBACK CloseWindowOf(HWND window, LPARAM request) {
   return TRUE;
 }
 
+// Reads `fd` into `got` until `text` appears in it; false when `fd` ends first.
+bool ReadUntil(int fd, std::string& got, const std::string& text) {
+  char buffer[1024];
+  while (got.find(text) == std::string::npos) {
+    const int n = _read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const EnvVars& env) {
@@ -183,25 +194,9 @@ BackgroundProcess::~BackgroundProcess() {
   if (pid_ > 0) Stop();
 }
 
-bool BackgroundProcess::WaitForError(const std::string& text) {
-  char buffer[1024];
-  while (err_.find(text) == std::string::npos) {
-    const int n = _read(errFd_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    err_.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
+bool BackgroundProcess::WaitForError(const std::string& text) { return ReadUntil(errFd_, err_, text); }
 
-bool BackgroundProcess::WaitForOutput(const std::string& text) {
-  char buffer[1024];
-  while (out_.find(text) == std::string::npos) {
-    const int n = _read(outFd_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    out_.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
+bool BackgroundProcess::WaitForOutput(const std::string& text) { return ReadUntil(outFd_, out_, text); }
 
 ProcessResult BackgroundProcess::CloseOutputAndWait() {
   ProcessResult result;
