@@ -27,13 +27,4 @@ std::u16string Normalize(std::u16string_view path) {
   return out;
 }
 
-std::u16string Join(std::u16string_view folder, std::u16string_view name) {
-  std::u16string out;
-  out.reserve(folder.size() + 1 + name.size());
-  out.append(folder);
-  if (!folder.empty() && !IsSeparator(folder.back())) out.push_back(Separator());
-  out.append(name);
-  return out;
-}
-
 }  // namespace platform::path

@@ -2,7 +2,7 @@
 // loaded (the counterpart of the Linux link's -z nodelete): its worker runs
 // for the process's life, so a host's FreeLibrary must never unmap the code
 // under it.
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
