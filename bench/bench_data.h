@@ -10,7 +10,7 @@
 #include "compose/element_info.h"
 #include "compose/host_maps.h"
 #include "core/report_task.h"
-#include "host/fake_providers.h"
+#include "fakehost/fake_providers.h"
 #include "tallyhawk/host.h"
 
 namespace bench {

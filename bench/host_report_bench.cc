@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "env/child_process.h"
 #include "host/child_host.h"
 
 #include <tallyhawk/tallyhawk.h>
 #include "host/desktop.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -34,11 +34,11 @@ struct ChildResult {
   std::string line;
 };
 
-std::optional<ChildResult> RunChild(const std::vector<std::string>& environment, int events,
+std::optional<ChildResult> RunChild(const test_support::EnvVars& environment, int events,
                                     const std::string& dump = std::string()) {
   std::vector<std::string> argv = {"/proc/self/exe", host_bench::kChildFlag, std::to_string(events)};
   if (!dump.empty()) argv.push_back(dump);
-  env_test::ChildProcess child(argv, environment);
+  test_support::ChildProcess child(argv, environment, test_support::ChildProcess::ErrorOutput::kDiscard);
   std::optional<std::string> line;
   do line = child.ReadLine(600000);  // the module may write lines of its own first
   while (line && line->rfind("ns=", 0) != 0);

@@ -16,7 +16,7 @@
 
 #include "bench_data.h"
 #include "core/report_task.h"
-#include "host/fake_providers.h"
+#include "fakehost/fake_providers.h"
 #include "host_pairs.h"
 #include "posting_reporter.h"
 #include "tallyhawk/tallyhawk.h"

@@ -2,7 +2,7 @@
 #include "posting_reporter.h"
 
 #include "bench_data.h"
-#include "host/fake_iterable.h"
+#include "fakehost/fake_iterable.h"
 #include "platform/bstr.h"
 #include "tallyhawk/tallyhawk.h"
 

@@ -11,9 +11,9 @@
 
 #include "compose/element_info.h"
 #include "core/tallyhawk.h"
-#include "host/com_ptr.h"
-#include "host/fake_element.h"
-#include "host/fake_providers.h"
+#include "fakehost/com_ptr.h"
+#include "fakehost/fake_element.h"
+#include "fakehost/fake_providers.h"
 #include "tallyhawk/com.h"
 #include "worker_gate_channel.h"
 

@@ -5,7 +5,6 @@
 // of a new process over an existing file. Each has a floor measured in the
 // same run.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,11 +19,12 @@
 #include "bench_data.h"
 #include "core/tallyhawk.h"
 #include "env/settings_path_testing.h"
-#include "host/fake_iterable.h"
-#include "host/fake_providers.h"
+#include "fakehost/fake_iterable.h"
+#include "fakehost/fake_providers.h"
 #include "host/settings_cache_testing.h"
 #include "platform/posix/atomic_file.h"
 #include "platform/posix/document_cache.h"
+#include "platform/testing/temp_dir.h"
 #include "walking_channel.h"
 
 namespace {
@@ -37,9 +37,6 @@ class SettingsHost {
  public:
   SettingsHost() {
     bench::UseBenchPlatform();
-    char pattern[] = "/tmp/tallyhawk-bench-XXXXXX";
-    folder_ = mkdtemp(pattern) ? pattern : "/tmp";
-    setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     ResetSettingsPathsForTesting();
     ResetSettingsCacheForTesting();
     reporter_ = std::make_unique<CTallyhawk>();
@@ -53,7 +50,6 @@ class SettingsHost {
     ResetSettingsPathsForTesting();
     ResetSettingsCacheForTesting();
     for (BSTR name : names_) SysFreeString(name);
-    std::filesystem::remove_all(folder_);
   }
 
   // One element event of each of the first `count` names, delivered.
@@ -67,7 +63,7 @@ class SettingsHost {
     reporter_->WaitForDelivery(kDrainLimitMs);
   }
   void Flush() { reporter_->DetachHostFramework(nullptr); }
-  std::string File() const { return folder_ + "/Corvena/ZrConfig/bench_settings.ini"; }
+  std::string File() const { return folder_.Join("Corvena/ZrConfig/bench_settings.ini"); }
   std::string Text() const {
     std::ifstream in(File(), std::ios::binary);
     std::stringstream text;
@@ -76,7 +72,8 @@ class SettingsHost {
   }
 
  private:
-  std::string folder_;
+  const platform::TempDir folder_;
+  const platform::ScopedEnv configHome_{"XDG_CONFIG_HOME", folder_.Path()};
   bench::WalkingChannel channel_;
   fakehost::FakeStringProvider provider_{std::string("bench_settings")};
   std::unique_ptr<CTallyhawk> reporter_;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/com_ptr.h"
-#include "host/fake_element.h"
-#include "host/plain_element.h"
+#include "fakehost/com_ptr.h"
+#include "fakehost/fake_element.h"
+#include "fakehost/plain_element.h"
 
 namespace bench {
 

@@ -16,7 +16,7 @@
 
 #include "core/tallyhawk.h"
 #include "fuzz_check.h"
-#include "host/recording_channel.h"
+#include "fakehost/recording_channel.h"
 #include "host/settings_cache_testing.h"
 #include "platform/testing/virtual_clock.h"
 #include "tallyhawk/com.h"

@@ -8,6 +8,10 @@
 namespace host_bench {
 namespace {
 
+using test_support::ChildProcess;
+// The stand-ins' diagnostics are noise here.
+constexpr auto kQuiet = ChildProcess::ErrorOutput::kDiscard;
+
 // Waits for the stand-in's name, then builds the network the desktop has.
 constexpr char kSetUpNetworkManager[] = R"(
 import dbus, sys, time
@@ -57,13 +61,14 @@ Desktop::Desktop(DesktopKind kind) {
       if (StartBus(kind == DesktopKind::kWifi)) StartX();
       break;
     case DesktopKind::kNoBus:
-      environment_ = {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + dir_.Join("no-bus-here"), "DISPLAY="};
+      environment_ = {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir_.Join("no-bus-here")}, {"DISPLAY", ""}};
       break;
     case DesktopKind::kSilent: {
       silentBus_ = std::make_unique<platform::SilentSocket>(dir_.Join("silent-bus"), false);
       const std::string display = platform::SilentSocket::FreeDisplay(800 + getpid() % 100, silentDisplay_);
       if (!silentBus_->ok() || display.empty()) error_ = "cannot bind the silent sockets";
-      environment_ = {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + dir_.Join("silent-bus"), "DISPLAY=" + display};
+      environment_ = {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir_.Join("silent-bus")},
+                      {"DISPLAY", display}};
       break;
     }
   }
@@ -74,23 +79,25 @@ bool Desktop::StartBus(bool wifi) {
     error_ = "dbus-daemon or python3 missing (scripts/install-deps.sh)";
     return false;
   }
-  daemon_ = std::make_unique<env_test::ChildProcess>(std::vector<std::string>{
-      "/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"});
+  daemon_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                               "--print-address=1"},
+      test_support::EnvVars{}, kQuiet);
   const auto address = daemon_->ReadLine(20000);
   if (!address) {
     error_ = "dbus-daemon did not start";
     return false;
   }
-  manager_ = std::make_unique<env_test::ChildProcess>(
+  manager_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--template", "networkmanager"},
-      std::vector<std::string>{"DBUS_SYSTEM_BUS_ADDRESS=" + *address});
-  env_test::ChildProcess setUp(
-      {"/usr/bin/python3", "-c", kSetUpNetworkManager, *address, wifi ? "wifi" : "wired"});
+      test_support::EnvVars{{"DBUS_SYSTEM_BUS_ADDRESS", *address}}, kQuiet);
+  ChildProcess setUp({"/usr/bin/python3", "-c", kSetUpNetworkManager, *address, wifi ? "wifi" : "wired"},
+                     {}, kQuiet);
   if (setUp.ReadLine(60000) != "ready" || setUp.Wait(20000) != 0) {
     error_ = "the NetworkManager stand-in (python3-dbusmock) did not come up";
     return false;
   }
-  environment_.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + *address);
+  environment_.emplace_back("DBUS_SYSTEM_BUS_ADDRESS", *address);
   return true;
 }
 
@@ -99,15 +106,16 @@ bool Desktop::StartX() {
     error_ = "Xvfb missing (scripts/install-deps.sh)";
     return false;
   }
-  xserver_ = std::make_unique<env_test::ChildProcess>(std::vector<std::string>{
-      "/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-dpi", "96", "-nolisten",
-      "tcp", "-noreset"});
+  xserver_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24",
+                               "-dpi", "96", "-nolisten", "tcp", "-noreset"},
+      test_support::EnvVars{}, kQuiet);
   const auto number = xserver_->ReadLine(20000);
   if (!number) {
     error_ = "Xvfb did not start";
     return false;
   }
-  environment_.push_back("DISPLAY=:" + *number);
+  environment_.emplace_back("DISPLAY", ":" + *number);
   return true;
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "env/child_process.h"
 #include "platform/posix/testing/silent_socket.h"
+#include "support/child_process.h"
 
 namespace host_bench {
 
@@ -36,17 +36,17 @@ class Desktop {
   explicit Desktop(DesktopKind kind);
   // Empty when every stand-in is up; else what failed to start.
   const std::string& error() const { return error_; }
-  // "NAME=value" entries for the host process.
-  const std::vector<std::string>& Environment() const { return environment_; }
+  // The variables the host process runs with.
+  const test_support::EnvVars& Environment() const { return environment_; }
 
  private:
   bool StartBus(bool wifi);
   bool StartX();
 
   ScratchDir dir_;
-  std::unique_ptr<env_test::ChildProcess> daemon_, manager_, xserver_;
+  std::unique_ptr<test_support::ChildProcess> daemon_, manager_, xserver_;
   std::unique_ptr<platform::SilentSocket> silentBus_, silentDisplay_;
-  std::vector<std::string> environment_;
+  test_support::EnvVars environment_;
   std::string error_;
 };
 

@@ -2,57 +2,16 @@
 // host callbacks and state strings, and which source wins on a shared key.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <optional>
 #include <string>
 
 #include "compose/event_composer.h"
+#include "fakehost/fake_providers.h"
 #include "platform/bstr.h"
 
 namespace {
 
-using Answer = std::pair<std::optional<std::u16string>, std::optional<std::u16string>>;
-
-BSTR Maybe(const std::optional<std::u16string>& text) {
-  return text ? platform::ToBstr(*text) : nullptr;
-}
-
-// Each getter hands out the answer configured for it and counts its calls;
-// it also records whether both out-parameters arrived absent.
-class FakeHostInfo : public IHostInfo {
- public:
-  std::array<Answer, 15> answers;
-  int calls = 0;
-  bool outParamsPreset = true;
-
-#define FAKE_GETTER(Name, index) \
-  HRESULT STDMETHODCALLTYPE Name(BSTR* name, BSTR* value) override { return Fill(index, name, value); }
-  FAKE_GETTER(GetKp, 0)
-  FAKE_GETTER(GetKpOpenId, 1)
-  FAKE_GETTER(GetHbOpenId, 2)
-  FAKE_GETTER(GetMainLogin, 3)
-  FAKE_GETTER(GetVUserId, 4)
-  FAKE_GETTER(GetChannelId, 5)
-  FAKE_GETTER(GetCallType, 6)
-  FAKE_GETTER(GetCallFrom, 7)
-  FAKE_GETTER(GetCallExtra, 8)
-  FAKE_GETTER(GetColdStart, 9)
-  FAKE_GETTER(GetPyxId, 10)
-  FAKE_GETTER(GetGuid, 11)
-  FAKE_GETTER(GetDevBrand, 12)
-  FAKE_GETTER(GetDevModel, 13)
-  FAKE_GETTER(GetIsVip, 14)
-#undef FAKE_GETTER
-
- private:
-  HRESULT Fill(size_t index, BSTR* name, BSTR* value) {
-    ++calls;
-    if (*name || *value) outParamsPreset = false;
-    *name = Maybe(answers[index].first);
-    *value = Maybe(answers[index].second);
-    return S_OK;
-  }
-};
+using fakehost::FakeHostInfo;
 
 TEST(CustomParams, ConvertsNamesAndValues) {
   EventComposer event;
@@ -94,31 +53,31 @@ class CallbackParams : public testing::Test {
 };
 
 TEST_F(CallbackParams, NoOwnerInvokesNothing) {
-  host.answers[0] = {u"x", u"1"};
+  host.Set(&IHostInfo::GetKp, std::string("x"), std::string("1"));
   event.AddCallbackParams({{u"a", &IHostInfo::GetKp}});
-  EXPECT_EQ(host.calls, 0);
+  EXPECT_EQ(host.TotalCalls(), 0);
   EXPECT_TRUE(event.eventParams.empty());
 }
 
 TEST_F(CallbackParams, WritesOnlyPairsWithBothPartsPresent) {
   event.paramCallbackOwner = &host;
-  host.answers[0] = {u"x", u""};
-  host.answers[1] = {u"novalue", std::nullopt};
-  host.answers[2] = {std::nullopt, u"noname"};
-  host.answers[3] = {u"z", u"\u4e2d"};
+  host.Set(&IHostInfo::GetKp, std::string("x"), std::string(""));
+  host.Set(&IHostInfo::GetKpOpenId, std::string("novalue"), std::nullopt);
+  host.Set(&IHostInfo::GetHbOpenId, std::nullopt, std::string("noname"));
+  host.Set(&IHostInfo::GetMainLogin, std::string("z"), std::string("\xe4\xb8\xad"));
   event.AddCallbackParams({{u"k0", &IHostInfo::GetKp},
                            {u"k1", &IHostInfo::GetKpOpenId},
                            {u"k2", &IHostInfo::GetHbOpenId},
                            {u"k3", &IHostInfo::GetMainLogin},
                            {u"k4", nullptr}});
-  EXPECT_EQ(host.calls, 4);
-  EXPECT_TRUE(host.outParamsPreset);
+  EXPECT_EQ(host.TotalCalls(), 4);
+  EXPECT_TRUE(host.OutParamsArrivedAbsent());
   EXPECT_EQ(event.eventParams, (ParamMap{{"x", ""}, {"z", "\xe4\xb8\xad"}}));
 }
 
 TEST_F(CallbackParams, ReturnedNameNotRegistrationKeyIsWritten) {
   event.paramCallbackOwner = &host;
-  host.answers[4] = {u"vuid", u"42"};
+  host.Set(&IHostInfo::GetVUserId, std::string("vuid"), std::string("42"));
   event.AddCallbackParams({{u"registered", &IHostInfo::GetVUserId}});
   EXPECT_EQ(event.eventParams, (ParamMap{{"vuid", "42"}}));
 }
@@ -158,13 +117,13 @@ class Precedence : public testing::Test {
 };
 
 TEST_F(Precedence, StateStringsBeatACallbackOfTheSameName) {
-  host.answers[0] = {u"zr_user_id", u"from-callback"};
+  host.Set(&IHostInfo::GetKp, std::string("zr_user_id"), std::string("from-callback"));
   Compose({}, {}, {{u"a", &IHostInfo::GetKp}});
   EXPECT_EQ(event.eventParams["zr_user_id"], "the-user");
 }
 
 TEST_F(Precedence, CallbackBeatsSystemValueBeatsGlobalParameter) {
-  host.answers[0] = {u"y", u"from-callback"};
+  host.Set(&IHostInfo::GetKp, std::string("y"), std::string("from-callback"));
   Compose({{u"y", u"global"}, {u"os", u"global"}, {u"zr_usid", u"global"}, {u"kept", u"global"}},
           {{u"a", providers::Os}}, {{u"a", &IHostInfo::GetKp}});
   EXPECT_EQ(event.eventParams["y"], "from-callback");

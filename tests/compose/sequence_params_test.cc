@@ -3,32 +3,26 @@
 #include "compose/sequence_params.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "compose/event_composer.h"
 #include "env/settings_path.h"
 #include "env/settings_path_testing.h"
+#include "fakehost/fake_providers.h"
 #include "host/settings_cache.h"
 #include "host/settings_cache_testing.h"
+#include "platform/testing/scoped_install.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The host's settings-file-name provider.
-class NameProvider : public IStringProvider {
- public:
-  HRESULT STDMETHODCALLTYPE GetValue(BSTR* value) override {
-    *value = SysAllocString(u"cfg");
-    return S_OK;
-  }
-};
 
 struct Numbered {
   std::string seqid;
@@ -38,11 +32,9 @@ struct Numbered {
 class SequenceParamsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "sequence_params_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    ASSERT_EQ(setenv("XDG_CONFIG_HOME", pattern.c_str(), 1), 0);
-    platform::SetClock(&clock);
+    ASSERT_FALSE(temp.Path().empty());
+    dir = temp.Path();
+    configHome.emplace("XDG_CONFIG_HOME", temp.Path());
     ResetSettingsPathsForTesting();
     ResetSettingsCacheForTesting();
     file = dir / "Corvena" / "ZrConfig" / "cfg.ini";
@@ -50,9 +42,6 @@ class SequenceParamsTest : public ::testing::Test {
   void TearDown() override {
     ResetSettingsCacheForTesting();
     ResetSettingsPathsForTesting();
-    platform::SetClock(nullptr);
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
   }
 
   Numbered Compose(const std::optional<std::u16string>& name, IStringProvider* provider) {
@@ -82,7 +71,11 @@ class SequenceParamsTest : public ::testing::Test {
   }
 
   platform::VirtualClock clock;
-  NameProvider provider;
+  platform::ScopedClock clockInstalled{clock};
+  // The host's settings-file-name provider.
+  fakehost::FakeStringProvider provider{std::string("cfg")};
+  platform::TempDir temp;
+  std::optional<platform::ScopedEnv> configHome;
   fs::path dir;
   fs::path file;
 };

@@ -6,21 +6,27 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "core/delivery_testing.h"
-#include "core/pipeline_fakes.h"
 #include "env/settings_path_testing.h"
+#include "fakehost/fake_providers.h"
+#include "fakehost/recording_channel.h"
 #include "platform/inspection_listener.h"
+#include "platform/testing/capturing_transport.h"
+#include "platform/testing/memory_profile.h"
+#include "platform/testing/scoped_install.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::Pair;
-using namespace pipeline_testing;
+using fakehost::Pairs;
+using fakehost::ReadPairs;
+using fakehost::RecordedEvent;
+using fakehost::RecordingChannel;
 
 // Installs a counting profile and a capturing transport, and starts every
 // test with the inspection switch and the settings path undecided.
@@ -29,76 +35,62 @@ class DeliveryTest : public ::testing::Test {
   void SetUp() override {
     ResetInspectionSwitchForTesting();
     ResetSettingsPathsForTesting();
-    configDir_ = MakeTempDir();
-    previousConfig_ = Getenv("XDG_CONFIG_HOME");
-    setenv("XDG_CONFIG_HOME", configDir_.c_str(), 1);
-    platform::SetProfile(&profile_);
-    platform::SetInspectionTransport(&transport_);
+    ASSERT_FALSE(configDir_.Path().empty());
+    configHome_.emplace("XDG_CONFIG_HOME", configDir_.Path());
   }
   void TearDown() override {
-    platform::SetInspectionTransport(nullptr);
-    platform::SetProfile(nullptr);
-    Restore("XDG_CONFIG_HOME", previousConfig_);
+    configHome_.reset();
     ResetInspectionSwitchForTesting();
     ResetSettingsPathsForTesting();
-    std::filesystem::remove_all(configDir_);
   }
 
-  static std::string MakeTempDir() {
-    char pattern[] = "/tmp/thdXXXXXX";
-    return mkdtemp(pattern) ? pattern : "";
+  // The inspection switch in the settings file the "cfg" provider names.
+  void SetSwitch(const std::u16string& value) {
+    profile_.SetValue(configDir_.Path16() + u"/Corvena/ZrConfig/cfg.ini", u"zr_jw_spy_tool",
+                      u"switch", value);
   }
-  static std::optional<std::string> Getenv(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  }
-  static void Restore(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  void SwitchOn() { profile_.intValue = 1; }
+  void SwitchOn() { SetSwitch(u"1"); }
   void Deliver(const std::optional<std::u16string>& name, const ParamMap& params,
                IReportChannel* channel) {
     DeliverComposedEvent(channel, name, params, &settingsName_);
   }
 
-  CountingProfile profile_;
-  CapturingTransport transport_;
+  platform::MemoryProfile profile_;
+  platform::ScopedProfile profileInstalled_{profile_};
+  platform::CapturingTransport transport_;
+  std::optional<platform::ScopedInspectionTransport> transportInstalled_{std::in_place, transport_};
   RecordingChannel channel_;
-  NameProvider settingsName_{u"cfg"};
-  std::string configDir_;
-  std::optional<std::string> previousConfig_;
+  fakehost::FakeStringProvider settingsName_{std::string("cfg")};
+  platform::TempDir configDir_;
+  std::optional<platform::ScopedEnv> configHome_;
 };
 
 TEST_F(DeliveryTest, HostGetsNameAndPairsInByteOrderWithFlagOne) {
   const ParamMap params = {{"pgid", "home"}, {"Zeta", "1"}, {"eid", "btn1"}, {"\xC3\xA9", "e"}};
   Deliver(u"zr_clck", params, &channel_);
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), 1u);
-  const Report& report = reports[0];
-  EXPECT_EQ(report.name, u"zr_clck");
+  const RecordedEvent& report = reports[0];
+  EXPECT_EQ(report.deliveredName, u"zr_clck");
   EXPECT_EQ(report.flag, 1);
-  EXPECT_THAT(report.pairs, ElementsAre(Pair("Zeta", "1"), Pair("eid", "btn1"),
+  EXPECT_THAT(report.params, ElementsAre(Pair("Zeta", "1"), Pair("eid", "btn1"),
                                         Pair("pgid", "home"), Pair("\xC3\xA9", "e")));
 }
 
 TEST_F(DeliveryTest, AbsentNameIsANullStringAndEmptyNameIsEmpty) {
   Deliver(std::nullopt, {}, &channel_);
   Deliver(u"", {}, &channel_);
-  ASSERT_EQ(channel_.Reports().size(), 2u);
-  EXPECT_EQ(channel_.Reports()[0].name, std::nullopt);
-  EXPECT_EQ(channel_.Reports()[1].name, u"");
+  ASSERT_EQ(channel_.Events().size(), 2u);
+  EXPECT_EQ(channel_.Events()[0].deliveredName, std::nullopt);
+  EXPECT_EQ(channel_.Events()[1].deliveredName, u"");
 }
 
 TEST_F(DeliveryTest, InspectionMessageOfTheClickExampleIsExact) {
   SwitchOn();
   Deliver(u"zr_clck", {{"eid", "btn1"}, {"pgid", "home"}}, &channel_);
-  const std::vector<Send> sends = transport_.Sends();
+  const std::vector<platform::InspectionSend> sends = transport_.Sends();
   ASSERT_EQ(sends.size(), 1u);
-  const Send& send = sends[0];
+  const platform::InspectionSend& send = sends[0];
   EXPECT_EQ(send.message, "eventcode=zr_clck&eid=btn1&pgid=home&");
   EXPECT_EQ(send.windowClass, u"641B7E16-F084-480C-8601-36BB09E35A6C");
   EXPECT_EQ(send.windowTitle, u"641B7E16-F084-480C-8601-36BB09E35A6C_ZRMSGWND");
@@ -109,7 +101,7 @@ TEST_F(DeliveryTest, OnlyTheInspectionCopyEscapesValuesHoldingEqualsOrAmpersand)
   SwitchOn();
   const ParamMap params = {{"amp", "x&y"}, {"eq", "a=b c"}, {"k=&", "v"}, {"space", "a b"}};
   Deliver(u"zr_vst", params, &channel_);
-  EXPECT_THAT(channel_.Reports()[0].pairs, ElementsAre(Pair("amp", "x&y"), Pair("eq", "a=b c"),
+  EXPECT_THAT(channel_.Events()[0].params, ElementsAre(Pair("amp", "x&y"), Pair("eq", "a=b c"),
                                                        Pair("k=&", "v"), Pair("space", "a b")));
   ASSERT_EQ(transport_.Sends().size(), 1u);
   EXPECT_EQ(transport_.Sends()[0].message,
@@ -132,11 +124,11 @@ TEST_F(DeliveryTest, WithoutChannelTheInspectionCopyIsStillSent) {
 }
 
 TEST_F(DeliveryTest, SwitchAtZeroMakesNoLookup) {
-  profile_.intValue = 0;
+  SetSwitch(u"0");
   Deliver(u"zr_pgin", {{"a", "1"}}, &channel_);
-  EXPECT_EQ(profile_.SwitchReads(), 1);
+  EXPECT_EQ(profile_.Reads(u"zr_jw_spy_tool", u"switch"), 1);
   EXPECT_TRUE(transport_.Sends().empty());
-  EXPECT_EQ(channel_.Reports().size(), 1u);
+  EXPECT_EQ(channel_.Events().size(), 1u);
 }
 
 TEST_F(DeliveryTest, MissingSwitchKeyReadsAsOff) {
@@ -146,20 +138,20 @@ TEST_F(DeliveryTest, MissingSwitchKeyReadsAsOff) {
 
 TEST_F(DeliveryTest, WithoutSettingsPathNoFileIsReadAndNoLookupMade) {
   SwitchOn();
-  NameProvider emptyName(u"");
+  fakehost::FakeStringProvider emptyName(std::string(""));
   DeliverComposedEvent(&channel_, u"zr_pgin", {}, &emptyName);
   DeliverComposedEvent(&channel_, u"zr_pgin", {}, nullptr);
-  EXPECT_EQ(profile_.SwitchReads(), 0);
+  EXPECT_EQ(profile_.Reads(u"zr_jw_spy_tool", u"switch"), 0);
   EXPECT_TRUE(transport_.Sends().empty());
-  EXPECT_EQ(channel_.Reports().size(), 2u);
+  EXPECT_EQ(channel_.Events().size(), 2u);
 }
 
 TEST_F(DeliveryTest, SwitchIsDecidedOncePerProcess) {
   SwitchOn();
   Deliver(u"a", {}, nullptr);
-  profile_.intValue = 0;
+  SetSwitch(u"0");
   Deliver(u"b", {}, nullptr);
-  EXPECT_EQ(profile_.SwitchReads(), 1);
+  EXPECT_EQ(profile_.Reads(u"zr_jw_spy_tool", u"switch"), 1);
   EXPECT_EQ(transport_.Sends().size(), 2u);
 }
 
@@ -167,7 +159,7 @@ TEST_F(DeliveryTest, SwitchOffForTheFirstEventStaysOffWhenAPathAppearsLater) {
   SwitchOn();
   DeliverComposedEvent(nullptr, u"a", {}, nullptr);
   Deliver(u"b", {}, nullptr);
-  EXPECT_EQ(profile_.SwitchReads(), 0);
+  EXPECT_EQ(profile_.Reads(u"zr_jw_spy_tool", u"switch"), 0);
   EXPECT_TRUE(transport_.Sends().empty());
 }
 
@@ -175,7 +167,7 @@ TEST_F(DeliveryTest, InvalidUtf16NameReachesHostAsIsAndInspectionAsReplacement) 
   SwitchOn();
   const std::u16string name = u"zr_\xD800x";
   Deliver(name, {}, &channel_);
-  EXPECT_EQ(channel_.Reports()[0].name, name);
+  EXPECT_EQ(channel_.Events()[0].deliveredName, name);
   EXPECT_EQ(transport_.Sends()[0].message, "eventcode=zr_\xEF\xBF\xBDx&");
 }
 
@@ -183,8 +175,8 @@ TEST_F(DeliveryTest, MebibyteValueReachesHostAndInspectionWhole) {
   SwitchOn();
   const std::string big(1 << 20, 'v');
   Deliver(u"zr_imp", {{"big", big}}, &channel_);
-  ASSERT_EQ(channel_.Reports().size(), 1u);
-  EXPECT_EQ(channel_.Reports()[0].pairs[0].second, big);
+  ASSERT_EQ(channel_.Events().size(), 1u);
+  EXPECT_EQ(channel_.Events()[0].params[0].second, big);
   EXPECT_EQ(transport_.Sends()[0].message, "eventcode=zr_imp&big=" + big + "&");
 }
 
@@ -200,16 +192,16 @@ class DeliveryHostileHost : public DeliveryTest,
 
 TEST_P(DeliveryHostileHost, EventStillGoesOut) {
   SwitchOn();
-  channel_.reader = GetParam().read;
+  channel_.SetReader(GetParam().read);
   Deliver(u"zr_clck", {{"eid", "btn1"}, {"pgid", "home"}}, &channel_);
-  EXPECT_EQ(channel_.Reports().size(), 1u);
+  EXPECT_EQ(channel_.Events().size(), 1u);
   ASSERT_EQ(transport_.Sends().size(), 1u);
   EXPECT_EQ(transport_.Sends()[0].message, "eventcode=zr_clck&eid=btn1&pgid=home&");
 }
 
 Pairs ReadTwice(IIterable* params) {
-  Pairs first = ReadAll(params);
-  Pairs second = ReadAll(params);
+  Pairs first = ReadPairs(params);
+  Pairs second = ReadPairs(params);
   EXPECT_EQ(first, second);
   return first;
 }
@@ -261,10 +253,9 @@ class DeliveryToListenerTest : public DeliveryTest {
  protected:
   void SetUp() override {
     DeliveryTest::SetUp();
-    platform::SetInspectionTransport(nullptr);
-    runtimeDir_ = MakeTempDir();
-    previousRuntime_ = Getenv("XDG_RUNTIME_DIR");
-    setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+    transportInstalled_.reset();
+    ASSERT_FALSE(runtimeDir_.Path().empty());
+    runtimeHome_.emplace("XDG_RUNTIME_DIR", runtimeDir_.Path());
     ASSERT_EQ(listener_.Open(u"641B7E16-F084-480C-8601-36BB09E35A6C",
                              u"641B7E16-F084-480C-8601-36BB09E35A6C_ZRMSGWND"),
               platform::InspectionListener::OpenResult::kListening);
@@ -272,14 +263,14 @@ class DeliveryToListenerTest : public DeliveryTest {
   }
   void TearDown() override {
     listener_.Close();
-    Restore("XDG_RUNTIME_DIR", previousRuntime_);
-    std::filesystem::remove_all(runtimeDir_);
+    runtimeHome_.reset();
     DeliveryTest::TearDown();
   }
 
   platform::InspectionListener listener_;
-  std::string runtimeDir_;
-  std::optional<std::string> previousRuntime_;
+  // Short, so that the socket path fits a socket address.
+  platform::TempDir runtimeDir_{"/tmp/thdXXXXXX"};
+  std::optional<platform::ScopedEnv> runtimeHome_;
 };
 
 TEST_F(DeliveryToListenerTest, MessageArrivesByteForByte) {
@@ -292,7 +283,7 @@ TEST_F(DeliveryToListenerTest, MessageArrivesByteForByte) {
 TEST_F(DeliveryToListenerTest, ListenerThatDoesNotReadNeverBlocksDelivery) {
   int delivered = 0;
   for (; delivered < 20; ++delivered) Deliver(u"zr_imp", {{"n", "1"}}, &channel_);
-  EXPECT_EQ(channel_.Reports().size(), 20u);
+  EXPECT_EQ(channel_.Events().size(), 20u);
   std::string received;
   ASSERT_TRUE(listener_.Receive(&received));
   EXPECT_EQ(received, "eventcode=zr_imp&n=1&");

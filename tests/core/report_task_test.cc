@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,11 +14,16 @@
 #include "core/delivery_testing.h"
 #include "core/launch_events.h"
 #include "core/launch_events_testing.h"
-#include "core/pipeline_fakes.h"
 #include "core/thread_pool.h"
 #include "env/settings_path_testing.h"
 #include "env/system_info_testing.h"
+#include "fakehost/fake_providers.h"
+#include "fakehost/recording_channel.h"
+#include "platform/testing/capturing_transport.h"
 #include "platform/testing/fake_system_info.h"
+#include "platform/testing/memory_profile.h"
+#include "platform/testing/scoped_install.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
 
 namespace {
@@ -29,7 +32,10 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
-using namespace pipeline_testing;
+using fakehost::Pairs;
+using fakehost::ReadPairs;
+using fakehost::RecordedEvent;
+using fakehost::RecordingChannel;
 
 class ReportTaskTest : public ::testing::Test {
  protected:
@@ -38,33 +44,22 @@ class ReportTaskTest : public ::testing::Test {
     ResetInspectionSwitchForTesting();
     ResetSettingsPathsForTesting();
     env::ResetSystemInfoStateForTesting();
-    char pattern[] = "/tmp/thrXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    configDir_ = pattern;
-    if (const char* previous = std::getenv("XDG_CONFIG_HOME")) previousConfig_ = previous;
-    setenv("XDG_CONFIG_HOME", configDir_.c_str(), 1);
-    platform::SetClock(&clock_);
-    platform::SetSystemInfo(&systemInfo_);
-    platform::SetProfile(&profile_);
-    platform::SetInspectionTransport(&transport_);
+    ASSERT_FALSE(configDir_.Path().empty());
+    configHome_.emplace("XDG_CONFIG_HOME", configDir_.Path());
   }
   void TearDown() override {
-    platform::SetInspectionTransport(nullptr);
-    platform::SetProfile(nullptr);
-    platform::SetSystemInfo(nullptr);
-    platform::SetClock(nullptr);
-    if (previousConfig_) {
-      setenv("XDG_CONFIG_HOME", previousConfig_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
+    configHome_.reset();
     ResetLaunchEventsForTesting();
     ResetInspectionSwitchForTesting();
     ResetSettingsPathsForTesting();
     env::ResetSystemInfoStateForTesting();
-    std::filesystem::remove_all(configDir_);
   }
 
+  // The inspection switch in the settings file the "cfg" provider names.
+  void SetSwitch(const std::u16string& value) {
+    profile_.SetValue(configDir_.Path16() + u"/Corvena/ZrConfig/cfg.ini", u"zr_jw_spy_tool",
+                      u"switch", value);
+  }
   // What posting does for the pipeline: the copy, the launch flag, the pause.
   std::unique_ptr<ReportTask> Post(const std::optional<std::u16string>& name,
                                    IReportChannel* channel) {
@@ -79,20 +74,24 @@ class ReportTaskTest : public ::testing::Test {
   void PostAndRun(const std::u16string& name) { RunReportTask(Post(name, &channel_)); }
 
   platform::VirtualClock clock_;
+  platform::ScopedClock clockInstalled_{clock_};
   platform::FakeSystemInfo systemInfo_;
-  CountingProfile profile_;
-  CapturingTransport transport_;
+  platform::ScopedSystemInfo systemInfoInstalled_{systemInfo_};
+  platform::MemoryProfile profile_;
+  platform::ScopedProfile profileInstalled_{profile_};
+  platform::CapturingTransport transport_;
+  platform::ScopedInspectionTransport transportInstalled_{transport_};
   RecordingChannel channel_;
-  NameProvider settingsName_{u"cfg"};
-  std::string configDir_;
-  std::optional<std::string> previousConfig_;
+  fakehost::FakeStringProvider settingsName_{std::string("cfg")};
+  platform::TempDir configDir_;
+  std::optional<platform::ScopedEnv> configHome_;
 };
 
 TEST_F(ReportTaskTest, StartEventsPauseLongOnceThenShort) {
   for (const char16_t* name : {u"zr_origin_vst", u"zr_vst", u"zr_act", u"zr_appin", u"zr_pgin"})
     PostAndRun(name);
   EXPECT_THAT(clock_.Sleeps(), ElementsAre(1500u, 50u, 50u, 50u));
-  EXPECT_EQ(channel_.Reports().size(), 5u);
+  EXPECT_EQ(channel_.Events().size(), 5u);
 }
 
 TEST_F(ReportTaskTest, OnlyTheFirstAppInPauses) {
@@ -107,11 +106,11 @@ TEST_F(ReportTaskTest, OnlyTheFirstAppInPauses) {
 }
 
 TEST_F(ReportTaskTest, TaskPostedWithoutChannelNeverReachesTheHost) {
-  profile_.intValue = 1;
+  SetSwitch(u"1");
   auto task = Post(u"zr_pgin", nullptr);
   // A channel registered after the post is not in the task's copy.
   RunReportTask(std::move(task));
-  EXPECT_THAT(channel_.Reports(), IsEmpty());
+  EXPECT_THAT(channel_.Events(), IsEmpty());
   ASSERT_EQ(transport_.Sends().size(), 1u);
   EXPECT_EQ(transport_.Sends()[0].message.rfind("eventcode=zr_pgin&", 0), 0u);
 }
@@ -125,10 +124,10 @@ TEST_F(ReportTaskTest, ComposesFromTheTaskCopies) {
   state.businessId = u"b";
   task->state = std::make_shared<const StateStrings>(state);
   RunReportTask(std::move(task));
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].name, u"zr_custom_evt");
-  const Pairs& pairs = reports[0].pairs;
+  EXPECT_EQ(reports[0].deliveredName, u"zr_custom_evt");
+  const Pairs& pairs = reports[0].params;
   EXPECT_THAT(pairs, Contains(Pair("g", "1")));
   EXPECT_THAT(pairs, Contains(Pair("zr_usid", "S1")));
   EXPECT_THAT(pairs, Contains(Pair("zr_user_id", "")));
@@ -163,10 +162,10 @@ TEST_F(ReportTaskTest, EachTaskGetsItsOwnSnapshotsWhenSnapshotsAlternate) {
     task->state = step.state;
     RunReportTask(std::move(task));
   }
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), std::size(steps));
   for (size_t i = 0; i < reports.size(); ++i) {
-    const Pairs& pairs = reports[i].pairs;
+    const Pairs& pairs = reports[i].params;
     SCOPED_TRACE(i);
     EXPECT_THAT(pairs, Contains(Pair("zr_user_id", steps[i].userId)));
     const auto has = [&pairs](const std::string& key) {
@@ -182,13 +181,13 @@ TEST_F(ReportTaskTest, EachTaskGetsItsOwnSnapshotsWhenSnapshotsAlternate) {
 }
 
 TEST_F(ReportTaskTest, InvalidUtf16BecomesReplacementCharacters) {
-  profile_.intValue = 1;
+  SetSwitch(u"1");
   auto task = Post(u"zr_\xDC00", &channel_);
   task->customParams = std::make_shared<const CustomParams>(CustomParams{{u"k\xD800", u"v\xDFFF"}});
   RunReportTask(std::move(task));
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_THAT(reports[0].pairs, Contains(Pair("k\xEF\xBF\xBD", "v\xEF\xBF\xBD")));
+  EXPECT_THAT(reports[0].params, Contains(Pair("k\xEF\xBF\xBD", "v\xEF\xBF\xBD")));
   ASSERT_EQ(transport_.Sends().size(), 1u);
   EXPECT_EQ(transport_.Sends()[0].message.rfind("eventcode=zr_\xEF\xBF\xBD&", 0), 0u);
 }
@@ -198,10 +197,10 @@ TEST_F(ReportTaskTest, AbsentNameAndMebibyteValueAreDelivered) {
   task->customParams =
       std::make_shared<const CustomParams>(CustomParams{{u"big", std::u16string(1 << 20, u'x')}});
   RunReportTask(std::move(task));
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].name, std::nullopt);
-  EXPECT_THAT(reports[0].pairs, Contains(Pair("big", std::string(1 << 20, 'x'))));
+  EXPECT_EQ(reports[0].deliveredName, std::nullopt);
+  EXPECT_THAT(reports[0].params, Contains(Pair("big", std::string(1 << 20, 'x'))));
 }
 
 TEST_F(ReportTaskTest, NullTaskIsIgnored) {
@@ -216,9 +215,9 @@ TEST_F(ReportTaskTest, RunsOnTheWorkerAsAMoveOnlyTask) {
     pool.addTask([task = Post(name, &channel_)]() mutable { RunReportTask(std::move(task)); });
   }
   pool.waitIdle(60000);
-  const std::vector<Report> reports = channel_.Reports();
+  const std::vector<RecordedEvent> reports = channel_.Events();
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0].name, u"zr_vst");
+  EXPECT_EQ(reports[0].deliveredName, u"zr_vst");
   EXPECT_THAT(clock_.Sleeps(), ElementsAre(1500u));
 }
 

@@ -10,8 +10,8 @@
 
 #include "core/pump_watch.h"
 #include "core/reporter_fixture.h"
-#include "host/fake_element.h"
-#include "host/fake_framework.h"
+#include "fakehost/fake_element.h"
+#include "fakehost/fake_framework.h"
 #include "platform/debug_log.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/reporter_fixture.h"
-#include "host/fake_element.h"
+#include "fakehost/fake_element.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "core/tallyhawk.h"
-#include "host/fake_iterable.h"
-#include "host/recording_channel.h"
+#include "fakehost/fake_iterable.h"
+#include "fakehost/recording_channel.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "support/process_reset.h"
 
@@ -32,7 +33,6 @@ class TestBstr {
 class ReporterTest : public ::testing::Test {
  protected:
   ReporterTest() {
-    platform::SetClock(&clock_);
     ResetProcessStateForTesting();
     reporter_ = std::make_unique<CTallyhawk>();
     reporter_->SetReportChannel(&channel_);
@@ -42,7 +42,6 @@ class ReporterTest : public ::testing::Test {
     reporter_->WaitForDelivery(60000);
     reporter_.reset();
     ResetProcessStateForTesting();
-    platform::SetClock(nullptr);
   }
 
   // Every event delivered since the last call, once the worker is idle.
@@ -66,6 +65,7 @@ class ReporterTest : public ::testing::Test {
   }
 
   platform::VirtualClock clock_;
+  platform::ScopedClock clockInstalled_{clock_};
   fakehost::RecordingChannel channel_;
   std::unique_ptr<CTallyhawk> reporter_;
 };

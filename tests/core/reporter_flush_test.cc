@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/reporter_fixture.h"
-#include "host/fake_providers.h"
+#include "fakehost/fake_providers.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/reporter_fixture.h"
-#include "host/fake_element.h"
-#include "host/fake_framework.h"
-#include "host/fake_providers.h"
+#include "fakehost/fake_element.h"
+#include "fakehost/fake_framework.h"
+#include "fakehost/fake_providers.h"
 #include "platform/debug_log.h"
 
 namespace {

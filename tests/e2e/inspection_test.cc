@@ -8,9 +8,17 @@
 #include <sstream>
 #include <vector>
 
-#include "child_process.h"
+#include "platform/testing/temp_dir.h"
+#include "support/child_process.h"
 
 namespace e2e {
+
+using test_support::ChildProcess;
+using test_support::EnvVars;
+using test_support::ProcessResult;
+using test_support::RunProcess;
+using test_support::ToolPath;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,19 +42,18 @@ TEST(InspectionTest, InspectorReceivesEveryDeliveredEvent) {
   const std::string inspector = ToolPath("TALLYHAWK_INSPECT");
   if (sim.empty() || inspector.empty())
     GTEST_SKIP() << "TALLYHAWK_SIM or TALLYHAWK_INSPECT is not set (run through ctest)";
-  const fs::path runtime = fs::temp_directory_path() / ("tallyhawk-rt-" + std::to_string(getpid()));
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  const EnvVars env = {{"XDG_RUNTIME_DIR", runtime.string()}};
+  // Short, so that the socket path fits a socket address.
+  const platform::TempDir runtime("/tmp/thtXXXXXX");
+  ASSERT_FALSE(runtime.Path().empty());
+  const EnvVars env = {{"XDG_RUNTIME_DIR", runtime.Path()}};
 
-  BackgroundProcess inspect({inspector, "--json"}, env);
+  ChildProcess inspect({inspector, "--json"}, env);
   ASSERT_TRUE(inspect.Started());
   ASSERT_TRUE(inspect.WaitForError("listening on"));
   const fs::path scenario =
       fs::path(std::getenv("TALLYHAWK_SOURCE_DIR")) / "tests/e2e/scenarios/inspected.scn";
   const ProcessResult run = RunProcess({sim, "--json", "--inspect", scenario.string()}, env);
   const ProcessResult seen = inspect.Stop();
-  fs::remove_all(runtime);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
 
   const auto delivered = JsonLines(run.out);

@@ -10,9 +10,15 @@
 #include <set>
 #include <sstream>
 
-#include "child_process.h"
+#include "platform/testing/temp_dir.h"
+#include "support/child_process.h"
 
 namespace e2e {
+
+using test_support::ProcessResult;
+using test_support::RunProcess;
+using test_support::ToolPath;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,12 +41,10 @@ std::string ReadText(const fs::path& path) {
 
 // A unified diff of the two texts, for the failure message.
 std::string Diff(const fs::path& expected, const std::string& actual) {
-  const fs::path actualFile = fs::temp_directory_path() /
-                              ("tallyhawk-actual-" + std::to_string(getpid()) + ".txt");
+  const platform::TempDir dir;
+  const std::string actualFile = dir.Join("actual.txt");
   std::ofstream(actualFile) << actual;
-  const ProcessResult diff =
-      RunProcess({"/usr/bin/diff", "-u", expected.string(), actualFile.string()});
-  fs::remove(actualFile);
+  const ProcessResult diff = RunProcess({"/usr/bin/diff", "-u", expected.string(), actualFile});
   return diff.out;
 }
 

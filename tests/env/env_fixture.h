@@ -5,49 +5,27 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <string>
-#include <vector>
-
 #include "env/system_info_testing.h"
-#include "platform/files.h"
+#include "platform/testing/fake_files.h"
 #include "platform/testing/fake_system_info.h"
+#include "platform/testing/scoped_install.h"
 
 namespace env_test {
-
-class OpenableFiles : public platform::Files {
- public:
-  std::set<std::u16string> openable;
-  std::vector<std::u16string> opened;
-  std::u16string executable = u"/opt/host/bin/host";
-  std::u16string module = u"/opt/host/lib/libtallyhawk.so.1";
-
-  std::u16string ConfigFolder() override { return u"/home/u/.config"; }
-  bool IsDirectory(const std::u16string&) override { return true; }
-  bool CreateDirectory(const std::u16string&) override { return true; }
-  bool CanOpenForRead(const std::u16string& path) override {
-    opened.push_back(path);
-    return openable.count(path) != 0;
-  }
-  std::u16string ExecutablePath() override { return executable; }
-  std::u16string ModulePath() override { return module; }
-};
 
 class EnvTest : public ::testing::Test {
  protected:
   void SetUp() override {
     env::ResetSystemInfoStateForTesting();
-    platform::SetSystemInfo(&info);
-    platform::SetFiles(&files);
+    files.SetExecutablePath(u"/opt/host/bin/host");
+    files.SetModulePath(u"/opt/host/lib/libtallyhawk.so.1");
   }
-  void TearDown() override {
-    env::ResetSystemInfoStateForTesting();
-    platform::SetSystemInfo(nullptr);
-    platform::SetFiles(nullptr);
-  }
+  void TearDown() override { env::ResetSystemInfoStateForTesting(); }
 
   platform::FakeSystemInfo info;
-  OpenableFiles files;
+  platform::ScopedSystemInfo infoInstalled{info};
+  // Opens only the files added to it.
+  platform::FakeFiles files;
+  platform::ScopedFiles filesInstalled{files};
 };
 
 }  // namespace env_test

@@ -6,42 +6,17 @@
 #include <map>
 #include <string>
 
+#include "fakehost/fake_providers.h"
+
 namespace {
 
-// Answers every getter with the getter's own name, so a call shows which
-// member function a table row is bound to.
-class NamingHostInfo : public IHostInfo {
- public:
-  std::string called;
-#define NAMED_GETTER(getter) \
-  HRESULT getter(BSTR*, BSTR*) override { \
-    called = #getter;                     \
-    return S_OK;                          \
-  }
-  NAMED_GETTER(GetKp)
-  NAMED_GETTER(GetKpOpenId)
-  NAMED_GETTER(GetHbOpenId)
-  NAMED_GETTER(GetMainLogin)
-  NAMED_GETTER(GetVUserId)
-  NAMED_GETTER(GetChannelId)
-  NAMED_GETTER(GetCallType)
-  NAMED_GETTER(GetCallFrom)
-  NAMED_GETTER(GetCallExtra)
-  NAMED_GETTER(GetColdStart)
-  NAMED_GETTER(GetPyxId)
-  NAMED_GETTER(GetGuid)
-  NAMED_GETTER(GetDevBrand)
-  NAMED_GETTER(GetDevModel)
-  NAMED_GETTER(GetIsVip)
-#undef NAMED_GETTER
-};
-
 std::map<std::u16string, std::string> Bound(const ParamBindings& table) {
-  NamingHostInfo host;
+  // The host records which getter a call reached.
+  fakehost::FakeHostInfo host;
   std::map<std::u16string, std::string> bound;
   for (const auto& [key, getter] : table) {
     (host.*getter)(nullptr, nullptr);
-    bound[key] = host.called;
+    bound[key] = std::string(host.LastCalled().value_or("<none>"));
   }
   return bound;
 }

@@ -9,9 +9,11 @@
 #include <optional>
 
 #include "env/settings_path_testing.h"
+#include "fakehost/fake_providers.h"
 #include "platform/bstr.h"
 #include "platform/path_rules.h"
 #include "platform/testing/fake_files.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text.h"
 
@@ -19,38 +21,23 @@ namespace {
 
 using Paths = std::vector<std::u16string>;
 
-// Yields a chosen base name (nullopt: a null BSTR) and counts the asks.
-class NameProvider : public IStringProvider {
- public:
-  explicit NameProvider(std::optional<std::u16string> name) : name_(std::move(name)) {}
-  HRESULT STDMETHODCALLTYPE GetValue(BSTR* value) override {
-    ++asks;
-    *value = name_ ? platform::ToBstr(*name_) : nullptr;
-    return S_OK;
-  }
-  void Set(std::optional<std::u16string> name) { name_ = std::move(name); }
-  int asks = 0;
-
- private:
-  std::optional<std::u16string> name_;
-};
+using fakehost::FakeStringProvider;
 
 class SettingsPathTest : public testing::Test {
  protected:
   void SetUp() override {
     ResetSettingsPathsForTesting();
-    platform::SetFiles(&files_);
   }
   void TearDown() override {
-    platform::SetFiles(nullptr);
     ResetSettingsPathsForTesting();
   }
 
   platform::FakeFiles files_;
+  platform::ScopedFiles filesInstalled_{files_};
 };
 
 TEST_F(SettingsPathTest, BaseNameGivesTheFileInsideTheConfigFolder) {
-  NameProvider provider(u"cfg");
+  FakeStringProvider provider(std::string("cfg"));
   EXPECT_EQ(GetUiSettingsFilePath(&provider), u"/home/u/.config/Corvena/ZrConfig/cfg.ini");
   EXPECT_TRUE(files_.IsDirectory(u"/home/u/.config/Corvena"));
   EXPECT_TRUE(files_.IsDirectory(u"/home/u/.config/Corvena/ZrConfig"));
@@ -59,32 +46,32 @@ TEST_F(SettingsPathTest, BaseNameGivesTheFileInsideTheConfigFolder) {
 }
 
 TEST_F(SettingsPathTest, NoNameGivesNoPathAndAsksAgain) {
-  NameProvider provider(u"");
+  FakeStringProvider provider(std::string(""));
   EXPECT_EQ(GetUiSettingsFilePath(&provider), u"");
   provider.Set(std::nullopt);
   EXPECT_EQ(GetUiSettingsFilePath(&provider), u"");
-  provider.Set(u"cfg");
+  provider.Set("cfg");
   EXPECT_EQ(GetUiSettingsFilePath(&provider), u"/home/u/.config/Corvena/ZrConfig/cfg.ini");
-  EXPECT_EQ(provider.asks, 3);
+  EXPECT_EQ(provider.Calls(), 3);
   EXPECT_EQ(GetUiSettingsFilePath(nullptr), u"/home/u/.config/Corvena/ZrConfig/cfg.ini");
 }
 
 TEST_F(SettingsPathTest, NoProviderGivesNoPath) { EXPECT_EQ(GetWorkerSettingsFilePath(nullptr), u""); }
 
 TEST_F(SettingsPathTest, FirstPathStaysWhateverComesLater) {
-  NameProvider first(u"cfg");
-  NameProvider second(u"other");
+  FakeStringProvider first(std::string("cfg"));
+  FakeStringProvider second(std::string("other"));
   const std::u16string path = GetUiSettingsFilePath(&first);
   EXPECT_EQ(GetUiSettingsFilePath(&second), path);
   files_.SetConfigFolder(u"/elsewhere");
   EXPECT_EQ(GetUiSettingsFilePath(&first), path);
-  EXPECT_EQ(first.asks, 1);
-  EXPECT_EQ(second.asks, 0);
+  EXPECT_EQ(first.Calls(), 1);
+  EXPECT_EQ(second.Calls(), 0);
 }
 
 TEST_F(SettingsPathTest, EachThreadKeepsItsOwnCache) {
-  NameProvider ui(u"ui");
-  NameProvider worker(u"worker");
+  FakeStringProvider ui(std::string("ui"));
+  FakeStringProvider worker(std::string("worker"));
   EXPECT_EQ(GetUiSettingsFilePath(&ui), u"/home/u/.config/Corvena/ZrConfig/ui.ini");
   EXPECT_EQ(GetWorkerSettingsFilePath(&worker), u"/home/u/.config/Corvena/ZrConfig/worker.ini");
   std::u16string own;
@@ -93,7 +80,7 @@ TEST_F(SettingsPathTest, EachThreadKeepsItsOwnCache) {
 }
 
 TEST_F(SettingsPathTest, NoConfigFolderGivesNoPathUntilThereIsOne) {
-  NameProvider provider(u"cfg");
+  FakeStringProvider provider(std::string("cfg"));
   files_.SetConfigFolder(u"");
   EXPECT_EQ(GetUiSettingsFilePath(&provider), u"");
   files_.SetConfigFolder(u"relative/.config");
@@ -105,7 +92,7 @@ TEST_F(SettingsPathTest, NoConfigFolderGivesNoPathUntilThereIsOne) {
 
 TEST_F(SettingsPathTest, FolderThatCannotBeMadeStillGivesThePath) {
   files_.FailCreate(u"");
-  NameProvider provider(u"cfg");
+  FakeStringProvider provider(std::string("cfg"));
   EXPECT_EQ(GetUiSettingsFilePath(&provider), u"/home/u/.config/Corvena/ZrConfig/cfg.ini");
   EXPECT_TRUE(files_.Created().empty());
 }
@@ -185,7 +172,7 @@ TEST(SettingsPathOnDisk, FoldersComeIntoBeingOnDisk) {
   ResetSettingsPathsForTesting();
   platform::TempDir dir;
   platform::ScopedEnv xdg("XDG_CONFIG_HOME", dir.Join("xdg"));
-  NameProvider provider(u"cfg");
+  FakeStringProvider provider(std::string("cfg"));
   EXPECT_EQ(GetWorkerSettingsFilePath(&provider),
             platform::Utf8ToUtf16(dir.Join("xdg/Corvena/ZrConfig/cfg.ini")));
   struct stat info {};

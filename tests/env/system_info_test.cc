@@ -53,7 +53,7 @@ TEST_F(EnvTest, OsVersionFallsBackToKernelFileForMajorAndMinor) {
   info.osVersion = OsVersion{6, 2, 9200, kPlatformIdNt, 1};
   info.kernelNumbers.reset();
   info.fileVersions[u"/sys/dir/ntoskrnl.exe"] = {0x000A0000, 0x4A650001};
-  files.openable.insert(u"/sys/dir/ntoskrnl.exe");
+  files.AddReadableFile(u"/sys/dir/ntoskrnl.exe");
   EXPECT_EQ(env::GetOsVersionString(), u"10.0.9200");
   EXPECT_EQ(env::GetOsCode(), 13);
 }
@@ -149,7 +149,9 @@ TEST_F(EnvTest, DpiPercentZeroIsAskedAgainAndNonZeroKept) {
 TEST_F(EnvTest, FileVersionStringFormatsTheFourHalves) {
   info.fileVersions[u"/a/host"] = {0x00020005, 0x00750003};
   info.fileVersions[u"/a/max"] = {0xFFFFFFFF, 0xFFFF0000};
-  files.openable = {u"/a/host", u"/a/max", u"/a/plain"};
+  files.AddReadableFile(u"/a/host");
+  files.AddReadableFile(u"/a/max");
+  files.AddReadableFile(u"/a/plain");
   EXPECT_EQ(env::GetFileVersionString(u"/a/host"), u"2.5.117.3");
   EXPECT_EQ(env::GetFileVersionString(u"/a/max"), u"65535.65535.65535.0");
   EXPECT_EQ(env::GetFileVersionString(u"/a/plain"), u"");
@@ -158,7 +160,7 @@ TEST_F(EnvTest, FileVersionStringFormatsTheFourHalves) {
 TEST_F(EnvTest, FileVersionStringTouchesNoFileForEmptyOrMissingPaths) {
   info.fileVersions[u"/a/gone"] = {1, 1};
   EXPECT_EQ(env::GetFileVersionString(u""), u"");
-  EXPECT_TRUE(files.opened.empty());
+  EXPECT_TRUE(files.OpenChecks().empty());
   EXPECT_EQ(env::GetFileVersionString(u"/a/gone"), u"");
   EXPECT_TRUE(info.fileVersionPaths.empty());
 }

@@ -13,6 +13,7 @@
 #include "env/system_param_providers.h"
 #include "platform/bstr.h"
 #include "platform/clock.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/text.h"
 #include "platform/testing/virtual_clock.h"
 
@@ -37,10 +38,10 @@ class SystemParamsTest : public env_test::EnvTest {
  protected:
   void SetUp() override {
     EnvTest::SetUp();
-    platform::SetClock(&clock);
-    files.openable = {files.executable, files.module};
-    info.fileVersions[files.executable] = {0x000B0020, 0x1BA90000};
-    info.fileVersions[files.module] = {0x00010000, 0x0000000C};
+    files.AddReadableFile(files.ExecutablePath());
+    files.AddReadableFile(files.ModulePath());
+    info.fileVersions[files.ExecutablePath()] = {0x000B0020, 0x1BA90000};
+    info.fileVersions[files.ModulePath()] = {0x00010000, 0x0000000C};
     platform::FakeWireless::Interface wlan{"wlan0", false, {}, {}};
     platform::WirelessNetwork home;
     home.profileName = u"Home";
@@ -52,11 +53,11 @@ class SystemParamsTest : public env_test::EnvTest {
     info.wireless.interfaces = {wlan};
   }
   void TearDown() override {
-    platform::SetClock(nullptr);
     EnvTest::TearDown();
   }
 
   platform::VirtualClock clock;
+  platform::ScopedClock clockInstalled{clock};
 };
 
 TEST_F(SystemParamsTest, EveryEventCarriesTheThirteenValues) {
@@ -114,14 +115,15 @@ TEST_F(SystemParamsTest, EventsASecondApartDifferOnlyInCtime) {
 }
 
 TEST_F(SystemParamsTest, EmptyValuesAreComputedAgainAtTheNextEvent) {
-  files.openable.clear();
+  files.ClearReadableFiles();
   info.wireless.libraryMissing = true;
   Event first = Compose();
   EXPECT_EQ(first[u"app_vr"], u"");
   EXPECT_EQ(first[u"zr_sdkversion"], u"");
   EXPECT_EQ(first[u"wifi_mac"], u"");
   EXPECT_EQ(first[u"wifi_ssid"], u"");
-  files.openable = {files.executable, files.module};
+  files.AddReadableFile(files.ExecutablePath());
+  files.AddReadableFile(files.ModulePath());
   const Event second = Compose();
   EXPECT_EQ(second.at(u"app_vr"), u"11.32.7081.0");
   EXPECT_EQ(second.at(u"zr_sdkversion"), u"1.0.0.12");
@@ -165,7 +167,7 @@ TEST_F(SystemParamsTest, MissingOutParameterWritesNothingAndAsksNothing) {
     EXPECT_NE(provider(nullptr, nullptr), S_OK);
   }
   EXPECT_EQ(info.osVersionCalls + info.screenCalls + info.dpiCalls + info.wireless.loads, 0);
-  EXPECT_TRUE(files.opened.empty());
+  EXPECT_TRUE(files.OpenChecks().empty());
 }
 
 TEST(Provide, OutOfMemoryWritesNothing) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/fake_window.h"
+#include "fakehost/fake_element.h"
 
 namespace {
 
@@ -51,15 +51,15 @@ ULONG RefCount(IUnknown* object) {
 TEST(ReportEvtSinkTest, EventReachesTheHandlerUnchangedAndReturnsItsStatus) {
   Owner owner;
   owner.sink.Bind(&Owner::OnHostEvent);
-  hosttest::FakeWindow element;
+  const fakehost::ComPtr<fakehost::FakeElement> element = fakehost::FakeElement::Make("window");
   owner.status = static_cast<HRESULT>(0x80070057);
-  EXPECT_EQ(owner.sink.Get()->OnZRReport(7, &element, -3, 0x7fffffff), owner.status);
+  EXPECT_EQ(owner.sink.Get()->OnZRReport(7, element.get(), -3, 0x7fffffff), owner.status);
   ASSERT_EQ(owner.events.size(), 1u);
   EXPECT_EQ(owner.events[0].kind, 7);
-  EXPECT_EQ(owner.events[0].object, &element);
+  EXPECT_EQ(owner.events[0].object, element.get());
   EXPECT_EQ(owner.events[0].detail1, -3);
   EXPECT_EQ(owner.events[0].detail2, 0x7fffffff);
-  EXPECT_EQ(element.ExtraRefs(), 0u);
+  EXPECT_EQ(element->RefCount(), 1u);
 }
 
 TEST(ReportEvtSinkTest, UnboundSinkAnswersNotImplemented) {

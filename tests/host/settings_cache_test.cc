@@ -3,7 +3,6 @@
 #include "host/settings_cache.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -18,6 +17,9 @@
 #include "host/settings_cache_testing.h"
 #include "platform/debug_log.h"
 #include "platform/profile.h"
+#include "platform/testing/forwarding.h"
+#include "platform/testing/scoped_install.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/text.h"
 
 namespace {
@@ -27,28 +29,28 @@ using platform::Profile;
 
 // Forwards to the file-backed profile, counting reads and recording every
 // write batch; with `failWrites` a write touches nothing and reports false.
-class RecordingProfile : public Profile {
+class RecordingProfile : public platform::ForwardingProfile {
  public:
-  explicit RecordingProfile(Profile& disk) : disk_(disk) {}
+  explicit RecordingProfile(Profile& disk) : ForwardingProfile(&disk) {}
 
   int32_t GetInt(const std::u16string& path, const std::u16string& section,
                  const std::u16string& key, int32_t defaultValue) override {
     ++reads;
-    return disk_.GetInt(path, section, key, defaultValue);
+    return ForwardingProfile::GetInt(path, section, key, defaultValue);
   }
   std::u16string GetString(const std::u16string& path, const std::u16string& section,
                            const std::u16string& key, const std::u16string& defaultValue,
                            size_t maxUnits) override {
     ++reads;
-    return disk_.GetString(path, section, key, defaultValue, maxUnits);
+    return ForwardingProfile::GetString(path, section, key, defaultValue, maxUnits);
   }
   bool WriteStrings(const std::u16string& path, const std::vector<Entry>& entries) override {
     batches.push_back({path, entries});
-    return !failWrites && disk_.WriteStrings(path, entries);
+    return !failWrites && ForwardingProfile::WriteStrings(path, entries);
   }
   void RemoveStaleTemporaries(const std::u16string& path) override {
     tidied.push_back(path);
-    disk_.RemoveStaleTemporaries(path);
+    ForwardingProfile::RemoveStaleTemporaries(path);
   }
 
   struct Batch {
@@ -59,25 +61,18 @@ class RecordingProfile : public Profile {
   std::vector<Batch> batches;
   std::vector<std::u16string> tidied;
   bool failWrites = false;
-
- private:
-  Profile& disk_;
 };
 
 class SettingsCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "settings_cache_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(temp.Path().empty());
+    dir = temp.Path();
     file = Path("cfg.ini");
     ResetSettingsCacheForTesting();
-    platform::SetProfile(&recorder);
   }
   void TearDown() override {
-    platform::SetProfile(nullptr);
     ResetSettingsCacheForTesting();
-    fs::remove_all(dir);
   }
 
   std::u16string Path(const std::string& name) const {
@@ -101,6 +96,8 @@ class SettingsCacheTest : public ::testing::Test {
   CSettingsCache& cache = CSettingsCache::GetInstance();
   Profile& disk = platform::GetProfile();
   RecordingProfile recorder{disk};
+  platform::ScopedProfile recorderInstalled{recorder};
+  platform::TempDir temp;
   fs::path dir;
   std::u16string file;
 };

@@ -43,5 +43,15 @@ TEST(FakeFiles, ChosenProgramPathsAndReadableFiles) {
   EXPECT_FALSE(files.CreateDirectory(u"/opt/host/bin/client"));
 }
 
+TEST(FakeFiles, RecordsEveryOpenCheckAndForgetsReadableFilesOnCue) {
+  FakeFiles files;
+  files.AddReadableFile(u"/a");
+  EXPECT_TRUE(files.CanOpenForRead(u"/a"));
+  files.ClearReadableFiles();
+  EXPECT_FALSE(files.CanOpenForRead(u"/a"));
+  EXPECT_FALSE(files.CanOpenForRead(u"/b"));
+  EXPECT_EQ(files.OpenChecks(), (std::vector<std::u16string>{u"/a", u"/a", u"/b"}));
+}
+
 }  // namespace
 }  // namespace platform

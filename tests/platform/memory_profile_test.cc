@@ -29,6 +29,25 @@ TEST(MemoryProfile, FailingWritesChangeNothing) {
   EXPECT_EQ(profile.Replacements(), 1);
 }
 
+TEST(MemoryProfile, ValuesSetAndReadBackPastFaultsAndCounters) {
+  MemoryProfile profile;
+  profile.SetWritesFail(true);
+  profile.SetValue(u"/c.ini", u"s", u"k", u"7");
+  EXPECT_EQ(profile.Value(u"/c.ini", u"S", u"K"), u"7");
+  EXPECT_EQ(profile.Value(u"/c.ini", u"s", u"other"), std::nullopt);
+  EXPECT_EQ(profile.Value(u"/d.ini", u"s", u"k"), std::nullopt);
+  EXPECT_EQ(profile.Reads(), 0);
+  EXPECT_EQ(profile.Replacements(), 0);
+  EXPECT_TRUE(profile.Paths().empty());
+
+  EXPECT_EQ(profile.GetInt(u"/c.ini", u"s", u"k", 0), 7);
+  EXPECT_EQ(profile.GetString(u"/d.ini", u"s", u"k", u"", 9), u"");
+  EXPECT_FALSE(profile.WriteString(u"/e.ini", u"s", u"k", u"1"));
+  EXPECT_EQ(profile.Reads(u"s", u"k"), 2);
+  EXPECT_EQ(profile.Reads(u"s", u"other"), 0);
+  EXPECT_EQ(profile.Paths(), (std::set<std::u16string>{u"/c.ini", u"/d.ini", u"/e.ini"}));
+}
+
 TEST(MemoryProfile, EmptyPathAndUnwritableEntriesAreRefused) {
   MemoryProfile profile;
   EXPECT_FALSE(profile.WriteString(u"", u"s", u"k", u"v"));

@@ -2,13 +2,8 @@
 // after every kill the file parses strictly, holds every section once with
 // one generation of values, never goes back behind a flush that returned,
 // and the next process continues from it.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +18,8 @@
 #include <string>
 #include <thread>
 
-extern char** environ;
+#include "platform/testing/temp_dir.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -33,65 +29,32 @@ constexpr int kKills = 200;
 constexpr int kSections = 120;
 constexpr int kReplyTimeoutMs = 20000;
 
-// One flusher child with its standard output on a pipe.
+// One flusher child; it prints each generation once its flush returned.
 class Flusher {
  public:
-  Flusher(const std::string& tool, const std::string& file) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::string sections = std::to_string(kSections);
-    std::string toolArg = tool;
-    std::string fileArg = file;
-    char* argv[] = {toolArg.data(), fileArg.data(), sections.data(), nullptr};
-    if (posix_spawn(&pid_, tool.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    out_ = out[0];
-  }
-  ~Flusher() {
-    Kill();
-    close(out_);
-  }
+  Flusher(const std::string& tool, const std::string& file)
+      : child_({tool, file, std::to_string(kSections)}) {}
 
-  bool started() const { return pid_ > 0; }
+  bool started() const { return child_.Started(); }
   // The first generation the child reports as flushed; none on timeout.
   std::optional<long> FirstGeneration() {
-    pollfd readable{out_, POLLIN, 0};
-    while (text_.find('\n') == std::string::npos) {
-      if (poll(&readable, 1, kReplyTimeoutMs) <= 0 || !ReadSome()) return std::nullopt;
-    }
-    return std::stol(text_);
+    first_ = child_.ReadLine(kReplyTimeoutMs);
+    if (!first_) return std::nullopt;
+    return std::stol(*first_);
   }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  void Kill() { rest_ += child_.Stop(SIGKILL).out; }
   // After Kill: the last generation whose flush had returned.
-  long LastGeneration() {
-    while (ReadSome()) {
-    }
-    const size_t end = text_.rfind('\n');
-    const size_t start = text_.rfind('\n', end - 1);
-    return std::stol(text_.substr(start == std::string::npos ? 0 : start + 1));
+  long LastGeneration() const {
+    const std::string text = first_.value_or("") + "\n" + rest_;
+    const size_t end = text.rfind('\n');
+    const size_t start = text.rfind('\n', end - 1);
+    return std::stol(text.substr(start == std::string::npos ? 0 : start + 1));
   }
 
  private:
-  bool ReadSome() {
-    char chunk[4096];
-    const ssize_t got = read(out_, chunk, sizeof chunk);
-    if (got <= 0) return false;
-    text_.append(chunk, static_cast<size_t>(got));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string text_;
+  test_support::ChildProcess child_;
+  std::optional<std::string> first_;
+  std::string rest_;
 };
 
 // The generation the file holds, or a message saying why it is not a
@@ -138,9 +101,9 @@ int Temporaries(const std::string& dir) {
 TEST(CrashConsistencyTest, KilledFlushesLeaveOneWholeGenerationAndTheNextProcessContinues) {
   const char* tool = std::getenv("TALLYHAWK_SETTINGS_FLUSHER");
   ASSERT_NE(tool, nullptr);
-  char pattern[] = "/tmp/tallyhawk-crash-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const platform::TempDir temp;
+  ASSERT_FALSE(temp.Path().empty());
+  const std::string dir = temp.Path();
   const std::string file = dir + "/cfg.ini";
   std::mt19937 random(20261224);
   std::uniform_int_distribution<int> delayUs(0, 4000);
@@ -173,7 +136,6 @@ TEST(CrashConsistencyTest, KilledFlushesLeaveOneWholeGenerationAndTheNextProcess
     flusher.Kill();
   }
   EXPECT_LE(Temporaries(dir), 1);
-  fs::remove_all(dir);
 }
 
 }  // namespace

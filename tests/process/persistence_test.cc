@@ -4,14 +4,16 @@
 #include <unistd.h>
 
 #include <chrono>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/posix/testing/silent_socket.h"
+#include "platform/testing/temp_dir.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -20,31 +22,30 @@ struct HostRun {
   std::vector<std::string> seqtimes;
 };
 
-HostRun RunHost(const std::string& dir, int events, bool detach, const std::string& env = "") {
-  const char* host = std::getenv("TALLYHAWK_PERSIST_HOST");
-  EXPECT_NE(nullptr, host);
+HostRun RunHost(const std::string& dir, int events, bool detach,
+                const test_support::EnvVars& env = {}) {
+  const std::string host = test_support::ToolPath("TALLYHAWK_PERSIST_HOST");
+  EXPECT_FALSE(host.empty());
   HostRun run;
-  if (!host) return run;
-  const std::string command = env + std::string(host) + " '" + dir + "' " + std::to_string(events) + " " +
-                              (detach ? "1" : "0");
-  FILE* out = popen(command.c_str(), "r");
-  EXPECT_NE(nullptr, out);
-  if (!out) return run;
+  if (host.empty()) return run;
+  const test_support::ProcessResult result =
+      test_support::RunProcess({host, dir, std::to_string(events), detach ? "1" : "0"}, env);
+  EXPECT_EQ(0, result.exitStatus) << result.err;
   // The module's worker also writes to standard output; only "seq" lines count.
-  char line[256], id[64], time[64];
-  while (std::fgets(line, sizeof line, out)) {
-    if (std::sscanf(line, "seq %63s %63s", id, time) != 2) continue;
+  std::istringstream lines(result.out);
+  char id[64], time[64];
+  for (std::string line; std::getline(lines, line);) {
+    if (std::sscanf(line.c_str(), "seq %63s %63s", id, time) != 2) continue;
     run.seqids.push_back(id);
     run.seqtimes.push_back(time);
   }
-  EXPECT_EQ(0, pclose(out));
   return run;
 }
 
 TEST(PersistenceTest, CountersContinueAcrossProcessesFromTheLastFlush) {
-  char pattern[] = "/tmp/tallyhawk-persist-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
-  const std::string dir = pattern;
+  const platform::TempDir temp;
+  ASSERT_FALSE(temp.Path().empty());
+  const std::string dir = temp.Path();
 
   const HostRun first = RunHost(dir, 3, true);
   EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), first.seqids);
@@ -63,28 +64,26 @@ TEST(PersistenceTest, CountersContinueAcrossProcessesFromTheLastFlush) {
   const HostRun after = RunHost(dir, 1, true);
   EXPECT_EQ((std::vector<std::string>{"6"}), after.seqids);
   EXPECT_EQ(first.seqtimes[0], after.seqtimes.at(0));
-
-  std::filesystem::remove_all(dir);
 }
 
 // A bus and a display that accept and never answer: the events are
 // delivered within the sources' bounds, and the process ends at once, its
 // bus thread left waiting.
 TEST(PersistenceTest, HostOnASilentDesktopDeliversAndExitsPromptly) {
-  char pattern[] = "/tmp/tallyhawk-silent-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
-  const std::string dir = pattern;
+  const platform::TempDir temp;
+  ASSERT_FALSE(temp.Path().empty());
+  const std::string dir = temp.Path();
   platform::SilentSocket bus(dir + "/bus", false);
   std::unique_ptr<platform::SilentSocket> displaySocket;
   const std::string display = platform::SilentSocket::FreeDisplay(900 + getpid() % 90, displaySocket);
   ASSERT_TRUE(bus.ok());
   ASSERT_FALSE(display.empty());
   const auto start = std::chrono::steady_clock::now();
-  const HostRun run = RunHost(dir, 3, true, "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + dir + "/bus DISPLAY=" + display + " ");
+  const HostRun run = RunHost(dir, 3, true,
+                              {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir + "/bus"}, {"DISPLAY", display}});
   EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), run.seqids);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
       << "two bounds of 250 ms and a process start";
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

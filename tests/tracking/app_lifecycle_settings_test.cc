@@ -20,8 +20,8 @@ class VisitIntervalTest : public AppLifecycleTest,
 
 // Shown, hidden, then shown again after the gap.
 TEST_P(VisitIntervalTest, ReshowAfterGapCountsAsVisitWhenIntervalPassed) {
-  profile_.Set(u"ZrInstall", u"Flag", u"1");
-  if (GetParam().setting) profile_.Set(u"ZrWndActive", u"IntervalMinute", *GetParam().setting);
+  SetSetting(u"ZrInstall", u"Flag", u"1");
+  if (GetParam().setting) SetSetting(u"ZrWndActive", u"IntervalMinute", *GetParam().setting);
   Show("main");
   Hide("main");
   Take();
@@ -44,20 +44,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AppLifecycleTest, IntervalIsReadOncePerProcess) {
-  profile_.Set(u"ZrWndActive", u"IntervalMinute", u"1");
+  SetSetting(u"ZrWndActive", u"IntervalMinute", u"1");
   Show("main");
   Hide("main");
   clock_.Advance(61000);
   Show("main");
-  EXPECT_EQ(profile_.reads["IntervalMinute"], 1);
+  EXPECT_EQ(profile_.Reads(u"ZrWndActive", u"IntervalMinute"), 1);
 
-  profile_.Set(u"ZrWndActive", u"IntervalMinute", u"60");
+  SetSetting(u"ZrWndActive", u"IntervalMinute", u"60");
   Hide("main");
   Take();
   clock_.Advance(61000);
   Show("main");
   EXPECT_EQ(Take(), (Names{"zr_origin_vst", "zr_vst", "zr_appin"}));
-  EXPECT_EQ(profile_.reads["IntervalMinute"], 1);
+  EXPECT_EQ(profile_.Reads(u"ZrWndActive", u"IntervalMinute"), 1);
 }
 
 TEST_F(AppLifecycleTest, ClockGoingBackIsNeverAnElapsedInterval) {
@@ -97,32 +97,32 @@ TEST(IntervalArithmetic, ThirtyTwoBitLimitAndSignedDifference) {
 TEST_F(AppLifecycleTest, SettingsAreReadAndWrittenInTheHostsSettingsFile) {
   fakehost::FakeStringProvider baseName(std::string("cfg"));
   providers_.settingsFileNameProvider = &baseName;
-  profile_.Set(u"ZrWndActive", u"IntervalMinute", u"1");
+  SetSetting(u"ZrWndActive", u"IntervalMinute", u"1");
   Show("main");
   Hide("main");
   clock_.Advance(61000);
   Show("main");
-  EXPECT_EQ(profile_.reads["Flag"], 1);
-  EXPECT_EQ(profile_.reads["IntervalMinute"], 1);
-  EXPECT_EQ(profile_.paths, std::set<std::u16string>{u"/virtual/config/Corvena/ZrConfig/cfg.ini"});
+  EXPECT_EQ(profile_.Reads(u"ZrInstall", u"Flag"), 1);
+  EXPECT_EQ(profile_.Reads(u"ZrWndActive", u"IntervalMinute"), 1);
+  EXPECT_EQ(profile_.Paths(), std::set<std::u16string>{u"/virtual/config/Corvena/ZrConfig/cfg.ini"});
 }
 
 TEST_F(AppLifecycleTest, FirstRunCheckWritesTheFlagOnce) {
-  EXPECT_TRUE(app_lifecycle::CheckFirstRun(nullptr));
-  EXPECT_EQ(profile_.Find(u"ZrInstall", u"Flag"), u"1");
-  EXPECT_FALSE(app_lifecycle::CheckFirstRun(nullptr));
+  EXPECT_TRUE(app_lifecycle::CheckFirstRun(&settingsName_));
+  EXPECT_EQ(Setting(u"ZrInstall", u"Flag"), u"1");
+  EXPECT_FALSE(app_lifecycle::CheckFirstRun(&settingsName_));
 }
 
 TEST_F(AppLifecycleTest, FirstRunCheckIsTrueEveryTimeWhenFlagCannotBeWritten) {
-  profile_.failWrites = true;
-  EXPECT_TRUE(app_lifecycle::CheckFirstRun(nullptr));
-  EXPECT_TRUE(app_lifecycle::CheckFirstRun(nullptr));
+  profile_.SetWritesFail(true);
+  EXPECT_TRUE(app_lifecycle::CheckFirstRun(&settingsName_));
+  EXPECT_TRUE(app_lifecycle::CheckFirstRun(&settingsName_));
 }
 
 TEST_F(AppLifecycleTest, AnyNonZeroFlagMeansInstalled) {
-  profile_.Set(u"ZrInstall", u"Flag", u"2");
-  EXPECT_FALSE(app_lifecycle::CheckFirstRun(nullptr));
-  EXPECT_EQ(profile_.Find(u"ZrInstall", u"Flag"), u"2");
+  SetSetting(u"ZrInstall", u"Flag", u"2");
+  EXPECT_FALSE(app_lifecycle::CheckFirstRun(&settingsName_));
+  EXPECT_EQ(Setting(u"ZrInstall", u"Flag"), u"2");
 }
 
 }  // namespace

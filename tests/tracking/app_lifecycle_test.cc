@@ -13,12 +13,12 @@ TEST_F(AppLifecycleTest, FirstMainWindowYieldsVisitsActivationAndAppInInOrder) {
   ASSERT_EQ(poster_.Names(), (Names{"zr_origin_vst", "zr_vst", "zr_act", "zr_appin"}));
   EXPECT_EQ(poster_.events[0].info.windowName, u"");
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(poster_.events[i].info.windowName, u"main") << i;
-  EXPECT_EQ(profile_.Find(u"ZrInstall", u"Flag"), u"1");
+  EXPECT_EQ(Setting(u"ZrInstall", u"Flag"), u"1");
   EXPECT_EQ(rescans_, 1);
 }
 
 TEST_F(AppLifecycleTest, InstalledBeforeMeansNoActivation) {
-  profile_.Set(u"ZrInstall", u"Flag", u"1");
+  SetSetting(u"ZrInstall", u"Flag", u"1");
   Show("main");
   EXPECT_EQ(Take(), (Names{"zr_origin_vst", "zr_vst", "zr_appin"}));
 }
@@ -132,7 +132,7 @@ TEST_F(AppLifecycleTest, WindowsWithOneNameCountAsOne) {
 }
 
 TEST_F(AppLifecycleTest, ExcludedMainWindowHasOriginVisitButNoVisit) {
-  profile_.Set(u"ZrInstall", u"Flag", u"1");
+  SetSetting(u"ZrInstall", u"Flag", u"1");
   Show("login");
   ASSERT_EQ(poster_.Names(), (Names{"zr_origin_vst", "zr_appin"}));
 }
@@ -140,7 +140,7 @@ TEST_F(AppLifecycleTest, ExcludedMainWindowHasOriginVisitButNoVisit) {
 TEST_F(AppLifecycleTest, ExcludedFirstWindowUsesUpTheActivation) {
   Show("splash");
   EXPECT_EQ(Take(), Names{});
-  EXPECT_EQ(profile_.Find(u"ZrInstall", u"Flag"), u"1");
+  EXPECT_EQ(Setting(u"ZrInstall", u"Flag"), u"1");
   Show("main");
   EXPECT_EQ(Take(), (Names{"zr_origin_vst", "zr_vst", "zr_appin"}));
 
@@ -164,12 +164,12 @@ TEST_F(AppLifecycleTest, AnyNamedWindowCanActivate) {
 }
 
 TEST_F(AppLifecycleTest, UnwritableSettingsActivateOncePerProcess) {
-  profile_.failWrites = true;
+  profile_.SetWritesFail(true);
   Show("about");
   Show("main");
   EXPECT_EQ(Take(), (Names{"zr_act", "zr_origin_vst", "zr_vst", "zr_appin"}));
-  EXPECT_EQ(profile_.Find(u"ZrInstall", u"Flag"), std::nullopt);
-  EXPECT_EQ(profile_.reads["Flag"], 1);
+  EXPECT_EQ(Setting(u"ZrInstall", u"Flag"), std::nullopt);
+  EXPECT_EQ(profile_.Reads(u"ZrInstall", u"Flag"), 1);
 }
 
 TEST_F(AppLifecycleTest, NullProvidersMeanNoMainAndNoExcludedWindows) {
@@ -235,7 +235,7 @@ class MainWindowListTest : public AppLifecycleTest,
                            public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(MainWindowListTest, OnlyNamesBetweenSeparatorsAreMain) {
-  profile_.Set(u"ZrInstall", u"Flag", u"1");
+  SetSetting(u"ZrInstall", u"Flag", u"1");
   mainList_.Set(GetParam().list);
   Show(GetParam().window);
   const Names expected =

@@ -1,6 +1,6 @@
-// What the app lifecycle tests share: an in-memory settings profile with a
-// write fault, a poster that records each event with the session id current
-// at posting, and a fixture on virtual time with a fresh process state.
+// What the app lifecycle tests share: a fixture on virtual time with a fresh
+// process state, the settings file in an in-memory profile, and a poster
+// that records each event with the session id current at posting.
 #ifndef TALLYHAWK_TESTS_TRACKING_APP_LIFECYCLE_TEST_SUPPORT_H
 #define TALLYHAWK_TESTS_TRACKING_APP_LIFECYCLE_TEST_SUPPORT_H
 
@@ -14,113 +14,38 @@
 #include <utility>
 #include <vector>
 
-#include "host/fake_element.h"
+#include "fakehost/fake_element.h"
 #include "env/settings_path_testing.h"
-#include "host/fake_providers.h"
+#include "fakehost/fake_providers.h"
 #include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/testing/fake_files.h"
+#include "platform/testing/memory_profile.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
 #include "tracking/app_lifecycle.h"
 #include "tracking/app_lifecycle_testing.h"
+#include "tracking/recording_poster.h"
 
 namespace app_lifecycle_test {
 
 constexpr uint32_t kMinute = 60000;
 
-// One settings file whatever the path; the paths asked for are recorded,
-// reads are counted per key, and writes can be refused.
-class MemoryProfile : public platform::Profile {
- public:
-  int32_t GetInt(const std::u16string& path, const std::u16string& section,
-                 const std::u16string& key, int32_t defaultValue) override {
-    paths.insert(path);
-    ++reads[platform::Utf16ToUtf8(key)];
-    const auto found = values.find({section, key});
-    if (found == values.end() || found->second.empty()) return defaultValue;
-    return static_cast<int32_t>(std::stol(platform::Utf16ToUtf8(found->second)));
-  }
-  std::u16string GetString(const std::u16string& path, const std::u16string& section,
-                           const std::u16string& key, const std::u16string& defaultValue,
-                           size_t maxUnits) override {
-    paths.insert(path);
-    const auto found = values.find({section, key});
-    const std::u16string& value = found == values.end() ? defaultValue : found->second;
-    return value.substr(0, maxUnits);
-  }
-  bool WriteStrings(const std::u16string& path, const std::vector<Entry>& entries) override {
-    paths.insert(path);
-    if (failWrites) return false;
-    for (const Entry& entry : entries) values[{entry.section, entry.key}] = entry.value;
-    return true;
-  }
-
-  std::optional<std::u16string> Find(const std::u16string& section, const std::u16string& key) const {
-    const auto found = values.find({section, key});
-    if (found == values.end()) return std::nullopt;
-    return found->second;
-  }
-  void Set(const std::u16string& section, const std::u16string& key, const std::u16string& value) {
-    values[{section, key}] = value;
-  }
-
-  std::map<std::pair<std::u16string, std::u16string>, std::u16string> values;
-  std::set<std::u16string> paths;
-  std::map<std::string, int> reads;
-  bool failWrites = false;
-};
-
-// A configuration folder that exists only here: every directory exists, so
-// finding the settings file creates nothing on disk.
-class FolderFiles : public platform::Files {
- public:
-  std::u16string ConfigFolder() override { return u"/virtual/config"; }
-  bool IsDirectory(const std::u16string&) override { return true; }
-  bool CreateDirectory(const std::u16string&) override { return true; }
-  bool CanOpenForRead(const std::u16string&) override { return false; }
-  std::u16string ExecutablePath() override { return {}; }
-  std::u16string ModulePath() override { return {}; }
-};
-
-struct PostedEvent {
-  std::string name;
-  ElementInfo info;
-  std::u16string sessionId;
-};
-
-class RecordingPoster : public EventPoster {
- public:
-  void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) override {
-    events.push_back({platform::Utf16ToUtf8(eventName.value_or(u"")), info,
-                      lifecycle ? lifecycle->sessionId() : std::u16string()});
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const PostedEvent& event : events) names.push_back(event.name);
-    return names;
-  }
-
-  const AppLifecycle* lifecycle = nullptr;
-  std::vector<PostedEvent> events;
-};
+using trackingtest::RecordingPoster;
 
 class AppLifecycleTest : public ::testing::Test {
  protected:
   AppLifecycleTest() {
     app_lifecycle::ResetProcessStateForTesting();
     ResetSettingsPathsForTesting();
-    platform::SetClock(&clock_);
-    platform::SetFiles(&files_);
-    platform::SetProfile(&profile_);
     providers_.mainWindowListProvider = &mainList_;
     providers_.excludedWindowListProvider = &excludedList_;
+    providers_.settingsFileNameProvider = &settingsName_;
+    files_.SetConfigFolder(u"/virtual/config");
+    files_.AddDirectories(u"/virtual/config");
     poster_.lifecycle = &lifecycle_;
   }
   ~AppLifecycleTest() override {
-    platform::SetProfile(nullptr);
-    platform::SetFiles(nullptr);
-    platform::SetClock(nullptr);
     ResetSettingsPathsForTesting();
     app_lifecycle::ResetProcessStateForTesting();
   }
@@ -135,15 +60,31 @@ class AppLifecycleTest : public ::testing::Test {
     return names;
   }
 
+  // The settings file, as another program sees it.
+  static constexpr char16_t kSettingsFile[] = u"/virtual/config/Corvena/ZrConfig/cfg.ini";
+  void SetSetting(const std::u16string& section, const std::u16string& key,
+                  const std::u16string& value) {
+    profile_.SetValue(kSettingsFile, section, key, value);
+  }
+  std::optional<std::u16string> Setting(const std::u16string& section,
+                                        const std::u16string& key) const {
+    return profile_.Value(kSettingsFile, section, key);
+  }
+
   std::u16string NowText() {
     return platform::Utf8ToUtf16(std::to_string(clock_.NowMs()));
   }
 
   platform::VirtualClock clock_;
-  FolderFiles files_;
-  MemoryProfile profile_;
+  platform::ScopedClock clockInstalled_{clock_};
+  // A configuration folder that exists only here.
+  platform::FakeFiles files_;
+  platform::ScopedFiles filesInstalled_{files_};
+  platform::MemoryProfile profile_;
+  platform::ScopedProfile profileInstalled_{profile_};
   fakehost::FakeStringProvider mainList_{std::string(";main;player;login;")};
   fakehost::FakeStringProvider excludedList_{std::string(";login;splash;")};
+  fakehost::FakeStringProvider settingsName_{std::string("cfg")};
   HostProviders providers_;
   RecordingPoster poster_;
   int rescans_ = 0;

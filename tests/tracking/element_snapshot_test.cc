@@ -4,24 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include "host/fake_element.h"
-#include "scripted_element.h"
+#include "fakehost/fake_element.h"
 #include "tracker_fixture.h"
+#include "tracking/element_pool.h"
 
 namespace trackingtest {
 namespace {
 
 TEST(ElementSnapshotTest, CallsTheElevenGettersInOrder) {
-  ScriptedElement element;
-  element.uniqueId = u"u1";
+  ElementPool pool;
+  FakeElement& element = pool.Add();
+  element.WithUniqueId("u1");
   std::vector<std::string> calls;
-  element.calls = &calls;
+  element.LogCalls(&calls);
   MakeElementInfo(&element);
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "GetElementId", "GetPageId", "GetPageStep", "GetName", "GetParams",
                        "GetClickPolicy", "GetExposurePolicy", "GetExposureEndPolicy",
                        "GetUniqueId", "GetCreatesPage", "GetSkipAsCreator"}));
-  EXPECT_EQ(element.refs, 1);
+  EXPECT_EQ(element.RefCount(), 1u);
 }
 
 TEST(ElementSnapshotTest, CopiesEveryPropertyOfTheHostObject) {
@@ -69,13 +70,14 @@ TEST(ElementSnapshotTest, NullElementGivesTheDefaultRecord) {
 }
 
 TEST(HostIdentityTest, IsTheIUnknownOfTheObject) {
-  ScriptedElement identity;
-  ScriptedElement element;
-  element.identity = &identity;
+  ElementPool pool;
+  FakeElement& identity = pool.Add();
+  FakeElement& element = pool.Add();
+  element.AnswerIdentity(&identity);
   EXPECT_EQ(HostIdentity(&element), reinterpret_cast<uintptr_t>(static_cast<IUnknown*>(&identity)));
   EXPECT_EQ(MakeElementInfo(&element).uniqueId, FormatIdentity(HostIdentity(&element)));
-  EXPECT_EQ(identity.refs, 1);
-  EXPECT_EQ(element.refs, 1);
+  EXPECT_EQ(identity.RefCount(), 1u);
+  EXPECT_EQ(element.RefCount(), 1u);
   EXPECT_EQ(HostIdentity(nullptr), 0u);
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "scripted_element.h"
+#include "tracking/element_pool.h"
 #include "tracking/element_snapshot.h"
 #include "tracker_fixture.h"
 #include "tracking/visible_tree.h"
@@ -38,13 +38,13 @@ void RunOnSmallStack(std::function<void()> work) {
 // Registers a scripted window for one test.
 class ScopedWindow {
  public:
-  explicit ScopedWindow(ScriptedElement& window) : window_(window) {
+  explicit ScopedWindow(FakeElement& window) : window_(window) {
     Ko_GetReportWindowMgr()->AddWindow(&window_);
   }
   ~ScopedWindow() { Ko_GetReportWindowMgr()->RemoveWindow(&window_); }
 
  private:
-  ScriptedElement& window_;
+  FakeElement& window_;
 };
 
 size_t ChildCount(IHostElement* element) {
@@ -55,24 +55,24 @@ size_t ChildCount(IHostElement* element) {
 
 TEST(HostileTreeTest, SiblingCyclesEndTheChildList) {
   ElementPool pool;
-  ScriptedElement& window = pool.Add();
-  ScriptedElement& a = pool.Add();
-  ScriptedElement& b = pool.Add();
-  window.firstChild = &a;
-  a.nextSibling = &b;
-  b.nextSibling = &a;
+  FakeElement& window = pool.Add();
+  FakeElement& a = pool.Add();
+  FakeElement& b = pool.Add();
+  window.LinkFirstChild(&a);
+  a.LinkNextSibling(&b);
+  b.LinkNextSibling(&a);
   EXPECT_EQ(ChildCount(&window), 2u);
-  b.nextSibling = &b;
+  b.LinkNextSibling(&b);
   EXPECT_EQ(ChildCount(&window), 2u);
   EXPECT_TRUE(pool.Balanced());
 }
 
 TEST(HostileTreeTest, AChildThatIsItsOwnAncestorIsLeftOut) {
   ElementPool pool;
-  ScriptedElement& window = pool.Add();
-  ScriptedElement& child = pool.Add();
-  window.firstChild = &child;
-  child.firstChild = &window;
+  FakeElement& window = pool.Add();
+  FakeElement& child = pool.Add();
+  window.LinkFirstChild(&child);
+  child.LinkFirstChild(&window);
   {
     VisibleTree tree;
     const VisibleTreeNode* node = VisibleTreeHelper::BuildNode(&window, tree);
@@ -80,40 +80,41 @@ TEST(HostileTreeTest, AChildThatIsItsOwnAncestorIsLeftOut) {
     ASSERT_EQ(tree.ChildCount(*node), 1u);
     EXPECT_EQ(tree.ChildCount(tree.Child(*node, 0)), 0u);
   }
-  child.firstChild = &child;
+  child.LinkFirstChild(&child);
   EXPECT_EQ(ChildCount(&window), 1u);
   EXPECT_TRUE(pool.Balanced());
 }
 
 TEST(HostileTreeTest, CoverTestEndsAtALoopOfSiblings) {
   ElementPool pool;
-  ScriptedElement& element = pool.Add();
-  ScriptedElement& first = pool.Add();
-  ScriptedElement& second = pool.Add();
-  element.nextSibling = &first;
-  first.nextSibling = &second;
-  second.nextSibling = &first;
-  first.rect = second.rect = {0, 0, 10, 10};
+  FakeElement& element = pool.Add();
+  FakeElement& first = pool.Add();
+  FakeElement& second = pool.Add();
+  element.LinkNextSibling(&first);
+  first.LinkNextSibling(&second);
+  second.LinkNextSibling(&first);
+  first.WithRect({0, 0, 10, 10});
+  second.WithRect({0, 0, 10, 10});
   EXPECT_FALSE(VisibleTreeHelper::IsCoveredBySibling(&element));
-  second.nextSibling = &element;
+  second.LinkNextSibling(&element);
   EXPECT_FALSE(VisibleTreeHelper::IsCoveredBySibling(&element));
   EXPECT_TRUE(pool.Balanced());
 }
 
 TEST(HostileTreeTest, EndlessSiblingListsStopAtTheScanBudget) {
   ElementPool pool;
-  ScriptedElement& window = pool.Add();
-  ScriptedElement& first = pool.Add();
-  window.firstChild = &first;
+  FakeElement& window = pool.Add();
+  FakeElement& first = pool.Add();
+  window.LinkFirstChild(&first);
   int made = 0;
-  std::function<void(ScriptedElement&)> grow = [&](ScriptedElement& element) {
-    element.hidden = 1;
-    element.onCall = [&, self = &element](const std::string& getter) {
-      if (getter != "GetNextSibling" || self->nextSibling) return;
+  std::function<void(FakeElement&)> grow = [&](FakeElement& element) {
+    element.WithHidden(true);
+    element.OnCall([&, self = &element](const std::string& getter) {
+      if (getter != "GetNextSibling" || self->LinkedNextSibling()) return;
       ++made;
-      self->nextSibling = &pool.Add();
-      grow(*self->nextSibling);
-    };
+      self->LinkNextSibling(&pool.Add());
+      grow(*self->LinkedNextSibling());
+    });
   };
   grow(first);
   EXPECT_EQ(ChildCount(&window), 0u);
@@ -125,14 +126,14 @@ TEST(HostileTreeTest, EndlessSiblingListsStopAtTheScanBudget) {
 // child: 2^40 paths, each walked, until the budget ends the build.
 TEST(HostileTreeTest, SharedChildrenThatMultiplyStopAtTheScanBudget) {
   ElementPool pool;
-  ScriptedElement& window = pool.Add();
-  ScriptedElement* level = &window;
+  FakeElement& window = pool.Add();
+  FakeElement* level = &window;
   for (int depth = 0; depth < 40; ++depth) {
-    ScriptedElement& left = pool.Add();
-    ScriptedElement& right = pool.Add();
-    left.nextSibling = &right;
-    level->firstChild = &left;
-    if (level != &window) level->nextSibling->firstChild = &left;
+    FakeElement& left = pool.Add();
+    FakeElement& right = pool.Add();
+    left.LinkNextSibling(&right);
+    level->LinkFirstChild(&left);
+    if (level != &window) level->LinkedNextSibling()->LinkFirstChild(&left);
     level = &left;
   }
   {
@@ -148,24 +149,27 @@ TEST(HostileTreeTest, SharedChildrenThatMultiplyStopAtTheScanBudget) {
 // repeat on the ancestor path still ends the descent.
 TEST(HostileTreeTest, AnObjectThatChangesIdentityBetweenCallsStillEndsItsCycle) {
   ElementPool pool;
-  ScriptedElement& window = pool.Add();
-  ScriptedElement& shifty = pool.Add();
-  ScriptedElement& faceA = pool.Add();
-  ScriptedElement& faceB = pool.Add();
-  window.firstChild = &shifty;
-  shifty.firstChild = &shifty;
-  shifty.identity = &faceA;
-  shifty.onCall = [&](const std::string& getter) {
-    if (getter == "GetHidden") shifty.identity = shifty.identity == &faceA ? &faceB : &faceA;
-  };
+  FakeElement& window = pool.Add();
+  FakeElement& shifty = pool.Add();
+  FakeElement& faceA = pool.Add();
+  FakeElement& faceB = pool.Add();
+  window.LinkFirstChild(&shifty);
+  shifty.LinkFirstChild(&shifty);
+  shifty.AnswerIdentity(&faceA);
+  bool asA = true;
+  shifty.OnCall([&](const std::string& getter) {
+    if (getter != "GetHidden") return;
+    asA = !asA;
+    shifty.AnswerIdentity(asA ? &faceA : &faceB);
+  });
   {
     VisibleTree tree;
     ASSERT_NE(VisibleTreeHelper::BuildNode(&window, tree), nullptr);
     EXPECT_EQ(tree.size(), 4u);  // the root, the window, shifty as A, shifty as B
   }
   EXPECT_TRUE(pool.Balanced());
-  EXPECT_EQ(faceA.refs, 1);
-  EXPECT_EQ(faceB.refs, 1);
+  EXPECT_EQ(faceA.RefCount(), 1u);
+  EXPECT_EQ(faceB.RefCount(), 1u);
 }
 
 TEST(HostileTreeTest, FailingObjectsCountAsNotShown) {
@@ -180,7 +184,7 @@ class HostileScanTest : public TrackerTest {};
 
 TEST_F(HostileScanTest, ChainDeeperThanAnyStackIsScannedAndFreedWithoutRecursion) {
   ElementPool pool;
-  ScriptedElement& top = pool.Chain(20000, u"deep");
+  FakeElement& top = pool.Chain(20000, "deep");
   {
     ScopedWindow registered(top);
     RunOnSmallStack([this] { tracker.Rescan(); });
@@ -193,21 +197,21 @@ TEST_F(HostileScanTest, ChainDeeperThanAnyStackIsScannedAndFreedWithoutRecursion
 
 TEST_F(HostileScanTest, WindowRemovedAndReporterCalledBackDuringTheScan) {
   ElementPool pool;
-  ScriptedElement& window = pool.Add();
-  ScriptedElement& page = pool.Add();
-  window.firstChild = &page;
-  page.pageId = u"pg";
+  FakeElement& window = pool.Add();
+  FakeElement& page = pool.Add();
+  window.LinkFirstChild(&page);
+  page.WithPageId("pg");
   long refsWhileRemoved = 0;
   bool calledBack = false;
-  page.onCall = [&](const std::string& getter) {
+  page.OnCall([&](const std::string& getter) {
     if (getter != "GetRect" || calledBack) return;
     calledBack = true;
     Ko_GetReportWindowMgr()->RemoveWindow(&window);
-    refsWhileRemoved = window.refs;
+    refsWhileRemoved = window.RefCount();
     tracker.Rescan();
     tracker.ClearVisibleSet();
     Event(10, &window);
-  };
+  });
   Ko_GetReportWindowMgr()->AddWindow(&window);
   tracker.Rescan();
 
@@ -222,26 +226,26 @@ TEST_F(HostileScanTest, WindowRemovedAndReporterCalledBackDuringTheScan) {
 // first parent alone it would never be exposed.
 TEST_F(HostileScanTest, AnObjectUnderTwoParentsIsWalkedUnderEach) {
   ElementPool pool;
-  ScriptedElement& window = pool.Add();
-  ScriptedElement& left = pool.Add();
-  ScriptedElement& right = pool.Add();
-  ScriptedElement& shared = pool.Add();
-  window.rect = {0, 0, 1000, 1000};
-  window.firstChild = &left;
-  left.nextSibling = &right;
-  left.rect = {0, 0, 100, 100};
-  right.rect = {500, 0, 600, 100};
-  left.firstChild = &shared;
-  right.firstChild = &shared;
-  shared.elementId = u"shared";
-  shared.rect = {510, 10, 520, 20};
+  FakeElement& window = pool.Add();
+  FakeElement& left = pool.Add();
+  FakeElement& right = pool.Add();
+  FakeElement& shared = pool.Add();
+  window.WithRect({0, 0, 1000, 1000});
+  window.LinkFirstChild(&left);
+  left.LinkNextSibling(&right);
+  left.WithRect({0, 0, 100, 100});
+  right.WithRect({500, 0, 600, 100});
+  left.LinkFirstChild(&shared);
+  right.LinkFirstChild(&shared);
+  shared.WithElementId("shared");
+  shared.WithRect({510, 10, 520, 20});
   {
     ScopedWindow registered(window);
     tracker.Rescan();
     EXPECT_EQ(poster.TakeSummary(), (std::vector<std::string>{"zr_imp:shared"}));
     EXPECT_EQ(tracker.visibleSet().size(), 4u);
     // Visible under the first parent only now: still one object, still seen.
-    shared.rect = {10, 10, 20, 20};
+    shared.WithRect({10, 10, 20, 20});
     tracker.Rescan();
     EXPECT_TRUE(poster.TakeSummary().empty());
     EXPECT_NE(tracker.visibleSet().Find(reinterpret_cast<uintptr_t>(&shared)), nullptr);
@@ -255,25 +259,23 @@ TEST_F(HostileScanTest, AnObjectUnderTwoParentsIsWalkedUnderEach) {
 TEST_F(HostileScanTest, AScanCutShortAtTheBudgetReportsOnlyWhatItReached) {
   tracker.SetDefaultExposureEndPolicy(2);
   ElementPool pool;
-  ScriptedElement& window = pool.Add();
-  window.rect = {0, 0, 1000, 1000};
+  FakeElement& window = pool.Add();
+  window.WithRect({0, 0, 1000, 1000});
   // Pages side by side, so none covers another.
-  auto addPage = [&pool](const char16_t* pageId, const char16_t* elementId,
-                         LONG left) -> ScriptedElement& {
-    ScriptedElement& page = pool.Add();
-    page.pageId = pageId;
-    page.rect = {left, 0, left + 100, 100};
-    page.firstChild = &pool.Add();
-    page.firstChild->elementId = elementId;
-    page.firstChild->rect = {left + 10, 10, left + 20, 20};
+  auto addPage = [&pool](const char* pageId, const char* elementId, LONG left) -> FakeElement& {
+    FakeElement& page = pool.Add();
+    page.WithPageId(pageId);
+    page.WithRect({left, 0, left + 100, 100});
+    page.LinkFirstChild(&pool.Add());
+    page.LinkedFirstChild()->WithElementId(elementId).WithRect({left + 10, 10, left + 20, 20});
     return page;
   };
-  ScriptedElement& first = addPage(u"p1", u"e1", 0);
-  ScriptedElement& leaving = addPage(u"p2", u"e2", 200);
-  ScriptedElement& last = addPage(u"p3", u"e3", 400);
-  window.firstChild = &first;
-  first.nextSibling = &leaving;
-  leaving.nextSibling = &last;
+  FakeElement& first = addPage("p1", "e1", 0);
+  FakeElement& leaving = addPage("p2", "e2", 200);
+  FakeElement& last = addPage("p3", "e3", 400);
+  window.LinkFirstChild(&first);
+  first.LinkNextSibling(&leaving);
+  leaving.LinkNextSibling(&last);
   auto registered = std::make_unique<ScopedWindow>(window);
   tracker.Rescan();
   // Within each kind, events follow the objects' addresses.
@@ -283,23 +285,23 @@ TEST_F(HostileScanTest, AScanCutShortAtTheBudgetReportsOnlyWhatItReached) {
                                                   "zr_pgin:p1", "zr_pgin:p2", "zr_pgin:p3"}));
 
   // Hidden fillers between `leaving` and `last` spend the whole budget.
-  ScriptedElement* filler = &leaving;
+  FakeElement* filler = &leaving;
   for (size_t n = 0; n < VisibleTreeHelper::kMaxObjectsPerScan; ++n) {
-    filler->nextSibling = &pool.Add();
-    filler = filler->nextSibling;
-    filler->hidden = 1;
+    filler->LinkNextSibling(&pool.Add());
+    filler = filler->LinkedNextSibling();
+    filler->WithHidden(true);
   }
-  filler->nextSibling = &last;
-  leaving.hidden = 1;
+  filler->LinkNextSibling(&last);
+  leaving.WithHidden(true);
   tracker.Rescan();
   EXPECT_EQ(poster.TakeSummary(), (std::vector<std::string>{"zr_pgout:p2", "zr_imp_end:e2"}));
-  for (const ScriptedElement* kept : {&first, first.firstChild, &last, last.firstChild})
+  for (const FakeElement* kept : {&first, first.LinkedFirstChild(), &last, last.LinkedFirstChild()})
     EXPECT_NE(tracker.visibleSet().Find(reinterpret_cast<uintptr_t>(kept)), nullptr);
 
-  leaving.nextSibling = &last;
+  leaving.LinkNextSibling(&last);
   tracker.Rescan();
   EXPECT_TRUE(poster.TakeSummary().empty());
-  last.hidden = 1;
+  last.WithHidden(true);
   tracker.Rescan();
   EXPECT_EQ(poster.TakeSummary(), (std::vector<std::string>{"zr_pgout:p3", "zr_imp_end:e3"}));
   registered.reset();
@@ -314,19 +316,19 @@ TEST_F(HostileScanTest, GettersThatFailPartWayEndTheScanCleanly) {
   for (long answers = 0; answers <= 40; ++answers) {
     SCOPED_TRACE(answers);
     ElementPool pool;
-    ScriptedElement& window = pool.Add();
-    ScriptedElement& page = pool.Add();
-    ScriptedElement& element = pool.Add();
-    window.firstChild = &page;
-    page.pageId = u"pg";
-    page.firstChild = &element;
-    element.elementId = u"e";
-    element.rect = {10, 10, 20, 20};
-    for (ScriptedElement* object : {&window, &page, &element}) object->answersLeft = answers;
+    FakeElement& window = pool.Add();
+    FakeElement& page = pool.Add();
+    FakeElement& element = pool.Add();
+    window.LinkFirstChild(&page);
+    page.WithPageId("pg");
+    page.LinkFirstChild(&element);
+    element.WithElementId("e");
+    element.WithRect({10, 10, 20, 20});
+    for (FakeElement* object : {&window, &page, &element}) object->FailGettersAfter(answers);
     {
       ScopedWindow registered(window);
       tracker.Rescan();
-      for (ScriptedElement* object : {&window, &page, &element}) object->answersLeft = -1;
+      for (FakeElement* object : {&window, &page, &element}) object->FailGettersAfter(-1);
       tracker.Rescan();
     }
     tracker.Rescan();
@@ -356,21 +358,21 @@ TEST_F(HostileScanTest, AWideListCostsEachSiblingAFixedNumberOfCalls) {
 // c, a is a later sibling, so c is covered, as a walk from c alone finds.
 TEST_F(HostileScanTest, ALoopingListIsJudgedAsAWalkFromEachElementFindsIt) {
   ElementPool pool;
-  ScriptedElement& window = pool.Add();
-  ScriptedElement& a = pool.Add();
-  ScriptedElement& b = pool.Add();
-  ScriptedElement& c = pool.Add();
-  window.rect = {0, 0, 1000, 1000};
-  window.firstChild = &a;
-  a.nextSibling = &b;
-  b.nextSibling = &c;
-  c.nextSibling = &a;
-  a.rect = {0, 0, 100, 100};
-  b.rect = {200, 0, 300, 100};
-  c.rect = {10, 10, 20, 20};
-  a.elementId = u"a";
-  b.elementId = u"b";
-  c.elementId = u"c";
+  FakeElement& window = pool.Add();
+  FakeElement& a = pool.Add();
+  FakeElement& b = pool.Add();
+  FakeElement& c = pool.Add();
+  window.WithRect({0, 0, 1000, 1000});
+  window.LinkFirstChild(&a);
+  a.LinkNextSibling(&b);
+  b.LinkNextSibling(&c);
+  c.LinkNextSibling(&a);
+  a.WithRect({0, 0, 100, 100});
+  b.WithRect({200, 0, 300, 100});
+  c.WithRect({10, 10, 20, 20});
+  a.WithElementId("a");
+  b.WithElementId("b");
+  c.WithElementId("c");
   EXPECT_TRUE(VisibleTreeHelper::IsCoveredBySibling(&c));
   {
     ScopedWindow registered(window);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scripted_element.h"
+#include "tracking/element_pool.h"
 #include "tracker_fixture.h"
 #include "tracking/element_snapshot.h"
 
@@ -100,14 +100,14 @@ TEST(PageIndexTest, SurvivesAHostCallbackEmptyingTheSetMidWalk) {
     {
       VisibleTree tree;
       for (int i = 0; i < 3; ++i) {
-        ScriptedElement& page = pool.Add();
-        page.pageId = u"p";
+        FakeElement& page = pool.Add();
+        page.WithPageId("p");
         Enter(tree, set, page);
-        page.onCall = [&set, &tree](const std::string& getter) {
+        page.OnCall([&set, &tree](const std::string& getter) {
           if (getter != "GetPageId") return;
           set.Clear();
           tree.Clear();
-        };
+        });
       }
       PageIndex index(set);
       const ElementInfo element = WithParams(u"pgid=q");

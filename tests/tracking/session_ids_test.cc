@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "tracking/app_lifecycle_testing.h"
 #include "tracking/session_ids.h"
@@ -15,10 +16,8 @@ class SessionIdsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app_lifecycle::ResetProcessStateForTesting();
-    platform::SetClock(&clock_);
   }
   void TearDown() override {
-    platform::SetClock(nullptr);
     app_lifecycle::ResetProcessStateForTesting();
   }
 
@@ -28,6 +27,7 @@ class SessionIdsTest : public ::testing::Test {
   }
 
   platform::VirtualClock clock_;
+  platform::ScopedClock clockInstalled_{clock_};
 };
 
 TEST_F(SessionIdsTest, FirstStampIsColdLaterOnesWarm) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/thread_timers.h"
 
@@ -37,9 +38,6 @@ class Owner {
 
 class TimerTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::SetClock(&clock); }
-  void TearDown() override { platform::SetClock(nullptr); }
-
   // Moves virtual time on in steps of `stepMs`, pumping this thread's timers.
   void Run(uint32_t totalMs, uint32_t stepMs) {
     for (uint32_t passed = 0; passed < totalMs; passed += stepMs) {
@@ -49,6 +47,7 @@ class TimerTest : public ::testing::Test {
   }
 
   platform::VirtualClock clock;
+  platform::ScopedClock clockInstalled{clock};
   Owner owner;
 };
 

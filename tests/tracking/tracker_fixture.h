@@ -1,4 +1,4 @@
-// What the page tracking tests share: a poster that records every event, a
+// What the page tracking tests share: the recording poster, a
 // rescan timer driven by hand, virtual time, and windows registered with the
 // process's report window manager for one test only.
 #ifndef TALLYHAWK_TESTS_TRACKING_TRACKER_FIXTURE_H
@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_element.h"
+#include "fakehost/fake_element.h"
 #include "platform/clock.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
 #include "tallyhawk/tallyhawk.h"
 #include "tracking/app_lifecycle.h"
-#include "tracking/event_poster.h"
 #include "tracking/host_providers.h"
 #include "tracking/page_tracker.h"
 #include "tracking/page_tracker_testing.h"
+#include "tracking/recording_poster.h"
 
 namespace trackingtest {
 
@@ -26,33 +27,6 @@ using fakehost::ComPtr;
 using fakehost::FakeElement;
 
 inline std::string U8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
-
-struct PostedEvent {
-  std::string name;
-  ElementInfo info;
-};
-
-class RecordingPoster : public EventPoster {
- public:
-  void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) override {
-    events.push_back({eventName ? U8(*eventName) : std::string("<absent>"), info});
-  }
-  // "name:id" per event, the id being the element id, else the page id.
-  std::vector<std::string> Summary() const {
-    std::vector<std::string> lines;
-    for (const auto& event : events)
-      lines.push_back(event.name + ":" +
-                      U8(event.info.elementId.empty() ? event.info.pageId : event.info.elementId));
-    return lines;
-  }
-  std::vector<std::string> TakeSummary() {
-    std::vector<std::string> lines = Summary();
-    events.clear();
-    return lines;
-  }
-
-  std::vector<PostedEvent> events;
-};
 
 class ManualRescanTimer : public RescanTimer {
  public:
@@ -115,10 +89,8 @@ class TrackerTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(NoWindowRegistered());
-    platform::SetClock(&clock);
     page_tracker::ResetProcessStateForTesting();
   }
-  void TearDown() override { platform::SetClock(nullptr); }
 
   // Runs the pending rescan timer one second on, as its expiry would.
   bool FireRescanTimer() {
@@ -128,6 +100,7 @@ class TrackerTest : public ::testing::Test {
   HRESULT Event(LONG kind, IHostElement* object) { return tracker.OnHostEvent(kind, object); }
 
   platform::VirtualClock clock;
+  platform::ScopedClock clockInstalled{clock};
   RecordingPoster poster;
   ManualRescanTimer timer;
   HostProviders providers;

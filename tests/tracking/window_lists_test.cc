@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/fake_providers.h"
+#include "fakehost/fake_providers.h"
 #include "tracking/window_lists.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/recording_channel.h"
+#include "fakehost/recording_channel.h"
 
 namespace sim {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/recording_channel.h"
+#include "fakehost/recording_channel.h"
 #include "sim/visibility.h"
 
 namespace sim {

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "host/fake_providers.h"
+#include "fakehost/fake_providers.h"
 #include "sim/scenario_rules.h"
 #include "sim/tokenizer.h"
 

@@ -3,8 +3,8 @@
 #include "sim/session.h"
 
 #include "core/thread_pool.h"
-#include "host/fake_iterable.h"
-#include "host/text.h"
+#include "fakehost/fake_iterable.h"
+#include "fakehost/text.h"
 #include "platform/clock.h"
 #include "sim/host_timers.h"
 #include "sim/scenario_rules.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_framework.h"
-#include "host/fake_providers.h"
-#include "host/recording_channel.h"
+#include "fakehost/fake_framework.h"
+#include "fakehost/fake_providers.h"
+#include "fakehost/recording_channel.h"
 #include "platform/testing/virtual_clock.h"
 #include "sim/scan_record.h"
 #include "sim/scenario.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "host/text.h"
+#include "fakehost/text.h"
 #include "sim/scenario_rules.h"
 
 namespace sim {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/com_ptr.h"
-#include "host/fake_element.h"
+#include "fakehost/com_ptr.h"
+#include "fakehost/fake_element.h"
 #include "sim/scenario.h"
 #include "tallyhawk/tallyhawk.h"
 

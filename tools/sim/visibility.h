@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_element.h"
+#include "fakehost/fake_element.h"
 
 namespace sim {
 

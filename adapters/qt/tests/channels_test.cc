@@ -94,19 +94,14 @@ TEST(JsonLinesChannelTest, WhatCannotBeOpenedFailsEveryReportAndNothingWaits) {
 
 class InspectionChannelTest : public ::testing::Test {
  protected:
-  // A socket address holds 107 bytes and the socket's name takes 83, so
-  // the folder is a short one of its own rather than a TempDir.
   void SetUp() override {
-    char pattern[] = "/tmp/thq-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(temp.Path().empty());
+    dir = temp.Path();
     runtime = std::make_unique<platform::ScopedEnv>("XDG_RUNTIME_DIR", dir);
     socketPath = dir + "/" + inspection::SocketFileName(inspection::kWindowClass, inspection::kWindowTitle);
   }
   void TearDown() override {
     if (receiver >= 0) close(receiver);
-    unlink(socketPath.c_str());
-    rmdir(dir.c_str());
   }
   void Listen() {
     receiver = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -126,6 +121,9 @@ class InspectionChannelTest : public ::testing::Test {
     return text;
   }
 
+  // A socket address holds 107 bytes and the socket's name takes 83, so
+  // the folder has a short path of its own.
+  platform::TempDir temp{"/tmp/thq-XXXXXX"};
   std::string dir;
   std::unique_ptr<platform::ScopedEnv> runtime;
   std::string socketPath;

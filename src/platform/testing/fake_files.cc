@@ -31,6 +31,7 @@ bool FakeFiles::CreateDirectory(const std::u16string& path) {
 
 bool FakeFiles::CanOpenForRead(const std::u16string& path) {
   std::lock_guard<std::mutex> guard(lock_);
+  openChecks_.push_back(path);
   return files_.count(path) != 0;
 }
 
@@ -61,6 +62,11 @@ void FakeFiles::AddReadableFile(const std::u16string& path) {
   files_.insert(path);
 }
 
+void FakeFiles::ClearReadableFiles() {
+  std::lock_guard<std::mutex> guard(lock_);
+  files_.clear();
+}
+
 void FakeFiles::FailCreate(const std::u16string& path) {
   std::lock_guard<std::mutex> guard(lock_);
   failing_.insert(path);
@@ -79,6 +85,11 @@ void FakeFiles::SetModulePath(std::u16string path) {
 std::vector<std::u16string> FakeFiles::Created() const {
   std::lock_guard<std::mutex> guard(lock_);
   return created_;
+}
+
+std::vector<std::u16string> FakeFiles::OpenChecks() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return openChecks_;
 }
 
 }  // namespace platform

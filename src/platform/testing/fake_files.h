@@ -28,12 +28,16 @@ class FakeFiles : public Files {
   // Adds the directory and every parent it needs.
   void AddDirectories(const std::u16string& path);
   void AddReadableFile(const std::u16string& path);
+  // No file can be opened any more.
+  void ClearReadableFiles();
   // Making this one directory fails; with an empty path, making any fails.
   void FailCreate(const std::u16string& path);
   void SetExecutablePath(std::u16string path);
   void SetModulePath(std::u16string path);
   // Every directory made through CreateDirectory, in order.
   std::vector<std::u16string> Created() const;
+  // Every path CanOpenForRead was asked about, in order.
+  std::vector<std::u16string> OpenChecks() const;
 
  private:
   bool ParentExists(const std::u16string& path) const;
@@ -44,6 +48,7 @@ class FakeFiles : public Files {
   std::set<std::u16string> files_;                     // guarded by lock_
   std::set<std::u16string> failing_;                   // guarded by lock_
   std::vector<std::u16string> created_;                // guarded by lock_
+  std::vector<std::u16string> openChecks_;             // guarded by lock_
   std::u16string executable_ = u"/usr/bin/host";       // guarded by lock_
   std::u16string module_ = u"/usr/lib/libtallyhawk.so.1";  // guarded by lock_
 };

@@ -63,16 +63,6 @@ class FakeSystemInfo : public SystemInfo {
   std::unique_ptr<WirelessService> LoadWirelessService() override;
 };
 
-// Installs a FakeSystemInfo for the lifetime of the object.
-class ScopedFakeSystemInfo {
- public:
-  ScopedFakeSystemInfo() { SetSystemInfo(&fake); }
-  ~ScopedFakeSystemInfo() { SetSystemInfo(nullptr); }
-  ScopedFakeSystemInfo(const ScopedFakeSystemInfo&) = delete;
-  ScopedFakeSystemInfo& operator=(const ScopedFakeSystemInfo&) = delete;
-  FakeSystemInfo fake;
-};
-
 }  // namespace platform
 
 #endif

@@ -4,27 +4,23 @@
 #ifndef TALLYHAWK_PLATFORM_TESTING_FAULTY_THREAD_TIMERS_H
 #define TALLYHAWK_PLATFORM_TESTING_FAULTY_THREAD_TIMERS_H
 
-#include "platform/thread_timers.h"
+#include "platform/testing/forwarding.h"
 
 namespace platform {
 
-class FaultyThreadTimers : public ThreadTimers {
+class FaultyThreadTimers : public ForwardingThreadTimers {
  public:
   // `target` (not owned) receives every call; null means the service that
   // GetThreadTimers() gives at construction.
-  explicit FaultyThreadTimers(ThreadTimers* target = nullptr);
+  explicit FaultyThreadTimers(ThreadTimers* target = nullptr) : ForwardingThreadTimers(target) {}
 
   uintptr_t Set(uint32_t periodMs, TimerProc proc, void* context) override;
-  void Kill(uintptr_t id) override;
-  void RunDue() override;
-  int32_t NextDelayMs() override;
 
   // While set, Set returns 0 and makes no timer.
   void SetRefuse(bool refuse) { refuse_ = refuse; }
   int Refused() const { return refused_; }
 
  private:
-  ThreadTimers& target_;
   bool refuse_ = false;
   int refused_ = 0;
 };

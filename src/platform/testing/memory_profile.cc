@@ -9,6 +9,8 @@ std::optional<std::u16string> MemoryProfile::Find(const std::u16string& path, co
                                                   const std::u16string& key) {
   std::lock_guard<std::mutex> guard(lock_);
   ++reads_;
+  ++keyReads_[{section, key}];
+  paths_.insert(path);
   const auto file = files_.find(path);
   if (path.empty() || file == files_.end()) return std::nullopt;
   return ini::Document(file->second).Find(section, key);
@@ -33,6 +35,7 @@ bool MemoryProfile::WriteStrings(const std::u16string& path, const std::vector<E
   for (const Entry& entry : entries)
     if (!ini::Document::CanHold(entry.section, entry.key, entry.value)) return false;
   std::lock_guard<std::mutex> guard(lock_);
+  paths_.insert(path);
   if (writesFail_) return false;
   if (entries.empty()) return true;
   const auto file = files_.find(path);
@@ -55,6 +58,23 @@ void MemoryProfile::SetText(const std::u16string& path, std::string text) {
   files_[path] = std::move(text);
 }
 
+std::optional<std::u16string> MemoryProfile::Value(const std::u16string& path,
+                                                   const std::u16string& section,
+                                                   const std::u16string& key) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  const auto file = files_.find(path);
+  if (file == files_.end()) return std::nullopt;
+  return ini::Document(file->second).Find(section, key);
+}
+
+void MemoryProfile::SetValue(const std::u16string& path, const std::u16string& section,
+                             const std::u16string& key, const std::u16string& value) {
+  std::lock_guard<std::mutex> guard(lock_);
+  ini::Document document(files_[path]);
+  document.Set(section, key, value);
+  files_[path] = document.Text();
+}
+
 void MemoryProfile::SetWritesFail(bool fail) {
   std::lock_guard<std::mutex> guard(lock_);
   writesFail_ = fail;
@@ -68,6 +88,17 @@ int MemoryProfile::Reads() const {
 int MemoryProfile::Replacements() const {
   std::lock_guard<std::mutex> guard(lock_);
   return replacements_;
+}
+
+int MemoryProfile::Reads(const std::u16string& section, const std::u16string& key) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  const auto found = keyReads_.find({section, key});
+  return found == keyReads_.end() ? 0 : found->second;
+}
+
+std::set<std::u16string> MemoryProfile::Paths() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return paths_;
 }
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "platform/profile.h"
 
@@ -26,9 +28,19 @@ class MemoryProfile : public Profile {
   void SetText(const std::u16string& path, std::string text);
   // While set, every write fails as on a full disk and changes nothing.
   void SetWritesFail(bool fail);
+  // One value, read past the counters; nothing when it is not there.
+  std::optional<std::u16string> Value(const std::u16string& path, const std::u16string& section,
+                                      const std::u16string& key) const;
+  // Sets one value as another program would: no write fault, no count.
+  void SetValue(const std::u16string& path, const std::u16string& section,
+                const std::u16string& key, const std::u16string& value);
   // Reads asked for (GetInt and GetString) and files replaced so far.
   int Reads() const;
   int Replacements() const;
+  // Reads of one key of one section (names as asked), whatever the path.
+  int Reads(const std::u16string& section, const std::u16string& key) const;
+  // Every path a read or a write named.
+  std::set<std::u16string> Paths() const;
 
  private:
   std::optional<std::u16string> Find(const std::u16string& path, const std::u16string& section,
@@ -38,6 +50,8 @@ class MemoryProfile : public Profile {
   std::map<std::u16string, std::string> files_;  // guarded by lock_
   bool writesFail_ = false;                      // guarded by lock_
   int reads_ = 0;                                // guarded by lock_
+  std::map<std::pair<std::u16string, std::u16string>, int> keyReads_;  // guarded by lock_
+  std::set<std::u16string> paths_;                                    // guarded by lock_
   int replacements_ = 0;                         // guarded by lock_
 };
 

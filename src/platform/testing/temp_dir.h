@@ -11,6 +11,9 @@ namespace platform {
 class TempDir {
  public:
   TempDir();
+  // From a mkdtemp pattern ending in "XXXXXX", for a path that must stay
+  // short (a socket address inside it) whatever $TMPDIR is.
+  explicit TempDir(std::string pattern);
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   ~TempDir();

@@ -8,40 +8,31 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
-#include "env/child_process.h"
 #include "env/settings_path.h"
 #include "env/system_info_testing.h"
 #include "env/system_params.h"
 #include "platform/bstr.h"
 #include "platform/files.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/text.h"
+#include "support/child_process.h"
 
 namespace {
 
-using env_test::ChildProcess;
+using platform::ScopedEnv;
+using test_support::ChildProcess;
+// The stand-ins' diagnostics are noise here.
+constexpr auto kQuiet = ChildProcess::ErrorOutput::kDiscard;
 
 std::string Value(const char* key) {
   platform::BstrHolder name, value;
   systemParamTable().at(platform::Utf8ToUtf16(key))(name.Out(), value.Out());
   return platform::Utf16ToUtf8(value.ValueOrEmpty());
 }
-
-// Restores one environment variable on destruction.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class RealSourcesTest : public ::testing::Test {
  protected:
@@ -132,7 +123,8 @@ TEST_F(RealSourcesTest, AppVersionIsAskedUntilTheExecutablesNoteAppears) {
 class XServer {
  public:
   // `authFile`: the server accepts only the cookies in that file.
-  explicit XServer(const std::string& authFile = std::string()) : process_(Arguments(authFile)) {
+  explicit XServer(const std::string& authFile = std::string())
+      : process_(Arguments(authFile), {}, kQuiet) {
     if (auto line = process_.ReadLine(20000)) display_ = ":" + *line;
   }
   const std::string& display() const { return display_; }
@@ -161,41 +153,39 @@ std::string CookieFile(const std::string& cookie) {
 }
 
 TEST_F(RealSourcesTest, ScreenValuesFromAnXServerThatWantsACookie) {
-  const std::string dir = ::testing::TempDir();
-  const std::string serverFile = dir + "/real_sources_server.xauth";
-  const std::string wrongFile = dir + "/real_sources_wrong.xauth";
+  const platform::TempDir dir;
+  const std::string serverFile = dir.Join("server.xauth");
+  const std::string wrongFile = dir.Join("wrong.xauth");
   std::ofstream(serverFile, std::ios::binary) << CookieFile("0123456789abcdef");
   std::ofstream(wrongFile, std::ios::binary) << CookieFile("fedcba9876543210");
   XServer server(serverFile);
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  ScopedEnv display("DISPLAY", server.display().c_str());
+  ScopedEnv display("DISPLAY", server.display());
   {
-    ScopedEnv authority("XAUTHORITY", wrongFile.c_str());
+    ScopedEnv authority("XAUTHORITY", wrongFile);
     EXPECT_EQ(Value("resolution"), "0 * 0") << "a refused connection is no screen";
   }
   env::ResetSystemInfoStateForTesting();
-  ScopedEnv authority("XAUTHORITY", serverFile.c_str());
-  ScopedEnv otherDisplay("DISPLAY", (server.display() + ".0").c_str());
+  ScopedEnv authority("XAUTHORITY", serverFile);
+  ScopedEnv otherDisplay("DISPLAY", (server.display() + ".0"));
   EXPECT_EQ(Value("resolution"), "1920 * 1080") << "the cookie is sent";
-  std::remove(serverFile.c_str());
-  std::remove(wrongFile.c_str());
 }
 
 TEST_F(RealSourcesTest, ScreenValuesFromAnXServer) {
   XServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  ScopedEnv display("DISPLAY", server.display().c_str());
+  ScopedEnv display("DISPLAY", server.display());
   EXPECT_EQ(Value("resolution"), "1920 * 1080");
   EXPECT_EQ(Value("dpi"), "125");
 
   env::ResetSystemInfoStateForTesting();
-  ChildProcess xrdb({"/usr/bin/sh", "-c", "echo 'Xft.dpi: 144' | /usr/bin/xrdb -merge"});
+  ChildProcess xrdb({"/usr/bin/sh", "-c", "echo 'Xft.dpi: 144' | /usr/bin/xrdb -merge"}, {}, kQuiet);
   ASSERT_EQ(xrdb.Wait(20000), 0);
   EXPECT_EQ(Value("dpi"), "150") << "the Xft.dpi resource comes first";
 }
 
 TEST_F(RealSourcesTest, ScreenValuesWithoutADisplayAreZero) {
-  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv display("DISPLAY", std::nullopt);
   EXPECT_EQ(Value("resolution"), "0 * 0");
   EXPECT_EQ(Value("dpi"), "0");
 }
@@ -205,7 +195,8 @@ class PrivateBus {
  public:
   PrivateBus()
       : process_({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
-                  "--print-address=1"}) {
+                  "--print-address=1"},
+                 {}, kQuiet) {
     if (auto line = process_.ReadLine(20000)) address_ = *line;
   }
   const std::string& address() const { return address_; }
@@ -239,14 +230,13 @@ print('ready')
 TEST_F(RealSourcesTest, WirelessValuesFromANetworkManagerStandIn) {
   PrivateBus bus;
   ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-  const std::string busEnv = "DBUS_SYSTEM_BUS_ADDRESS=" + bus.address();
   ChildProcess manager({"/usr/bin/python3", "-m", "dbusmock", "--template", "networkmanager"},
-                       {busEnv});
-  ChildProcess setUp({"/usr/bin/python3", "-c", kSetUpNetworkManager, bus.address()});
+                       {{"DBUS_SYSTEM_BUS_ADDRESS", bus.address()}}, kQuiet);
+  ChildProcess setUp({"/usr/bin/python3", "-c", kSetUpNetworkManager, bus.address()}, {}, kQuiet);
   ASSERT_EQ(setUp.ReadLine(30000), "ready") << "the NetworkManager stand-in did not come up";
   ASSERT_EQ(setUp.Wait(20000), 0);
 
-  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus.address().c_str());
+  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
   EXPECT_EQ(Value("wifi_ssid"), "Corvena Lab");
   EXPECT_EQ(Value("wifi_mac"), "a0:b1:c2:d3:e4:f5;00:1a:2b:3c:4d:5e");
 }

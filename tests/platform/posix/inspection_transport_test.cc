@@ -8,13 +8,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
 #include "platform/inspection_listener.h"
+#include "platform/testing/temp_dir.h"
 #include "tallyhawk/inspection.h"
 
 namespace {
@@ -30,20 +30,9 @@ constexpr char16_t kTitle[] = u"641B7E16-F084-480C-8601-36BB09E35A6C_ZRMSGWND";
 class RuntimeDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* previous = std::getenv("XDG_RUNTIME_DIR");
-    if (previous) previous_ = previous;
-    char pattern[] = "/tmp/thiXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (previous_) {
-      setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-    std::filesystem::remove_all(dir_);
+    ASSERT_FALSE(temp_.Path().empty());
+    dir_ = temp_.Path();
+    runtimeDir_.emplace("XDG_RUNTIME_DIR", dir_);
   }
 
   std::string SocketPath() const {
@@ -53,8 +42,10 @@ class RuntimeDirTest : public ::testing::Test {
     return platform::GetInspectionTransport().Send(kClass, kTitle, wire::kDataTag, text);
   }
 
+  // Short, so that the socket path fits a socket address.
+  platform::TempDir temp_{"/tmp/thiXXXXXX"};
   std::string dir_;
-  std::optional<std::string> previous_;
+  std::optional<platform::ScopedEnv> runtimeDir_;
 };
 
 TEST_F(RuntimeDirTest, MessageArrivesByteForByte) {
@@ -96,7 +87,7 @@ TEST_F(RuntimeDirTest, DirectoryOthersCanEnterIsRefused) {
 TEST_F(RuntimeDirTest, PathLongerThanASocketAddressMeansNoWindow) {
   const std::string deep = dir_ + "/" + std::string(sizeof(sockaddr_un::sun_path), 'd');
   ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
-  setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+  const platform::ScopedEnv deepRuntimeDir("XDG_RUNTIME_DIR", deep);
   InspectionListener listener;
   EXPECT_EQ(listener.Open(kClass, kTitle), InspectionListener::OpenResult::kNoPlace);
   EXPECT_EQ(Send("x"), InspectionSendResult::kNoWindow);

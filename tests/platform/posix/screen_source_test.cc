@@ -15,6 +15,7 @@
 #include "platform/debug_log.h"
 #include "platform/posix/system_info_sources.h"
 #include "platform/posix/x11_protocol.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 
 namespace {
@@ -138,9 +139,8 @@ class OwnXServer {
 
 class ScreenSourceTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::SetClock(&clock); }
-  void TearDown() override { platform::SetClock(nullptr); }
   platform::VirtualClock clock;
+  platform::ScopedClock clockInstalled{clock};
 };
 
 constexpr int kLimitMs = 40;

@@ -15,6 +15,7 @@
 #include "platform/posix/system_info_sources.h"
 #include "platform/posix/wireless_monitor.h"
 #include "platform/posix/testing/silent_socket.h"
+#include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
 
@@ -25,9 +26,6 @@ using platform::posix::WirelessSnapshot;
 
 class WirelessMonitorTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::SetClock(&clock); }
-  void TearDown() override { platform::SetClock(nullptr); }
-
   // A refresh that answers while `answering` is set.
   WirelessMonitor::Refresh Scripted() {
     return [this]() -> std::optional<WirelessSnapshot> {
@@ -40,6 +38,7 @@ class WirelessMonitorTest : public ::testing::Test {
   }
 
   platform::VirtualClock clock;
+  platform::ScopedClock clockInstalled{clock};
   std::atomic<bool> answering{true};
   std::atomic<int> refreshes{0};
 };

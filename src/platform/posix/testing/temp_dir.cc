@@ -14,11 +14,16 @@ namespace {
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
+std::string DefaultPattern() {
+  const char* base = std::getenv("TMPDIR");
+  return std::string(base && base[0] == '/' ? base : "/tmp") + "/tallyhawk-test-XXXXXX";
+}
+
 }  // namespace
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/tallyhawk-test-XXXXXX";
+TempDir::TempDir() : TempDir(DefaultPattern()) {}
+
+TempDir::TempDir(std::string pattern) {
   if (mkdtemp(pattern.data())) path_ = pattern;
 }
 

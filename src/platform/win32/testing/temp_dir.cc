@@ -31,6 +31,10 @@ TempDir::TempDir() {
   }
 }
 
+// The pattern keeps a POSIX socket path short; Windows has no such limit,
+// so the folder is the usual one.
+TempDir::TempDir(std::string) : TempDir() {}
+
 TempDir::~TempDir() {
   if (path_.empty()) return;
   std::error_code ignored;
