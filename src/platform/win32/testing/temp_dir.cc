@@ -1,9 +1,8 @@
 // Temporary directories and environment variables for tests, on Windows: a
-// fresh folder under the user's temporary folder, removed with its contents;
-// _putenv_s for the environment (an empty value removes a variable).
+// fresh folder under the user's temporary folder (or from a pattern ending
+// in "XXXXXX"), removed with its contents; _putenv_s for the environment (an
+// empty value removes a variable).
 #include "platform/testing/temp_dir.h"
-
-#include "platform/win32/windows_headers.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,28 +11,40 @@
 
 #include "platform/text.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/windows_headers.h"
 
 namespace platform {
+namespace {
 
-TempDir::TempDir() {
+constexpr char kPlaceholder[] = "XXXXXX";
+
+std::string DefaultPattern() {
   wchar_t base[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathW(MAX_PATH + 1, base);
-  if (length == 0 || length > MAX_PATH) return;
+  if (length == 0 || length > MAX_PATH) return std::string();
   std::u16string folder = win32::FromWide(base, length);
   if (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  return Utf16ToUtf8(folder) + "\\tallyhawk-test-" + kPlaceholder;
+}
+
+}  // namespace
+
+TempDir::TempDir() : TempDir(DefaultPattern()) {}
+
+TempDir::TempDir(std::string pattern) {
+  const size_t placeholder = sizeof(kPlaceholder) - 1;
+  if (pattern.size() < placeholder || pattern.compare(pattern.size() - placeholder, placeholder, kPlaceholder) != 0)
+    return;
+  pattern.resize(pattern.size() - placeholder);
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::u16string candidate = folder + u"\\tallyhawk-test-" + Utf8ToUtf16(std::to_string(random()));
-    if (CreateDirectoryW(win32::Wide(candidate), nullptr)) {
-      path_ = Utf16ToUtf8(candidate);
+    const std::string candidate = pattern + std::to_string(random() % 1000000);
+    if (CreateDirectoryW(win32::Wide(Utf8ToUtf16(candidate)), nullptr)) {
+      path_ = candidate;
       return;
     }
   }
 }
-
-// The pattern keeps a POSIX socket path short; Windows has no such limit,
-// so the folder is the usual one.
-TempDir::TempDir(std::string) : TempDir() {}
 
 TempDir::~TempDir() {
   if (path_.empty()) return;
