@@ -1,6 +1,7 @@
 // The benchmark inputs. Texts are built from a role and a seed so that
 // records differ the way a real page's records do, with Chinese and
 // accented titles mixed in.
+#include "host/settings_cache.h"
 #include "bench_data.h"
 
 #include <memory>
@@ -100,6 +101,7 @@ ReportTask MakeTask(const std::u16string& eventName, IReportChannel* channel,
   ReportTask task;
   task.channel = channel;
   task.paramCallbackOwner = &owner;
+  task.settings = &CSettingsCache::GetInstance();
   task.customParams = std::make_shared<const CustomParams>(TenGlobalParams());
   task.paramCallbacks = std::make_shared<const ParamCallbacks>(FifteenCallbacks(owner));
   task.eventName = eventName;

@@ -40,8 +40,8 @@ class CountingPoster final : public EventPoster {
 
 class IdleTimer final : public RescanTimer {
  public:
-  uintptr_t Start() override { return 0; }
-  void Stop(uintptr_t) override {}
+  uintptr_t StartRescanTimer() override { return 0; }
+  void StopRescanTimer(uintptr_t) override {}
 };
 
 // A reporter's tracking half, as CTallyhawk wires it, around a poster that
@@ -50,8 +50,9 @@ struct Tracker {
   CountingPoster poster;
   IdleTimer timer;
   HostProviders providers;
-  AppLifecycle lifecycle{poster, providers, [] {}};
-  PageTracker tracker{poster, timer, lifecycle};
+  tracking::ProcessState process;
+  AppLifecycle lifecycle{poster, providers, process, [] {}};
+  PageTracker tracker{poster, timer, lifecycle, *Ko_GetReportWindowMgr(), process};
 };
 
 // The window registered for the length of one benchmark run.

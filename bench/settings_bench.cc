@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/settings_cache.h"
 #include "bench_data.h"
 #include "compose/event_composer.h"
 
@@ -15,9 +16,10 @@ void BM_SettingsCounter(benchmark::State& state) {
   bench::UseBenchPlatform();
   const std::optional<std::u16string> name = u"zr_clck";
   EventComposer composer;
-  composer.AddSequenceParams(name);
+  CSettingsCache& settings = CSettingsCache::GetInstance();
+  composer.AddSequenceParams(settings, name);
   for (auto _ : state) {
-    composer.AddSequenceParams(name);
+    composer.AddSequenceParams(settings, name);
     benchmark::DoNotOptimize(composer.eventParams);
   }
 }

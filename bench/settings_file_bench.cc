@@ -18,13 +18,14 @@
 
 #include "bench_data.h"
 #include "core/tallyhawk.h"
-#include "env/settings_path_testing.h"
+#include "env/process_state_testing.h"
 #include "fakehost/fake_iterable.h"
 #include "fakehost/fake_providers.h"
-#include "host/settings_cache_testing.h"
+#include "host/host_state_testing.h"
 #include "platform/posix/atomic_file.h"
 #include "platform/posix/document_cache.h"
 #include "platform/testing/temp_dir.h"
+#include "tracking/process_state.h"
 #include "walking_channel.h"
 
 namespace {
@@ -37,9 +38,10 @@ class SettingsHost {
  public:
   SettingsHost() {
     bench::UseBenchPlatform();
-    ResetSettingsPathsForTesting();
-    ResetSettingsCacheForTesting();
-    reporter_ = std::make_unique<CTallyhawk>();
+    env::ResetEnvStateForTesting();
+    ResetHostStateForTesting();
+    reporter_ = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance(),
+                                             tracking::Process());
     reporter_->SetReportChannel(&channel_);
     reporter_->SetSettingsFileNameProvider(&provider_);
   }
@@ -47,8 +49,8 @@ class SettingsHost {
   ~SettingsHost() {
     reporter_->WaitForDelivery(kDrainLimitMs);
     reporter_->SetSettingsFileNameProvider(nullptr);
-    ResetSettingsPathsForTesting();
-    ResetSettingsCacheForTesting();
+    env::ResetEnvStateForTesting();
+    ResetHostStateForTesting();
     for (BSTR name : names_) SysFreeString(name);
   }
 
@@ -124,7 +126,7 @@ void OverAnEarlierFile(benchmark::State& state, bool forget, Round round) {
   const std::string text = host.Text();
   for (auto _ : state) {
     state.PauseTiming();
-    if (forget) ResetSettingsCacheForTesting();
+    if (forget) ResetHostStateForTesting();
     RewriteAsEarlierProcess(host, text);
     state.ResumeTiming();
     round(host, sections);

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "core/tallyhawk.h"
+#include "tracking/process_state.h"
 #include "fuzz_check.h"
 #include "fakehost/recording_channel.h"
-#include "host/settings_cache_testing.h"
+#include "host/host_state_testing.h"
 #include "platform/testing/virtual_clock.h"
 #include "tallyhawk/com.h"
 #include "utf_reference.h"
@@ -85,7 +86,8 @@ class HostileIterable final : public IIterable {
 struct Host {
   Host() {
     platform::SetClock(&clock);
-    reporter = std::make_unique<CTallyhawk>();
+    reporter = std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance(),
+                                             tracking::Process());
     reporter->SetReportChannel(&channel);
   }
   platform::VirtualClock clock;
@@ -144,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const auto udfKv = event.Find("udf_kv")) FUZZ_CHECK(IsJsonObject(*udfKv));
   FUZZ_CHECK(event.Has("udf_kv") == (!absentName && CarriesUdfKv(name)));
   // Every event name becomes a counter section; start each input afresh.
-  ResetSettingsCacheForTesting();
+  ResetHostStateForTesting();
   host->channel.Clear();
   return 0;
 }

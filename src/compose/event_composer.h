@@ -14,6 +14,7 @@
 #include "compose/param_map.h"
 #include "compose/state_strings.h"
 #include "env/system_params.h"
+#include "host/settings_cache.h"
 #include "tallyhawk/host.h"
 
 class EventComposer {
@@ -53,8 +54,9 @@ class EventComposer {
   // The same from a posted snapshot (null: every string absent), converted
   // once per snapshot.
   void AddStateParams(const std::shared_ptr<const StateStrings>& state);
-  // Step 5: "zr_seqid" / "zr_seqtime"; also sets eventName.
-  void AddSequenceParams(const std::optional<std::u16string>& name);
+  // Step 5: "zr_seqid" / "zr_seqtime", counted in `settings`; also sets
+  // eventName.
+  void AddSequenceParams(CSettingsCache& settings, const std::optional<std::u16string>& name);
   // Last: the event's own keys and "udf_kv", by event name.
   void AddEventParams();
 

@@ -31,17 +31,17 @@ constexpr std::array<std::u16string_view, 6> kStandardSections = {
 // The number that follows the section's stored count, restarting the
 // standard counters past the limit. A negative or overlarge count compares
 // as unsigned, so it restarts too.
-uint32_t NextNumber(const std::u16string& file, const std::u16string& section) {
-  const int32_t stored = CSettingsCache::GetInstance().GetInt(file, section, kCountKey);
+uint32_t NextNumber(CSettingsCache& cache, const std::u16string& file,
+                    const std::u16string& section) {
+  const int32_t stored = cache.GetInt(file, section, kCountKey);
   const uint32_t next = static_cast<uint32_t>(stored) + 1u;
   if (next <= kMaxSequenceNumber) return next;
-  ResetCounters(file);
+  ResetCounters(cache, file);
   return 1;
 }
 
 // The file's numbering time stamp, taken now and stored when it has none.
-std::u16string NumberingTime(const std::u16string& file) {
-  CSettingsCache& cache = CSettingsCache::GetInstance();
+std::u16string NumberingTime(CSettingsCache& cache, const std::u16string& file) {
   std::u16string stamp = cache.GetString(file, kTimeSection, kTimeKey, u"");
   if (stamp.empty()) {
     stamp = NowMsString();
@@ -59,24 +59,23 @@ bool IsAppGroupEvent(const std::optional<std::u16string>& eventName) {
   return false;
 }
 
-void ResetCounters(const std::u16string& settingsFile) {
-  CSettingsCache& cache = CSettingsCache::GetInstance();
+void ResetCounters(CSettingsCache& cache, const std::u16string& settingsFile) {
   for (std::u16string_view section : kStandardSections)
     cache.SetValue(settingsFile, std::u16string(section), kCountKey, u"0");
 }
 
 }  // namespace sequence_params
 
-void EventComposer::AddSequenceParams(const std::optional<std::u16string>& name) {
+void EventComposer::AddSequenceParams(CSettingsCache& cache,
+                                      const std::optional<std::u16string>& name) {
   eventName = name;
   const std::u16string file = GetWorkerSettingsFilePath(settingsFileNameProvider);
   const std::u16string section =
       sequence_params::IsAppGroupEvent(name) ? std::u16string(sequence_params::kAppGroupSection)
                                              : name.value_or(std::u16string());
-  const std::string number = std::to_string(sequence_params::NextNumber(file, section));
+  const std::string number = std::to_string(sequence_params::NextNumber(cache, file, section));
   compose::Slot(eventParams, "zr_seqid") = number;
-  CSettingsCache::GetInstance().SetValue(file, section, sequence_params::kCountKey,
-                                         platform::Utf8ToUtf16(number));
-  platform::Utf16ToUtf8(sequence_params::NumberingTime(file),
+  cache.SetValue(file, section, sequence_params::kCountKey, platform::Utf8ToUtf16(number));
+  platform::Utf16ToUtf8(sequence_params::NumberingTime(cache, file),
                         compose::Slot(eventParams, "zr_seqtime"));
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "host/settings_cache.h"
+
 namespace sequence_params {
 
 // The highest number reported; the next one restarts the standard counters.
@@ -21,8 +23,9 @@ inline constexpr uint32_t kMaxSequenceNumber = 299999;
 bool IsAppGroupEvent(const std::optional<std::u16string>& eventName);
 
 // Stores "0" as the count of the app group and of "zr_pgin", "zr_pgout",
-// "zr_imp", "zr_imp_end" and "zr_clck" in `settingsFile`, in that order.
-void ResetCounters(const std::u16string& settingsFile);
+// "zr_imp", "zr_imp_end" and "zr_clck" of `settingsFile` in `settings`, in
+// that order.
+void ResetCounters(CSettingsCache& settings, const std::u16string& settingsFile);
 
 }  // namespace sequence_params
 

@@ -15,7 +15,6 @@
 #include "platform/bstr.h"
 #include "platform/collate.h"
 #include "platform/text.h"
-#include "tracking/page_lookup.h"
 
 namespace {
 
@@ -130,39 +129,6 @@ SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
   return out;
 }
 
-// Gives the last clicked and the creation element the pairs (and the "eid")
-// of the element that triggered the event; true when there is an "eid".
-// The records are written only when this changes them, so that a host
-// repeating one trigger keeps sharing one posted snapshot of them.
-bool ApplyClickContext(PageTracker& tracker, const PackedPairs& pairs) {
-  const std::optional<std::string_view> eid = pairs.Find("eid");
-  const std::optional<std::u16string> elementId =
-      eid ? std::optional<std::u16string>(platform::Utf8ToUtf16(*eid)) : std::nullopt;
-  const ContextRecords& now = std::as_const(tracker).records();
-  const bool same = now.lastClickElement.paramMap == pairs && now.creationElement.paramMap == pairs &&
-                    (!elementId || (now.lastClickElement.elementId == *elementId &&
-                                    now.creationElement.elementId == *elementId));
-  if (!same) {
-    ContextRecords& records = tracker.records();
-    records.lastClickElement.paramMap = pairs;
-    records.creationElement.paramMap = pairs;
-    if (elementId) {
-      records.lastClickElement.elementId = *elementId;
-      records.creationElement.elementId = *elementId;
-    }
-  }
-  return elementId.has_value();
-}
-
-void SetReferringPage(PageTracker& tracker, const VisibleTreeNode* page) {
-  if (!page) return;
-  const ContextRecords& now = std::as_const(tracker).records();
-  if (now.refPage == page->info() && now.creationPage == page->info()) return;
-  ContextRecords& records = tracker.records();
-  records.refPage = page->info();
-  records.creationPage = page->info();
-}
-
 }  // namespace
 
 HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
@@ -171,26 +137,16 @@ HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
     const std::optional<std::u16string> name = platform::FromBstr(eventName);
     const bool hasTriggerSource = params && params->Contains("trigger_source");
     const SplitPairs pairs = ReadPairs(params, hasTriggerSource);
-    const PackedPairs& ownParams = pairs.info.paramMap;
 
-    // The records change only when the click page does, so that events
-    // from one page keep sharing one posted snapshot of them.
-    const ContextRecords& current = std::as_const(tracker).records();
-    const VisibleTreeNode* page = FindPageNode(pairs.info, tracker.visibleSet());
-    const ElementInfo& clickPage = page ? page->info() : current.lastEnteredPage;
-    if (!(current.clickPage == clickPage)) tracker.records().clickPage = clickPage;
-
+    tracker.OnElementEvent(pairs.info);
     if (hasTriggerSource) {
-      if (ApplyClickContext(tracker, pairs.triggerParams))
-        SetReferringPage(tracker, FindH5PageNode(current.creationElement, tracker.h5Pages()));
+      tracker.OnTriggerSource(pairs.triggerParams);
       PostEvent(name, pairs.info);
       return S_OK;
     }
     PostEvent(name, pairs.info);
-    if (pairs.hasTriggerPlay && name && platform::CollateEqual(*name, u"zr_clck")) {
-      if (ApplyClickContext(tracker, ownParams))
-        SetReferringPage(tracker, FindPageNode(current.creationElement, tracker.visibleSet()));
-    }
+    if (pairs.hasTriggerPlay && name && platform::CollateEqual(*name, u"zr_clck"))
+      tracker.OnTriggerPlayClick(pairs.info.paramMap);
     return S_OK;
   });
 }

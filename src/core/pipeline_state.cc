@@ -1,20 +1,16 @@
-// The one instance of the pipeline's process-wide values, and its test resets.
+// The one instance of the pipeline's process-wide values, and its test reset.
 #include "core/pipeline_state.h"
 
-#include "core/delivery_testing.h"
-#include "core/launch_events_testing.h"
+#include "core/pipeline_state_testing.h"
 
 PipelineState& GetPipelineState() {
   static PipelineState state;
   return state;
 }
 
-void ResetLaunchEventsForTesting() {
+void ResetPipelineStateForTesting() {
   PipelineState& state = GetPipelineState();
   state.launchEventCount = 0;
   state.firstAppInPending = true;
-}
-
-void ResetInspectionSwitchForTesting() {
-  GetPipelineState().inspectionSwitch.store(PipelineState::kUndecided);
+  state.inspectionSwitch.store(PipelineState::kUndecided);
 }

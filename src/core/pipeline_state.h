@@ -1,6 +1,5 @@
 // The event pipeline's process-wide values, kept in one place so that a
-// test can begin from a clean process (resets in launch_events_testing.h
-// and delivery_testing.h).
+// test can begin from a clean process (reset in pipeline_state_testing.h).
 #ifndef TALLYHAWK_CORE_PIPELINE_STATE_H
 #define TALLYHAWK_CORE_PIPELINE_STATE_H
 

@@ -17,7 +17,7 @@ void ComposeFrom(ReportTask& task, EventComposer& composer) {
   composer.AddSystemParams();
   if (task.paramCallbacks) composer.AddCallbackParams(*task.paramCallbacks);
   composer.AddStateParams(task.state);
-  composer.AddSequenceParams(task.eventName);
+  if (task.settings) composer.AddSequenceParams(*task.settings, task.eventName);
   composer.subject = task.info.Unpack();
   composer.context = std::move(task.context);
 }

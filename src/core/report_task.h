@@ -16,12 +16,14 @@
 #include "compose/packed_element_info.h"
 #include "compose/host_maps.h"
 #include "compose/state_strings.h"
+#include "host/settings_cache.h"
 #include "tallyhawk/host.h"
 
 struct ReportTask {
   IReportChannel* channel = nullptr;                    // not owned
   IStringProvider* settingsFileNameProvider = nullptr;  // not owned
   IHostInfo* paramCallbackOwner = nullptr;              // not owned
+  CSettingsCache* settings = nullptr;  // not owned, outlives the task; null: no sequence numbers
   std::shared_ptr<const CustomParams> customParams;      // null: none
   std::shared_ptr<const ParamCallbacks> paramCallbacks;  // null: none
   std::optional<std::u16string> eventName;

@@ -8,16 +8,17 @@
 #include "core/com_guard.h"
 #include "core/launch_events.h"
 #include "core/report_task.h"
-#include "host/settings_cache.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 
-CTallyhawk::CTallyhawk()
+CTallyhawk::CTallyhawk(IReportWindowMgr& windows, CSettingsCache& settings,
+                       tracking::ProcessState& trackingState)
     : reportEvtSink(CJWZRReportEvtPtr<CTallyhawk>::Create(this)),
+      settingsCache(settings),
       customParams(std::make_shared<const CustomParams>()),
       paramCallbacks(std::make_shared<const ParamCallbacks>()),
-      appLifecycle(*this, providers, [this] { tracker.ArmRescanTimer(); }),
-      tracker(*this, *this, appLifecycle) {
+      appLifecycle(*this, providers, trackingState, [this] { tracker.ArmRescanTimer(); }),
+      tracker(*this, *this, appLifecycle, windows, trackingState) {
   reportEvtSink.Bind(&CTallyhawk::OnHostEvent);
   if (settingsFlushTimerId == 0) settingsFlushTimerId = ArmTimer(kSettingsFlushPeriodMs);
 }
@@ -51,21 +52,10 @@ void CTallyhawk::OnTimer(UINT_PTR id, UINT_PTR) {
 }
 
 void CTallyhawk::FlushSettings() noexcept {
-  core::GuardedCall([] {
-    CSettingsCache::GetInstance().Flush();
+  core::GuardedCall([this] {
+    settingsCache.Flush();
     return S_OK;
   });
-}
-
-std::shared_ptr<const ContextSnapshot> CTallyhawk::CurrentContext() {
-  const ContextRecords& records = std::as_const(tracker).records();
-  if (!postedContext || postedContextVersion != records.version) {
-    postedContext = std::make_shared<const ContextSnapshot>(
-        ContextSnapshot{records.clickPage, records.refPage, records.creationPage,
-                        records.creationElement, records.lastClickElement});
-    postedContextVersion = records.version;
-  }
-  return postedContext;
 }
 
 std::shared_ptr<const StateStrings> CTallyhawk::CurrentState() {
@@ -85,9 +75,9 @@ UINT_PTR CTallyhawk::ArmTimer(uint32_t periodMs) {
   return id;
 }
 
-uintptr_t CTallyhawk::Start() { return ArmTimer(1000); }
+uintptr_t CTallyhawk::StartRescanTimer() { return ArmTimer(1000); }
 
-void CTallyhawk::Stop(uintptr_t id) { timers.Kill(id); }
+void CTallyhawk::StopRescanTimer(uintptr_t id) { timers.Kill(id); }
 
 void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) {
   pumpWatch.Check(platform::GetClock().TickCount());
@@ -103,12 +93,13 @@ void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const
   ReportTask task;
   task.channel = reportChannel;
   task.settingsFileNameProvider = providers.settingsFileNameProvider;
+  task.settings = &settingsCache;
   task.paramCallbackOwner = paramCallbackOwner;
   task.customParams = customParams;
   task.paramCallbacks = paramCallbacks;
   task.eventName = eventName;
   task.info = info;
-  task.context = CurrentContext();
+  task.context = tracker.Snapshot();
   task.delayed = IsLaunchEvent(eventName);
   task.state = CurrentState();
   if (task.delayed) task.delayMs = NextLaunchDelayMs();

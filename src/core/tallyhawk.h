@@ -18,6 +18,7 @@
 #include "core/pump_watch.h"
 #include "core/thread_pool.h"
 #include "host/report_evt_sink.h"
+#include "host/settings_cache.h"
 #include "tallyhawk/tallyhawk.h"
 #include "tracking/app_lifecycle.h"
 #include "tracking/event_poster.h"
@@ -30,8 +31,13 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   static constexpr uint32_t kSettingsFlushPeriodMs = 600000;
 
   // Builds the reporter on the calling thread, which then owns its timers.
-  // Throws when a part cannot be made; nothing is left running then.
-  CTallyhawk();
+  // `windows` is the report window manager it scans and registers windows
+  // with, `settings` the cache its events are numbered through and which it
+  // flushes; both outlive the reporter and every task it posts. `trackingState`
+  // holds the tracking values kept once per process. Throws when a part
+  // cannot be made; nothing is left running then.
+  CTallyhawk(IReportWindowMgr& windows, CSettingsCache& settings,
+             tracking::ProcessState& trackingState);
   CTallyhawk(const CTallyhawk&) = delete;
   CTallyhawk& operator=(const CTallyhawk&) = delete;
   ~CTallyhawk();
@@ -85,6 +91,9 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) override;
 
   UINT_PTR settingsFlushTimerIdForTesting() const { return settingsFlushTimerId; }
+  // The worker pool, for a host that replays a recorded session and holds
+  // its dispatch (the simulator), and for tests.
+  ThreadPool& workerPool() { return pool; }
 
   // True on the thread that built the reporter: the host's UI thread, the
   // only one allowed into the operations that touch tracking state.
@@ -94,16 +103,13 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   bool WrongThread(const char* operation);
 
  private:
-  // The context records as an immutable snapshot, rebuilt only when their
-  // version moved since the last post.
-  std::shared_ptr<const ContextSnapshot> CurrentContext();
   // The state strings as they stand, shared with the last post when none
   // changed since.
   std::shared_ptr<const StateStrings> CurrentState();
   // Sets one of the reporter's timers and tells the pump watch when it falls due.
   UINT_PTR ArmTimer(uint32_t periodMs);
-  uintptr_t Start() override;
-  void Stop(uintptr_t id) override;
+  uintptr_t StartRescanTimer() override;
+  void StopRescanTimer(uintptr_t id) override;
   // The setters of the strings shared with posting threads.
   HRESULT StoreUnderStringsLock(std::optional<std::u16string>& member, BSTR value);
   HRESULT AddUnderStringsLock(std::set<std::u16string>& set, std::u16string& list, BSTR value);
@@ -114,6 +120,7 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   IReportChannel* reportChannel = nullptr;
   IHostInfo* paramCallbackOwner = nullptr;
   IUnknown* reservedHostObject = nullptr;
+  CSettingsCache& settingsCache;
   HostProviders providers;
   Helpers::Timer timers;
   ThreadPool pool;
@@ -138,8 +145,6 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
   core::PumpWatch pumpWatch;
   bool toldNoChannel = false;  // the missing channel went to the debug log
   std::atomic<bool> toldWrongThread{false};  // a refused thread went to the debug log
-  std::shared_ptr<const ContextSnapshot> postedContext;
-  uint64_t postedContextVersion = 0;  // the records' version postedContext was taken at
 };
 
 #endif

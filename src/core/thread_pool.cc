@@ -4,9 +4,7 @@
 // the last task ends, nor take a task just taken off the queue for done.
 #include "core/thread_pool.h"
 
-#include <atomic>
 #include <chrono>
-#include <set>
 #include <string>
 
 #include "platform/debug_log.h"
@@ -14,38 +12,16 @@
 
 namespace {
 constexpr int32_t kTaskPriority = 2;
-
-std::atomic<bool> dispatchHeld{false};
-std::mutex poolsLock;
-
-// Every live pool, so that releasing the hold can wake their workers.
-std::set<ThreadPool*>& LivePools() {
-  static std::set<ThreadPool*> pools;  // poolsLock
-  return pools;
-}
 }  // namespace
 
-ThreadPool::ThreadPool() {
-  std::lock_guard<std::mutex> lock(poolsLock);
-  LivePools().insert(this);
-}
-
 ThreadPool::~ThreadPool() {
-  {
-    std::lock_guard<std::mutex> lock(poolsLock);
-    LivePools().erase(this);
-  }
   if (isRunning()) stop();
 }
 
 void ThreadPool::HoldDispatch(bool hold) {
-  dispatchHeld.store(hold);
-  if (hold) return;
-  std::lock_guard<std::mutex> lock(poolsLock);
-  for (ThreadPool* pool : LivePools()) {
-    std::lock_guard<std::mutex> queue(pool->queueMutex);
-    pool->taskAvailable.notify_all();
-  }
+  std::lock_guard<std::mutex> lock(queueMutex);
+  dispatchHeld = hold;
+  if (!hold) taskAvailable.notify_all();
 }
 
 void ThreadPool::start() {
@@ -83,7 +59,7 @@ void ThreadPool::take() {
     Fn fn;
     {
       std::unique_lock<std::mutex> lock(queueMutex);
-      taskAvailable.wait(lock, [this] { return (!tasks.empty() && !dispatchHeld.load()) || !running; });
+      taskAvailable.wait(lock, [this] { return (!tasks.empty() && !dispatchHeld) || !running; });
       if (!running) return;
       fn = popTask().fn;
       taskRunning = true;

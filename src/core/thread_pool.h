@@ -43,7 +43,7 @@ class ThreadPool {
     std::unique_ptr<Base> impl_;
   };
 
-  ThreadPool();
+  ThreadPool() = default;
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
   // Stops the worker if it runs; tasks still queued are destroyed unrun.
@@ -67,11 +67,11 @@ class ThreadPool {
   // True on the worker thread, where waitIdle would wait for itself.
   bool onWorker() const { return workerId.load() == std::this_thread::get_id(); }
 
-  // While held, no worker takes a task. A host that replays a recorded
-  // session holds dispatch while it acts, so every task of one action waits
-  // in the queue together and leaves it in the same order on every run.
-  // Process-wide, off by default; any thread.
-  static void HoldDispatch(bool hold);
+  // While held, this pool's worker takes no task. A host that replays a
+  // recorded session holds dispatch while it acts, so every task of one
+  // action waits in the queue together and leaves it in the same order on
+  // every run. Off by default; any thread.
+  void HoldDispatch(bool hold);
 
  private:
   struct Task {
@@ -94,6 +94,7 @@ class ThreadPool {
   std::condition_variable idleChanged;  // signalled when the worker goes idle
   bool running = false;                 // queueMutex
   bool taskRunning = false;             // queueMutex: a task was taken and has not ended
+  bool dispatchHeld = false;            // queueMutex
   std::atomic<std::thread::id> workerId{};  // set by the worker as it starts
 };
 

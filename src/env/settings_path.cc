@@ -1,11 +1,12 @@
 // The settings file's location under the user's configuration folder and
-// the path utilities around it, in the platform's path rules. The two cached paths are the only
-// process-wide values here; each belongs to one thread and has no lock.
+// the path utilities around it, in the platform's path rules. The two
+// cached paths are the only process-wide values used here; they live in
+// env/process_state.h.
 #include "env/settings_path.h"
 
 #include <utility>
 
-#include "env/settings_path_testing.h"
+#include "env/process_state.h"
 #include "platform/bstr.h"
 #include "platform/files.h"
 #include "platform/path_rules.h"
@@ -16,16 +17,6 @@ namespace paths = platform::path;
 
 constexpr std::u16string_view kVendorFolder = u"Corvena";
 constexpr std::u16string_view kSettingsFolder = u"ZrConfig";
-
-struct SettingsPaths {
-  std::u16string ui;      // UI thread only
-  std::u16string worker;  // worker thread only
-};
-
-SettingsPaths& Paths() {
-  static SettingsPaths paths;
-  return paths;
-}
 
 // The provider's base name; empty when it yields none.
 std::u16string AskBaseName(IStringProvider* provider) {
@@ -53,14 +44,12 @@ std::u16string GetSettingsFilePath(std::u16string& cachedPath, IStringProvider* 
 }
 
 std::u16string GetUiSettingsFilePath(IStringProvider* provider) {
-  return GetSettingsFilePath(Paths().ui, provider);
+  return GetSettingsFilePath(env::Process().settingsPaths.ui, provider);
 }
 
 std::u16string GetWorkerSettingsFilePath(IStringProvider* provider) {
-  return GetSettingsFilePath(Paths().worker, provider);
+  return GetSettingsFilePath(env::Process().settingsPaths.worker, provider);
 }
-
-void ResetSettingsPathsForTesting() { Paths() = SettingsPaths{}; }
 
 // A folder that is not absolute counts as none: nothing is ever placed
 // relative to the current directory.

@@ -1,6 +1,7 @@
-// Every process-wide value of the device and environment subsystem in one
-// place: the collectors' caches, the providers' caches and the system
-// directory. Touched only on the worker thread, so there is no lock.
+// The system information values kept once per process: the collectors'
+// caches, the providers' caches and the system directory. Stored with the
+// rest of the layer's process state (env/process_state.h). Touched only on
+// the worker thread, so there is no lock.
 #ifndef TALLYHAWK_ENV_SYSTEM_INFO_STATE_H
 #define TALLYHAWK_ENV_SYSTEM_INFO_STATE_H
 

@@ -7,7 +7,7 @@
 
 #include "host/report_window_mgr.h"
 #include "host/settings_cache.h"
-#include "host/settings_cache_testing.h"
+#include "host/host_state_testing.h"
 #include "tallyhawk/tallyhawk.h"
 
 namespace {
@@ -48,7 +48,8 @@ CSettingsCache& CSettingsCache::GetInstance() {
   return *cache;
 }
 
-void ResetSettingsCacheForTesting() {
+void ResetHostStateForTesting() {
+  if (CReportWindowMgr* mgr = windowMgr.load(std::memory_order_acquire)) mgr->Clear();
   CSettingsCache& cache = CSettingsCache::GetInstance();
   std::lock_guard flushGuard(cache.flushLock);
   std::lock_guard guard(cache.lock);

@@ -21,8 +21,13 @@ void Replace(T*& slot, T* next) {
 
 }  // namespace
 
-CReportWindowMgr::~CReportWindowMgr() {
+CReportWindowMgr::~CReportWindowMgr() { Clear(); }
+
+// The window list is taken out before any reference is dropped, so a host
+// object that calls back from Release never walks a list being emptied.
+void CReportWindowMgr::Clear() {
   std::vector<IHostElement*> held = std::move(windows);
+  windows.clear();
   Replace(extraWindow, static_cast<IHostElement*>(nullptr));
   Replace(extraObject, static_cast<IUnknown*>(nullptr));
   for (IHostElement* window : held)

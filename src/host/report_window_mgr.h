@@ -36,6 +36,10 @@ class CReportWindowMgr : public Tallyhawk::UnknownObjectImpl<CReportWindowMgr, I
   HRESULT STDMETHODCALLTYPE SetExtraObject(IUnknown* object) override;
   HRESULT STDMETHODCALLTYPE SetExtraWindow(IHostElement* window) override;
 
+  // Drops every window, the extra object and the extra window, releasing
+  // their references, so the manager holds what a new one holds.
+  void Clear();
+
  private:
   ~CReportWindowMgr() override;
 

@@ -62,7 +62,7 @@ class CSettingsCache {
   // be held.
   void TidyOnce(const std::u16string& file);
 
-  friend void ResetSettingsCacheForTesting();
+  friend void ResetHostStateForTesting();
 
   std::mutex lock;
   std::mutex flushLock;  // serialises flushes, so files are written in snapshot order

@@ -8,7 +8,6 @@
 
 #include "platform/bstr.h"
 #include "platform/clock.h"
-#include "tracking/app_process_state.h"
 #include "tracking/app_settings.h"
 #include "tracking/event_codes.h"
 #include "tracking/session_ids.h"
@@ -40,11 +39,14 @@ ElementInfo WindowInfo(const std::u16string& name) {
 }  // namespace
 
 struct AppLifecycle::Impl {
-  Impl(EventPoster& poster, const HostProviders& providers, std::function<void()> armRescanTimer)
-      : poster(poster), providers(providers), armRescanTimer(std::move(armRescanTimer)) {}
+  Impl(EventPoster& poster, const HostProviders& providers, tracking::ProcessState& process,
+       std::function<void()> armRescanTimer)
+      : poster(poster), providers(providers), process(process),
+        armRescanTimer(std::move(armRescanTimer)) {}
 
   EventPoster& poster;
   const HostProviders& providers;  // the reporter's record; read at every use
+  tracking::ProcessState& process;
   std::function<void()> armRescanTimer;
 
   std::set<std::u16string> shownMainWindows;
@@ -72,7 +74,8 @@ struct AppLifecycle::Impl {
   bool IntervalElapsed(const std::map<std::u16string, int64_t>& times, const std::u16string& name) {
     const auto found = times.find(name);
     const int64_t stored = found == times.end() ? 0 : found->second;
-    const int32_t minutes = app_lifecycle::VisitIntervalMinutes(providers.settingsFileNameProvider);
+    const int32_t minutes =
+        app_lifecycle::VisitIntervalMinutes(process, providers.settingsFileNameProvider);
     return app_lifecycle::IsIntervalElapsed(Now(), stored, minutes);
   }
 
@@ -112,7 +115,6 @@ void AppLifecycle::Impl::ReportVisit(const std::u16string& name) {
 }
 
 void AppLifecycle::Impl::ReportActivation(const std::u16string& name) {
-  auto& process = app_lifecycle::Process();
   if (!process.activationPending) return;
   if (!app_lifecycle::CheckFirstRun(providers.settingsFileNameProvider)) return;
   // The install flag is written by now: an excluded first window uses up
@@ -126,7 +128,7 @@ void AppLifecycle::Impl::ReportAppIn(const std::u16string& name) {
   if (IsShown(name)) return;
   if (IsMainWindow(name)) {
     ++stringsVersion;
-    session_ids::StampStart(coldStartStamp, warmStartStamp);
+    session_ids::StampStart(process, coldStartStamp, warmStartStamp);
     if (shownMainWindows.empty()) {
       sessionId = session_ids::MakeSessionId();
       appInTime = Now();
@@ -153,8 +155,8 @@ void AppLifecycle::Impl::ReportAppOut(const std::u16string& name) {
 }
 
 AppLifecycle::AppLifecycle(EventPoster& poster, const HostProviders& providers,
-                           std::function<void()> armRescanTimer)
-    : impl_(std::make_shared<Impl>(poster, providers, std::move(armRescanTimer))) {}
+                           tracking::ProcessState& process, std::function<void()> armRescanTimer)
+    : impl_(std::make_shared<Impl>(poster, providers, process, std::move(armRescanTimer))) {}
 
 void AppLifecycle::OnWindowShown(IUnknown* object) {
   const std::u16string name = WindowName(object);

@@ -12,13 +12,15 @@
 
 #include "tracking/event_poster.h"
 #include "tracking/host_providers.h"
+#include "tracking/process_state.h"
 
 class AppLifecycle {
  public:
   // `providers` is the reporter's own record, read anew at every test;
+  // `process` holds the values kept once per process and outlives this;
   // `armRescanTimer` arms the one-second rescan.
   AppLifecycle(EventPoster& poster, const HostProviders& providers,
-               std::function<void()> armRescanTimer);
+               tracking::ProcessState& process, std::function<void()> armRescanTimer);
 
   // Host event kinds 1 and 2; `object` may be null or refuse IHostElement.
   void OnWindowShown(IUnknown* object);

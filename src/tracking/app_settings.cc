@@ -3,7 +3,6 @@
 
 #include "env/settings_path.h"
 #include "platform/profile.h"
-#include "tracking/app_process_state.h"
 
 namespace app_lifecycle {
 
@@ -20,8 +19,8 @@ bool CheckFirstRun(IStringProvider* settingsFileNameProvider) {
   return true;
 }
 
-int32_t VisitIntervalMinutes(IStringProvider* settingsFileNameProvider) {
-  auto& process = Process();
+int32_t VisitIntervalMinutes(tracking::ProcessState& process,
+                             IStringProvider* settingsFileNameProvider) {
   if (process.visitIntervalMinutes == 0) {
     const std::u16string path = GetUiSettingsFilePath(settingsFileNameProvider);
     const int32_t minutes = platform::GetProfile().GetInt(path, u"ZrWndActive", u"IntervalMinute", 0);

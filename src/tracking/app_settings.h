@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tallyhawk/host.h"
+#include "tracking/process_state.h"
 
 namespace app_lifecycle {
 
@@ -14,9 +15,10 @@ namespace app_lifecycle {
 // that cannot be written leaves the flag at 0, so every call returns true.
 bool CheckFirstRun(IStringProvider* settingsFileNameProvider);
 
-// [ZrWndActive] "IntervalMinute", read on first use in the process and kept;
-// a value that reads as 0 (or a missing setting) means 15.
-int32_t VisitIntervalMinutes(IStringProvider* settingsFileNameProvider);
+// [ZrWndActive] "IntervalMinute", read on first use in the process and kept
+// in `process`; a value that reads as 0 (or a missing setting) means 15.
+int32_t VisitIntervalMinutes(tracking::ProcessState& process,
+                             IStringProvider* settingsFileNameProvider);
 
 // Whether more than `minutes` have passed from `storedMs` to `nowMs`. The
 // limit is the 32-bit product `minutes` * 60000 taken as unsigned; a

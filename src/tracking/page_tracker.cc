@@ -1,11 +1,14 @@
-// Scans and what they report about pages, and clicks with the page context
-// records they update. UI thread only; see page_tracker.h.
+// Scans and what they report about pages, and the page context records:
+// what clicks and host element events do to them. UI thread only; see
+// page_tracker.h.
 #include "tracking/page_tracker.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/clock.h"
-#include "tallyhawk/tallyhawk.h"
+#include "platform/text.h"
 #include "tracking/element_snapshot.h"
 #include "tracking/event_codes.h"
 
@@ -25,8 +28,10 @@ class ScopedFlag {
 
 }  // namespace
 
-PageTracker::PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle)
-    : poster_(poster), timer_(timer), appLifecycle_(appLifecycle), exposures_(poster) {}
+PageTracker::PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle,
+                         IReportWindowMgr& windows, tracking::ProcessState& process)
+    : poster_(poster), timer_(timer), appLifecycle_(appLifecycle), windows_(windows),
+      process_(process), exposures_(poster) {}
 
 // Page exits, page entries, exposure starts, exposure ends, each in
 // ascending identity. The new scan is built into the storage of the scan
@@ -37,7 +42,7 @@ void PageTracker::Rescan() {
   const ScopedFlag scanning(scanning_);
   VisibleScan& last = scans_[current_];
   VisibleScan& next = scans_[1 - current_];
-  VisibleTreeHelper::Scan(Ko_GetReportWindowMgr(), last, next, scratch_);
+  VisibleTreeHelper::Scan(&windows_, last, next, scratch_);
   DiffVisibleSets(last.set, next.set, diff_);
   ReportPageOuts(diff_.pagesGone);
   ReportPageIns(diff_.pagesNew);
@@ -74,7 +79,7 @@ void PageTracker::ReportPageIns(const VisibleNodeList& pagesNew) {
     pageInTimes_[node->info().uniqueId] = platform::GetClock().NowMs();
     if (records_.clickPage.pageId.empty()) {
       records_.refPage = records_.lastEnteredPage;
-      ++records_.version;
+      ++recordsVersion_;
     }
     if (IsH5Page(node->info())) h5Pages_.Put(node->info().pageId, *node);
     records_.lastEnteredPage = node->info();
@@ -93,7 +98,7 @@ void PageTracker::OnElementClicked(IUnknown* object) {
     clicked.pageId = page->info().pageId;
     clicked.pageStep = page->info().pageStep;
     records_.clickPage = page->info();
-    ++records_.version;
+    ++recordsVersion_;
   }
   poster_.PostEvent(EventCodeName(kClick), clicked);
   UpdateRecordsAfterClick(clicked);
@@ -104,11 +109,73 @@ void PageTracker::OnElementClicked(IUnknown* object) {
 void PageTracker::UpdateRecordsAfterClick(const ElementInfo& clicked) {
   const ElementInfo& page = records_.clickPage;
   if (page.pageId.empty() || !PageIdMatches(clicked, page.pageId)) return;
-  ++records_.version;
+  ++recordsVersion_;
   if (page.skipAsCreator == 0 && clicked.createsPage != 0) {
     records_.creationElement = clicked;
     records_.creationPage = page;
   }
   records_.lastClickElement = clicked;
   records_.refPage = page;
+}
+
+std::shared_ptr<const ContextSnapshot> PageTracker::Snapshot() {
+  if (!snapshot_ || snapshotVersion_ != recordsVersion_) {
+    snapshot_ = std::make_shared<const ContextSnapshot>(
+        ContextSnapshot{records_.clickPage, records_.refPage, records_.creationPage,
+                        records_.creationElement, records_.lastClickElement});
+    snapshotVersion_ = recordsVersion_;
+  }
+  return snapshot_;
+}
+
+// The records change only when the click page does, so that events from
+// one page keep sharing one posted snapshot of them.
+void PageTracker::OnElementEvent(const ElementInfo& subject) {
+  const VisibleTreeNode* page = FindPageNode(subject, visibleSet());
+  const ElementInfo& clickPage = page ? page->info() : records_.lastEnteredPage;
+  if (records_.clickPage == clickPage) return;
+  ++recordsVersion_;
+  records_.clickPage = clickPage;
+}
+
+void PageTracker::OnTriggerSource(const PackedPairs& triggerParams) {
+  if (ApplyClickContext(triggerParams))
+    SetReferringPage(FindH5PageNode(records_.creationElement, h5Pages_));
+}
+
+void PageTracker::OnTriggerPlayClick(const PackedPairs& ownParams) {
+  if (ApplyClickContext(ownParams))
+    SetReferringPage(FindPageNode(records_.creationElement, visibleSet()));
+}
+
+// Gives the last clicked and the creation element the pairs (and the "eid")
+// of the element that triggered the event; true when there is an "eid".
+// The records are written only when this changes them, so that a host
+// repeating one trigger keeps sharing one posted snapshot of them.
+bool PageTracker::ApplyClickContext(const PackedPairs& pairs) {
+  const std::optional<std::string_view> eid = pairs.Find("eid");
+  const std::optional<std::u16string> elementId =
+      eid ? std::optional<std::u16string>(platform::Utf8ToUtf16(*eid)) : std::nullopt;
+  const bool same = records_.lastClickElement.paramMap == pairs &&
+                    records_.creationElement.paramMap == pairs &&
+                    (!elementId || (records_.lastClickElement.elementId == *elementId &&
+                                    records_.creationElement.elementId == *elementId));
+  if (!same) {
+    ++recordsVersion_;
+    records_.lastClickElement.paramMap = pairs;
+    records_.creationElement.paramMap = pairs;
+    if (elementId) {
+      records_.lastClickElement.elementId = *elementId;
+      records_.creationElement.elementId = *elementId;
+    }
+  }
+  return elementId.has_value();
+}
+
+void PageTracker::SetReferringPage(const VisibleTreeNode* page) {
+  if (!page) return;
+  if (records_.refPage == page->info() && records_.creationPage == page->info()) return;
+  ++recordsVersion_;
+  records_.refPage = page->info();
+  records_.creationPage = page->info();
 }

@@ -12,12 +12,16 @@
 #include <memory>
 #include <string>
 
+#include "compose/context_snapshot.h"
 #include "compose/element_info.h"
+#include "compose/packed_pairs.h"
 #include "tallyhawk/host.h"
+#include "tallyhawk/report_window_mgr.h"
 #include "tracking/app_lifecycle.h"
 #include "tracking/event_poster.h"
 #include "tracking/exposure.h"
 #include "tracking/page_lookup.h"
+#include "tracking/process_state.h"
 #include "tracking/scan_scratch.h"
 #include "tracking/visible_tree.h"
 
@@ -29,9 +33,6 @@ struct ContextRecords {
   ElementInfo creationElement;
   ElementInfo lastClickElement;
   ElementInfo lastEnteredPage;
-  // Moves on whenever one of the five posted records may have changed, so a
-  // post can tell whether its last snapshot of them still holds.
-  uint64_t version = 0;
 };
 
 // Starts and stops the one-second rescan timer on the reporter's timers.
@@ -39,8 +40,8 @@ class RescanTimer {
  public:
   // Starts a 1000 ms timer whose expiry reaches PageTracker::OnTimer; the
   // timer id, or 0 when none could be made.
-  virtual uintptr_t Start() = 0;
-  virtual void Stop(uintptr_t id) = 0;
+  virtual uintptr_t StartRescanTimer() = 0;
+  virtual void StopRescanTimer(uintptr_t id) = 0;
 
  protected:
   ~RescanTimer() = default;
@@ -48,7 +49,11 @@ class RescanTimer {
 
 class PageTracker {
  public:
-  PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle);
+  // `windows` is the report window manager whose windows are scanned and
+  // which host events register and remove; `process` holds the values kept
+  // once per process. Both outlive the tracker.
+  PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& appLifecycle,
+              IReportWindowMgr& windows, tracking::ProcessState& process);
 
   // The ten kinds of host framework event; kinds 1 and 2 go to the app
   // lifecycle. Returns 0.
@@ -61,12 +66,24 @@ class PageTracker {
   // inside a scan it does nothing: the scan installs its own set.
   void ClearVisibleSet();
 
-  // Writable access counts as a change of the records.
-  ContextRecords& records() {
-    ++records_.version;
-    return records_;
-  }
+  // What a host element or video event does to the records. Its subject's
+  // page among the visible objects, else the last entered page, becomes the
+  // click page; call before the event is posted.
+  void OnElementEvent(const ElementInfo& subject);
+  // An event with "trigger_source": the triggering element's pairs (and
+  // "eid") go to the last clicked and the creation element; with an "eid",
+  // the creation element's entered H5 page becomes the referring page. Call
+  // before the event is posted.
+  void OnTriggerSource(const PackedPairs& triggerParams);
+  // A "zr_clck" with "trigger_play": the same from the event's own pairs,
+  // the referring page looked up among the visible objects. Call after the
+  // event is posted.
+  void OnTriggerPlayClick(const PackedPairs& ownParams);
+
   const ContextRecords& records() const { return records_; }
+  // The five posted records as an immutable snapshot, rebuilt only when one
+  // of them may have changed since the last call, so posts in between share it.
+  std::shared_ptr<const ContextSnapshot> Snapshot();
   const VisibleSet& visibleSet() const { return scans_[current_].set; }
   const H5PageMap& h5Pages() const { return h5Pages_; }
 
@@ -86,12 +103,21 @@ class PageTracker {
   void ReportPageOuts(const VisibleNodeList& pagesGone);
   void ReportPageIns(const VisibleNodeList& pagesNew);
   void UpdateRecordsAfterClick(const ElementInfo& clicked);
+  bool ApplyClickContext(const PackedPairs& pairs);
+  void SetReferringPage(const VisibleTreeNode* page);
 
   EventPoster& poster_;
   RescanTimer& timer_;
   AppLifecycle& appLifecycle_;
+  IReportWindowMgr& windows_;
+  tracking::ProcessState& process_;
   ExposureReporter exposures_;
   ContextRecords records_;
+  // Moves on whenever one of the five posted records may have changed, so
+  // Snapshot can tell whether its last snapshot still holds.
+  uint64_t recordsVersion_ = 0;
+  std::shared_ptr<const ContextSnapshot> snapshot_;
+  uint64_t snapshotVersion_ = 0;  // the records' version snapshot_ was taken at
   // The last scan and the one before it, whose storage the next scan
   // refills; the one before holds no host object between scans.
   std::array<VisibleScan, 2> scans_;

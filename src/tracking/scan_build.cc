@@ -9,7 +9,6 @@
 // bounds what a host can make of that.
 #include <utility>
 
-#include "tallyhawk/tallyhawk.h"
 #include "tracking/element_snapshot.h"
 #include "tracking/scan_scratch.h"
 #include "tracking/visible_tree.h"
@@ -155,9 +154,9 @@ VisibleTreeNode* BuildNode(IHostElement* element, VisibleTree& tree) {
   return builder.Build(HostElementRef(element), [](uintptr_t) { return false; });
 }
 
-BuildResult BuildTree(VisibleTree& tree) {
+BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree) {
   ScanScratch scratch;
-  return BuildTree(Ko_GetReportWindowMgr(), tree, scratch);
+  return BuildTree(manager, tree, scratch);
 }
 
 // A window the manager lists twice is built once, at its first index.

@@ -2,26 +2,11 @@
 // or, for kind 10 after a quiet period, scan at once; the timer's expiry
 // runs the scan and ends the timer. Also where windows are registered and
 // removed. UI thread only.
-#include <atomic>
-
 #include "platform/clock.h"
-#include "tallyhawk/tallyhawk.h"
 #include "tracking/element_snapshot.h"
 #include "tracking/page_tracker.h"
-#include "tracking/page_tracker_testing.h"
 
 namespace {
-
-// The process's page tracking values: one per loaded module, shared by
-// every reporter. Atomic only so that a stray second thread is no race.
-struct ProcessState {
-  std::atomic<uint32_t> lastKind10Tick{0};  // tick count of the previous kind 10 event
-};
-
-ProcessState& State() {
-  static ProcessState state;
-  return state;
-}
 
 enum HostEventKind : LONG {
   kWindowShown = 1,
@@ -35,12 +20,6 @@ enum HostEventKind : LONG {
 };
 
 }  // namespace
-
-namespace page_tracker {
-
-void ResetProcessStateForTesting() { State().lastKind10Tick = 0; }
-
-}  // namespace page_tracker
 
 HRESULT PageTracker::OnHostEvent(LONG kind, IUnknown* object) {
   switch (kind) {
@@ -58,13 +37,13 @@ HRESULT PageTracker::OnHostEvent(LONG kind, IUnknown* object) {
 }
 
 void PageTracker::ArmRescanTimer() {
-  if (rescanTimerId_ == 0) rescanTimerId_ = timer_.Start();
+  if (rescanTimerId_ == 0) rescanTimerId_ = timer_.StartRescanTimer();
 }
 
 bool PageTracker::OnTimer(uintptr_t id) {
   if (id == 0 || id != rescanTimerId_) return false;
   Rescan();
-  timer_.Stop(id);
+  timer_.StopRescanTimer(id);
   rescanTimerId_ = 0;
   return true;
 }
@@ -78,13 +57,12 @@ void PageTracker::OnElementChanged(IUnknown* object) {
 // every later tree build at its index and hide the windows after it.
 void PageTracker::OnWindowRegistered(IUnknown* object) {
   const HostElementRef element = QueryHostElement(object);
-  IReportWindowMgr* manager = Ko_GetReportWindowMgr();
-  if (element.get() && manager) manager->AddWindow(element.get());
+  if (element.get()) windows_.AddWindow(element.get());
 }
 
 void PageTracker::OnWindowClosed(IUnknown* object) {
   const HostElementRef element = QueryHostElement(object);
-  if (IReportWindowMgr* manager = Ko_GetReportWindowMgr()) manager->RemoveWindow(element.get());
+  windows_.RemoveWindow(element.get());
   ArmRescanTimer();
 }
 
@@ -92,6 +70,6 @@ void PageTracker::OnWindowClosed(IUnknown* object) {
 // from inside the scan counts as following this one.
 void PageTracker::OnQuietPeriodEvent() {
   const uint32_t now = platform::GetClock().TickCount();
-  const uint32_t previous = State().lastKind10Tick.exchange(now);
+  const uint32_t previous = process_.lastKind10Tick.exchange(now);
   if (static_cast<uint32_t>(now - previous) > quietIntervalMs_) Rescan();
 }

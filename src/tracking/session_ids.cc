@@ -6,12 +6,11 @@
 #include "env/now_ms_string.h"
 #include "platform/clock.h"
 #include "platform/decimal_text.h"
-#include "tracking/app_process_state.h"
 
 namespace session_ids {
 
-void StampStart(std::u16string& coldStartStamp, std::u16string& warmStartStamp) {
-  auto& process = app_lifecycle::Process();
+void StampStart(tracking::ProcessState& process, std::u16string& coldStartStamp,
+                std::u16string& warmStartStamp) {
   if (process.coldStartPending) {
     coldStartStamp = NowMsString();
     process.coldStartPending = false;

@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "tracking/process_state.h"
+
 namespace session_ids {
 
-// Sets `coldStartStamp` to now the first time in the process, and
-// `warmStartStamp` to now every later time.
-void StampStart(std::u16string& coldStartStamp, std::u16string& warmStartStamp);
+// Sets `coldStartStamp` to now the first time in the process (`process`
+// still has its cold start pending), and `warmStartStamp` to now every
+// later time.
+void StampStart(tracking::ProcessState& process, std::u16string& coldStartStamp,
+                std::u16string& warmStartStamp);
 
 // Now ("%lld") followed by the draw modulo 1000 ("%d", not zero-filled).
 // The draw comes from a private generator seeded with the tick count, so the

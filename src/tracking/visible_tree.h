@@ -240,11 +240,11 @@ struct BuildResult {
   bool cutShort = false;
 };
 
-// Fills `tree` with the marked tree of the windows of `manager` (the
-// process's report window manager when not given); the root alone when it
-// is null. Each node is marked as it is built: when the host gives it a
-// page id or element id (asked anew), it and its ancestors are marked.
-BuildResult BuildTree(VisibleTree& tree);
+// Fills `tree` with the marked tree of the windows of `manager`; the root
+// alone when it is null. Each node is marked as it is built: when the host
+// gives it a page id or element id (asked anew), it and its ancestors are
+// marked.
+BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree);
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch);
 // Fills `tree` with the root and the marked subtree of `element` under it;
 // returns that subtree's top, or null when `element` is null, hidden or

@@ -11,10 +11,10 @@
 
 #include "compose/event_composer.h"
 #include "env/settings_path.h"
-#include "env/settings_path_testing.h"
+#include "env/process_state_testing.h"
 #include "fakehost/fake_providers.h"
 #include "host/settings_cache.h"
-#include "host/settings_cache_testing.h"
+#include "host/host_state_testing.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
@@ -35,19 +35,19 @@ class SequenceParamsTest : public ::testing::Test {
     ASSERT_FALSE(temp.Path().empty());
     dir = temp.Path();
     configHome.emplace("XDG_CONFIG_HOME", temp.Path());
-    ResetSettingsPathsForTesting();
-    ResetSettingsCacheForTesting();
+    env::ResetEnvStateForTesting();
+    ResetHostStateForTesting();
     file = dir / "Corvena" / "ZrConfig" / "cfg.ini";
   }
   void TearDown() override {
-    ResetSettingsCacheForTesting();
-    ResetSettingsPathsForTesting();
+    ResetHostStateForTesting();
+    env::ResetEnvStateForTesting();
   }
 
   Numbered Compose(const std::optional<std::u16string>& name, IStringProvider* provider) {
     EventComposer composer;
     composer.settingsFileNameProvider = provider;
-    composer.AddSequenceParams(name);
+    composer.AddSequenceParams(CSettingsCache::GetInstance(), name);
     EXPECT_EQ(composer.eventName, name);
     EXPECT_EQ(composer.eventParams.size(), 2u);
     return {composer.eventParams["zr_seqid"], composer.eventParams["zr_seqtime"]};
@@ -172,8 +172,8 @@ TEST_F(SequenceParamsTest, NumberingContinuesFromTheFlushedFile) {
   const Numbered second = Compose(u"zr_pgin", &provider);
   CSettingsCache::GetInstance().Flush();
   Seq(u"zr_pgin");  // after the last flush: lost with the process
-  ResetSettingsCacheForTesting();
-  ResetSettingsPathsForTesting();
+  ResetHostStateForTesting();
+  env::ResetEnvStateForTesting();
   clock.Advance(60000);
   const Numbered next = Compose(u"zr_pgin", &provider);
   EXPECT_EQ(next.seqid, "3");

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "core/delivery_testing.h"
-#include "env/settings_path_testing.h"
+#include "core/pipeline_state_testing.h"
+#include "env/process_state_testing.h"
 #include "fakehost/fake_providers.h"
 #include "fakehost/recording_channel.h"
 #include "platform/inspection_listener.h"
@@ -33,15 +33,15 @@ using fakehost::RecordingChannel;
 class DeliveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetInspectionSwitchForTesting();
-    ResetSettingsPathsForTesting();
+    ResetPipelineStateForTesting();
+    env::ResetEnvStateForTesting();
     ASSERT_FALSE(configDir_.Path().empty());
     configHome_.emplace("XDG_CONFIG_HOME", configDir_.Path());
   }
   void TearDown() override {
     configHome_.reset();
-    ResetInspectionSwitchForTesting();
-    ResetSettingsPathsForTesting();
+    ResetPipelineStateForTesting();
+    env::ResetEnvStateForTesting();
   }
 
   // The inspection switch in the settings file the "cfg" provider names.

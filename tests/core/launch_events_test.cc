@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/launch_events_testing.h"
+#include "core/pipeline_state_testing.h"
 
 namespace {
 
 class LaunchEventsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetLaunchEventsForTesting(); }
-  void TearDown() override { ResetLaunchEventsForTesting(); }
+  void SetUp() override { ResetPipelineStateForTesting(); }
+  void TearDown() override { ResetPipelineStateForTesting(); }
 };
 
 TEST_F(LaunchEventsTest, OnlyTheStartEventsAndTheFirstAppInAreLaunchEvents) {
@@ -40,7 +40,7 @@ TEST_F(LaunchEventsTest, FirstDelayIsLongAndEveryLaterOneShort) {
 TEST_F(LaunchEventsTest, ResetStartsTheProcessOver) {
   EXPECT_TRUE(IsLaunchEvent(u"zr_appin"));
   NextLaunchDelayMs();
-  ResetLaunchEventsForTesting();
+  ResetPipelineStateForTesting();
   EXPECT_TRUE(IsLaunchEvent(u"zr_appin"));
   EXPECT_EQ(NextLaunchDelayMs(), 1500u);
 }

@@ -1,5 +1,6 @@
 // The worker task: launch pauses on virtual time, composition from the
 // task's own copies only, and delivery of what it composed.
+#include "host/settings_cache.h"
 #include "core/report_task.h"
 
 #include <gmock/gmock.h>
@@ -11,12 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/delivery_testing.h"
+#include "core/pipeline_state_testing.h"
 #include "core/launch_events.h"
-#include "core/launch_events_testing.h"
 #include "core/thread_pool.h"
-#include "env/settings_path_testing.h"
-#include "env/system_info_testing.h"
+#include "env/process_state_testing.h"
 #include "fakehost/fake_providers.h"
 #include "fakehost/recording_channel.h"
 #include "platform/testing/capturing_transport.h"
@@ -40,19 +39,15 @@ using fakehost::RecordingChannel;
 class ReportTaskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLaunchEventsForTesting();
-    ResetInspectionSwitchForTesting();
-    ResetSettingsPathsForTesting();
-    env::ResetSystemInfoStateForTesting();
+    ResetPipelineStateForTesting();
+    env::ResetEnvStateForTesting();
     ASSERT_FALSE(configDir_.Path().empty());
     configHome_.emplace("XDG_CONFIG_HOME", configDir_.Path());
   }
   void TearDown() override {
     configHome_.reset();
-    ResetLaunchEventsForTesting();
-    ResetInspectionSwitchForTesting();
-    ResetSettingsPathsForTesting();
-    env::ResetSystemInfoStateForTesting();
+    ResetPipelineStateForTesting();
+    env::ResetEnvStateForTesting();
   }
 
   // The inspection switch in the settings file the "cfg" provider names.
@@ -66,6 +61,7 @@ class ReportTaskTest : public ::testing::Test {
     auto task = std::make_unique<ReportTask>();
     task->channel = channel;
     task->settingsFileNameProvider = &settingsName_;
+    task->settings = &CSettingsCache::GetInstance();
     task->eventName = name;
     task->delayed = IsLaunchEvent(name);
     if (task->delayed) task->delayMs = NextLaunchDelayMs();

@@ -16,6 +16,7 @@
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "support/process_reset.h"
+#include "tracking/process_state.h"
 
 // One BSTR owned by the test.
 class TestBstr {
@@ -30,11 +31,18 @@ class TestBstr {
   BSTR value_;
 };
 
+// A reporter on the process's window manager, settings cache and tracking
+// values, as the entry point makes one.
+inline std::unique_ptr<CTallyhawk> MakeProcessReporter() {
+  return std::make_unique<CTallyhawk>(*Ko_GetReportWindowMgr(), CSettingsCache::GetInstance(),
+                                      tracking::Process());
+}
+
 class ReporterTest : public ::testing::Test {
  protected:
   ReporterTest() {
     ResetProcessStateForTesting();
-    reporter_ = std::make_unique<CTallyhawk>();
+    reporter_ = MakeProcessReporter();
     reporter_->SetReportChannel(&channel_);
   }
 

@@ -194,12 +194,12 @@ TEST_F(ReporterTest, AnyThreadSettersWorkFromAnotherThread) {
 
 TEST_F(ReporterTest, WaitForDeliveryTellsWhetherEverythingWasDelivered) {
   EXPECT_EQ(S_OK, reporter_->WaitForDelivery(0));  // nothing posted yet
-  ThreadPool::HoldDispatch(true);
+  reporter_->workerPool().HoldDispatch(true);
   Report(u"foo", {});
   Report(u"foo", {});
   const HRESULT queued = reporter_->WaitForDelivery(0);
   const HRESULT stillQueued = reporter_->WaitForDelivery(1);
-  ThreadPool::HoldDispatch(false);
+  reporter_->workerPool().HoldDispatch(false);
   EXPECT_EQ(S_FALSE, queued);
   EXPECT_EQ(S_FALSE, stillQueued);
   EXPECT_TRUE(SUCCEEDED(queued));

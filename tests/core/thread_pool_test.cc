@@ -175,9 +175,9 @@ TEST(ThreadPool, HeldDispatchQueuesEverythingBeforeTheFirstTaskRuns) {
   ThreadPool pool;
   Journal journal;
   pool.start();
-  ThreadPool::HoldDispatch(true);
+  pool.HoldDispatch(true);
   for (int id = 1; id <= 5; ++id) pool.addTask([&journal, id] { journal.Add(id); });
-  ThreadPool::HoldDispatch(false);
+  pool.HoldDispatch(false);
   pool.waitIdle(kNeverMs);
   EXPECT_THAT(journal.Ids(), ElementsAreArray({1, 3, 5, 2, 4}));
 }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "env/system_info_testing.h"
+#include "env/process_state_testing.h"
 #include "platform/testing/fake_files.h"
 #include "platform/testing/fake_system_info.h"
 #include "platform/testing/scoped_install.h"
@@ -15,11 +15,11 @@ namespace env_test {
 class EnvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env::ResetSystemInfoStateForTesting();
+    env::ResetEnvStateForTesting();
     files.SetExecutablePath(u"/opt/host/bin/host");
     files.SetModulePath(u"/opt/host/lib/libtallyhawk.so.1");
   }
-  void TearDown() override { env::ResetSystemInfoStateForTesting(); }
+  void TearDown() override { env::ResetEnvStateForTesting(); }
 
   platform::FakeSystemInfo info;
   platform::ScopedSystemInfo infoInstalled{info};

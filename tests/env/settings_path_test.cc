@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "env/settings_path_testing.h"
+#include "env/process_state_testing.h"
 #include "fakehost/fake_providers.h"
 #include "platform/bstr.h"
 #include "platform/path_rules.h"
@@ -26,10 +26,10 @@ using fakehost::FakeStringProvider;
 class SettingsPathTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetSettingsPathsForTesting();
+    env::ResetEnvStateForTesting();
   }
   void TearDown() override {
-    ResetSettingsPathsForTesting();
+    env::ResetEnvStateForTesting();
   }
 
   platform::FakeFiles files_;
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathUtilitiesTest,
 
 // The real file system under a private XDG_CONFIG_HOME.
 TEST(SettingsPathOnDisk, FoldersComeIntoBeingOnDisk) {
-  ResetSettingsPathsForTesting();
+  env::ResetEnvStateForTesting();
   platform::TempDir dir;
   platform::ScopedEnv xdg("XDG_CONFIG_HOME", dir.Join("xdg"));
   FakeStringProvider provider(std::string("cfg"));
@@ -179,7 +179,7 @@ TEST(SettingsPathOnDisk, FoldersComeIntoBeingOnDisk) {
   ASSERT_EQ(stat(dir.Join("xdg/Corvena/ZrConfig").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  ResetSettingsPathsForTesting();
+  env::ResetEnvStateForTesting();
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(EnvTest, NativeBitnessByArchitecture) {
   const std::pair<std::optional<uint16_t>, int32_t> rows[] = {
       {9, 2}, {6, 2}, {7, 2}, {12, 1}, {0, 1}, {5, 1}, {0xFFFF, 1}, {std::nullopt, 1}};
   for (const auto& [architecture, bitness] : rows) {
-    env::ResetSystemInfoStateForTesting();
+    env::ResetEnvStateForTesting();
     info.architecture = architecture;
     EXPECT_EQ(env::GetNativeBitness(), bitness) << architecture.value_or(-1);
   }
@@ -110,7 +110,7 @@ TEST_F(EnvTest, ScreenResolutionIsFormattedAndKept) {
 TEST_F(EnvTest, NoScreenOrAHalfAnswerIsTheFallbackAskedAgain) {
   const std::pair<int32_t, int32_t> missing[] = {{0, 0}, {1920, 0}, {0, 1080}, {-1, 768}};
   for (const auto& [width, height] : missing) {
-    env::ResetSystemInfoStateForTesting();
+    env::ResetEnvStateForTesting();
     info.screenCalls = 0;
     info.screenWidth = width;
     info.screenHeight = height;
@@ -129,7 +129,7 @@ TEST_F(EnvTest, DpiPercentOfLogicalDpi) {
   const std::pair<int32_t, int32_t> rows[] = {
       {96, 100}, {120, 125}, {144, 150}, {192, 200}, {100, 104}, {1, 1}, {-97, -101}};
   for (const auto& [dpi, percent] : rows) {
-    env::ResetSystemInfoStateForTesting();
+    env::ResetEnvStateForTesting();
     info.dpiY = dpi;
     EXPECT_EQ(env::GetDpiPercent(), percent) << dpi;
   }

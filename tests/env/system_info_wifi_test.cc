@@ -88,7 +88,7 @@ TEST_F(WifiTest, FailureRowsGiveEmptyValues) {
       {"no interface", [](auto& i) { i.wireless.interfaces.clear(); }, {}},
   };
   for (const Row& row : rows) {
-    env::ResetSystemInfoStateForTesting();
+    env::ResetEnvStateForTesting();
     info.wireless = FakeWireless();
     auto& wlan = AddInterface("wlan0");
     wlan.networks = {Network("Home", "home", true)};
@@ -103,7 +103,7 @@ TEST_F(WifiTest, FailureRowsGiveEmptyValues) {
 TEST_F(WifiTest, NtReleasesBeforeCodeFiveNeverTouchTheService) {
   AddInterface("wlan0").networks = {Network("Home", "home", true)};
   for (uint32_t minor : {0u, 1u, 2u}) {
-    env::ResetSystemInfoStateForTesting();
+    env::ResetEnvStateForTesting();
     info.osVersion = platform::OsVersion{5, minor, 2600, platform::kPlatformIdNt, 1};
     info.kernelNumbers = platform::KernelVersionNumbers{5, minor, 2600};
     EXPECT_EQ(env::GetWifiInfo(), env::WifiPair());

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/settings_cache_testing.h"
+#include "host/host_state_testing.h"
 #include "platform/debug_log.h"
 #include "platform/profile.h"
 #include "platform/testing/forwarding.h"
@@ -69,10 +69,10 @@ class SettingsCacheTest : public ::testing::Test {
     ASSERT_FALSE(temp.Path().empty());
     dir = temp.Path();
     file = Path("cfg.ini");
-    ResetSettingsCacheForTesting();
+    ResetHostStateForTesting();
   }
   void TearDown() override {
-    ResetSettingsCacheForTesting();
+    ResetHostStateForTesting();
   }
 
   std::u16string Path(const std::string& name) const {
@@ -249,7 +249,7 @@ TEST_F(SettingsCacheTest, CorruptFileReadsWhatItCanAndIsRepairedByTheFlush) {
   cache.SetValue(file, u"zr_pgin", u"count", u"42");
   cache.SetValue(file, u"seq_time", u"timestamp", u"1767225600000");
   cache.Flush();
-  ResetSettingsCacheForTesting();
+  ResetHostStateForTesting();
   EXPECT_EQ(cache.GetInt(file, u"zr_pgin", u"count"), 42);
   EXPECT_EQ(cache.GetInt(file, u"zr_clck", u"count"), 0);
   EXPECT_EQ(cache.GetString(file, u"seq_time", u"timestamp", u""), u"1767225600000");
@@ -283,7 +283,7 @@ TEST_F(SettingsCacheTest, CountingWhileAnotherThreadFlushesLosesNothing) {
 TEST_F(SettingsCacheTest, LoneSurrogateNameContinuesAcrossProcesses) {
   const std::u16string name = u"evt\xD800";
   for (int process = 1; process <= 3; ++process) {
-    ResetSettingsCacheForTesting();
+    ResetHostStateForTesting();
     const int32_t count = cache.GetInt(file, name, u"count");
     EXPECT_EQ(count, process - 1);
     cache.SetValue(file, name, u"count", platform::Utf8ToUtf16(std::to_string(count + 1)));

@@ -145,9 +145,9 @@ TEST_F(AppLifecycleTest, ExcludedFirstWindowUsesUpTheActivation) {
   EXPECT_EQ(Take(), (Names{"zr_origin_vst", "zr_vst", "zr_appin"}));
 
   // The next process of the same installation does not activate either.
-  app_lifecycle::ResetProcessStateForTesting();
   RecordingPoster poster;
-  AppLifecycle next(poster, providers_, [] {});
+  tracking::ProcessState nextProcess;
+  AppLifecycle next(poster, providers_, nextProcess, [] {});
   auto window = fakehost::FakeElement::Make("main");
   next.OnWindowShown(window.get());
   EXPECT_EQ(poster.Names(), (Names{"zr_origin_vst", "zr_vst", "zr_appin"}));

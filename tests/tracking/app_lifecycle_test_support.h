@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fakehost/fake_element.h"
-#include "env/settings_path_testing.h"
+#include "env/process_state_testing.h"
 #include "fakehost/fake_providers.h"
 #include "platform/clock.h"
 #include "platform/testing/fake_files.h"
@@ -24,7 +24,7 @@
 #include "platform/testing/virtual_clock.h"
 #include "platform/text.h"
 #include "tracking/app_lifecycle.h"
-#include "tracking/app_lifecycle_testing.h"
+#include "tracking/process_state.h"
 #include "tracking/recording_poster.h"
 
 namespace app_lifecycle_test {
@@ -36,8 +36,7 @@ using trackingtest::RecordingPoster;
 class AppLifecycleTest : public ::testing::Test {
  protected:
   AppLifecycleTest() {
-    app_lifecycle::ResetProcessStateForTesting();
-    ResetSettingsPathsForTesting();
+    env::ResetEnvStateForTesting();
     providers_.mainWindowListProvider = &mainList_;
     providers_.excludedWindowListProvider = &excludedList_;
     providers_.settingsFileNameProvider = &settingsName_;
@@ -46,8 +45,7 @@ class AppLifecycleTest : public ::testing::Test {
     poster_.lifecycle = &lifecycle_;
   }
   ~AppLifecycleTest() override {
-    ResetSettingsPathsForTesting();
-    app_lifecycle::ResetProcessStateForTesting();
+    env::ResetEnvStateForTesting();
   }
 
   void Show(const std::string& name) { lifecycle_.OnWindowShown(Window(name)); }
@@ -88,7 +86,8 @@ class AppLifecycleTest : public ::testing::Test {
   HostProviders providers_;
   RecordingPoster poster_;
   int rescans_ = 0;
-  AppLifecycle lifecycle_{poster_, providers_, [this] { ++rescans_; }};
+  tracking::ProcessState process_;  // a freshly loaded module's
+  AppLifecycle lifecycle_{poster_, providers_, process_, [this] { ++rescans_; }};
 
  private:
   // One window object per name; a name shown and hidden is the same window.

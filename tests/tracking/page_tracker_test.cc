@@ -106,7 +106,7 @@ TEST_F(PageTrackerTest, ExposurePoliciesDecideWhatIsReported) {
     SCOPED_TRACE(c.name);
     RecordingPoster casePoster;
     ManualRescanTimer caseTimer;
-    PageTracker caseTracker(casePoster, caseTimer, lifecycle);
+    PageTracker caseTracker(casePoster, caseTimer, lifecycle, *Ko_GetReportWindowMgr(), process);
     RegisteredWindows scoped;
     FakeElement& element = AddElement(scoped.Add("w", kScreen), "e", {0, 0, 10, 10});
     element.WithExposurePolicy(c.exposure).WithExposureEndPolicy(c.end);
@@ -207,7 +207,7 @@ TEST_F(PageTrackerTest, CreationRecordsNeedACreatingElementOnAPageThatAllowsIt) 
     SCOPED_TRACE(c.name);
     RecordingPoster casePoster;
     ManualRescanTimer caseTimer;
-    PageTracker caseTracker(casePoster, caseTimer, lifecycle);
+    PageTracker caseTracker(casePoster, caseTimer, lifecycle, *Ko_GetReportWindowMgr(), process);
     RegisteredWindows scoped;
     FakeElement& page = AddPage(scoped.Add("w", kScreen), "home", kScreen);
     page.WithSkipAsCreator(c.skipAsCreator);

@@ -7,20 +7,13 @@
 #include "platform/clock.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
-#include "tracking/app_lifecycle_testing.h"
+#include "tracking/process_state.h"
 #include "tracking/session_ids.h"
 
 namespace {
 
 class SessionIdsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    app_lifecycle::ResetProcessStateForTesting();
-  }
-  void TearDown() override {
-    app_lifecycle::ResetProcessStateForTesting();
-  }
-
   std::u16string NowText() {
     const std::string text = std::to_string(clock_.NowMs());
     return std::u16string(text.begin(), text.end());
@@ -28,29 +21,30 @@ class SessionIdsTest : public ::testing::Test {
 
   platform::VirtualClock clock_;
   platform::ScopedClock clockInstalled_{clock_};
+  tracking::ProcessState process_;  // a freshly loaded module's
 };
 
 TEST_F(SessionIdsTest, FirstStampIsColdLaterOnesWarm) {
   std::u16string cold, warm;
-  session_ids::StampStart(cold, warm);
+  session_ids::StampStart(process_, cold, warm);
   EXPECT_EQ(cold, u"1767225600000");
   EXPECT_EQ(warm, u"");
 
   clock_.Advance(5);
-  session_ids::StampStart(cold, warm);
+  session_ids::StampStart(process_, cold, warm);
   EXPECT_EQ(cold, u"1767225600000");
   EXPECT_EQ(warm, u"1767225600005");
 
   clock_.Advance(5);
-  session_ids::StampStart(cold, warm);
+  session_ids::StampStart(process_, cold, warm);
   EXPECT_EQ(warm, u"1767225600010");
 }
 
 TEST_F(SessionIdsTest, ColdStartIsOncePerProcessNotPerOwner) {
   std::u16string firstCold, firstWarm, secondCold, secondWarm;
-  session_ids::StampStart(firstCold, firstWarm);
+  session_ids::StampStart(process_, firstCold, firstWarm);
   clock_.Advance(1);
-  session_ids::StampStart(secondCold, secondWarm);
+  session_ids::StampStart(process_, secondCold, secondWarm);
   EXPECT_EQ(secondCold, u"");
   EXPECT_EQ(secondWarm, u"1767225600001");
 }

@@ -18,7 +18,7 @@
 #include "tracking/app_lifecycle.h"
 #include "tracking/host_providers.h"
 #include "tracking/page_tracker.h"
-#include "tracking/page_tracker_testing.h"
+#include "tracking/process_state.h"
 #include "tracking/recording_poster.h"
 
 namespace trackingtest {
@@ -30,13 +30,13 @@ inline std::string U8(const std::u16string& text) { return platform::Utf16ToUtf8
 
 class ManualRescanTimer : public RescanTimer {
  public:
-  uintptr_t Start() override {
+  uintptr_t StartRescanTimer() override {
     ++starts;
     if (refuse) return 0;
     running = nextId++;
     return running;
   }
-  void Stop(uintptr_t id) override {
+  void StopRescanTimer(uintptr_t id) override {
     stopped.push_back(id);
     if (id == running) running = 0;
   }
@@ -87,10 +87,7 @@ class TrackerTest : public ::testing::Test {
  protected:
   static constexpr RECT kScreen{0, 0, 1000, 1000};
 
-  void SetUp() override {
-    ASSERT_TRUE(NoWindowRegistered());
-    page_tracker::ResetProcessStateForTesting();
-  }
+  void SetUp() override { ASSERT_TRUE(NoWindowRegistered()); }
 
   // Runs the pending rescan timer one second on, as its expiry would.
   bool FireRescanTimer() {
@@ -104,8 +101,9 @@ class TrackerTest : public ::testing::Test {
   RecordingPoster poster;
   ManualRescanTimer timer;
   HostProviders providers;
-  AppLifecycle lifecycle{poster, providers, [this] { tracker.ArmRescanTimer(); }};
-  PageTracker tracker{poster, timer, lifecycle};
+  tracking::ProcessState process;  // a freshly loaded module's
+  AppLifecycle lifecycle{poster, providers, process, [this] { tracker.ArmRescanTimer(); }};
+  PageTracker tracker{poster, timer, lifecycle, *Ko_GetReportWindowMgr(), process};
   RegisteredWindows windows;
 };
 

@@ -18,7 +18,7 @@ using VisibleTreeHelper::AncestorBounds;
 // The ids (element id, else page id) of the objects a scan finds visible.
 std::set<std::string> VisibleIds() {
   VisibleScan scan;
-  VisibleTreeHelper::BuildTree(scan.tree);
+  VisibleTreeHelper::BuildTree(Ko_GetReportWindowMgr(), scan.tree);
   const VisibleSet& set = scan.set;
   VisibleTreeHelper::CollectVisible(scan.tree, scan.set);
   std::set<std::string> ids;
@@ -43,7 +43,7 @@ TEST_F(VisibleTreeTest, RootHoldsTheWindowsInManagerOrder) {
   windows.Add("w2", {0, 0, 10, 10}).WithHidden(true);
   windows.Add("w3", {0, 0, 10, 10});
   VisibleTree tree;
-  VisibleTreeHelper::BuildTree(tree);
+  VisibleTreeHelper::BuildTree(Ko_GetReportWindowMgr(), tree);
   const VisibleTreeNode& root = tree.root();
   EXPECT_EQ(U8(root.info().name), "root");
   EXPECT_EQ(root.element, nullptr);
@@ -71,7 +71,7 @@ TEST_F(VisibleTreeTest, MarksObjectsWithIdsAndTheirAncestorsOnly) {
   AddElement(box, "e", {0, 0, 10, 10});
   window.AddChild("plain", {0, 0, 10, 10});
   VisibleTree tree;
-  VisibleTreeHelper::BuildTree(tree);
+  VisibleTreeHelper::BuildTree(Ko_GetReportWindowMgr(), tree);
   const VisibleTreeNode& root = tree.root();
   const VisibleTreeNode& top = tree.Child(root, 0);
   ASSERT_EQ(tree.ChildCount(top), 2u);
@@ -86,7 +86,7 @@ TEST_F(VisibleTreeTest, UnmarkedObjectsAreNeverPrunedButStillCollected) {
   FakeElement& window = windows.Add("w", {0, 0, 0, 0});
   window.AddChild("empty", {0, 0, 0, 0});
   VisibleScan scan;
-  VisibleTreeHelper::BuildTree(scan.tree);
+  VisibleTreeHelper::BuildTree(Ko_GetReportWindowMgr(), scan.tree);
   VisibleTreeHelper::CollectVisible(scan.tree, scan.set);
   EXPECT_EQ(scan.set.size(), 2u);
 }

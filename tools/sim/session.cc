@@ -2,7 +2,7 @@
 // reporter through its public interface and pumps its timers on virtual time.
 #include "sim/session.h"
 
-#include "core/thread_pool.h"
+#include "core/tallyhawk.h"
 #include "fakehost/fake_iterable.h"
 #include "fakehost/text.h"
 #include "platform/clock.h"
@@ -30,9 +30,6 @@ Session::Session(platform::VirtualClock& clock)
       startMs_(clock.NowMs()),
       framework_(fakehost::FakeFramework::Make()) {
   platform::SetClock(&timeline_);
-  // Every task an action posts waits until the action is done, so the
-  // worker's queue order never depends on when it wakes.
-  ThreadPool::HoldDispatch(true);
   // Delivery runs on the worker, so events are stamped with its time.
   channel_.SetStamp([this] { return timeline_.NowMs() - startMs_; });
 }
@@ -40,6 +37,10 @@ Session::Session(platform::VirtualClock& clock)
 bool Session::Start(const std::string& settingsBaseName) {
   reporter_ = Ko_GetTallyhawk();
   if (!reporter_) return false;
+  // Every task an action posts waits until the action is done, so the
+  // worker's queue order never depends on when it wakes.
+  pool_ = &static_cast<CTallyhawk*>(reporter_)->workerPool();
+  pool_->HoldDispatch(true);
   ui_ = UiModel(reporter_);
   settingsName_.Set(settingsBaseName);
   reporter_->SetReportChannel(&channel_);
@@ -159,9 +160,9 @@ void Session::Settle() {
 
 void Session::Drain() {
   timeline_.CatchUp();
-  ThreadPool::HoldDispatch(false);
+  pool_->HoldDispatch(false);
   reporter_->WaitForDelivery(kDrainLimitMs);
-  ThreadPool::HoldDispatch(true);
+  pool_->HoldDispatch(true);
   std::optional<ScanRecord> scan;
   const int scans = ScanCount();
   if (scans != scansSeen_) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/thread_pool.h"
 #include "fakehost/fake_framework.h"
 #include "fakehost/fake_providers.h"
 #include "fakehost/recording_channel.h"
@@ -72,6 +73,7 @@ class Session {
   WorkerTimeline timeline_;
   int64_t startMs_;
   ITallyhawk* reporter_ = nullptr;  // never released
+  ThreadPool* pool_ = nullptr;      // the reporter's worker pool, its dispatch held between drains
   fakehost::ComPtr<fakehost::FakeFramework> framework_;
   fakehost::RecordingChannel channel_;
   fakehost::FakeStringProvider mainWindows_{std::string()};

@@ -86,9 +86,14 @@ class Session : public QObject {
     options.channel = ChannelFor(settings.output);
     const int measured = settings.measuredScans;
     if (measured > 0) {
-      // Once the program has settled with its windows up, not at quit,
-      // when many programs have closed them already.
-      QTimer::singleShot(settings.measureAfterMs, this, [measured] { MeasureScans(measured); });
+      // While the program runs with its windows up, not at quit, when many
+      // programs have closed them already. Measured again each period, so
+      // a program that is slow to show its windows on a loaded machine
+      // still gets a measurement of them; the last line counts.
+      auto* measure = new QTimer(this);
+      connect(measure, &QTimer::timeout, this, [measured] { MeasureScans(measured); });
+      measure->setSingleShot(settings.measureAfterMs == 0);
+      measure->start(settings.measureAfterMs);
       // Connected before attach() connects its own detach, so it runs first.
       connect(app, &QCoreApplication::aboutToQuit, this, [] { WriteCosts(); });
     }

@@ -8,10 +8,11 @@
 //   TALLYHAWK_QT_IDS=objectName    the objectName approximation of ids
 //   TALLYHAWK_QT_TICK_MS           period of the tick (default 2000, 0 none)
 //   TALLYHAWK_QT_SETTINGS          base name of the reporter's settings file
-//   TALLYHAWK_QT_MEASURE=N         time N scans once the event loop has run
+//   TALLYHAWK_QT_MEASURE=N         time N scans every
 //                                  TALLYHAWK_QT_MEASURE_AFTER_MS (default
-//                                  2000), and write them, and at quit the
-//                                  GUI-thread costs, as JSON lines
+//                                  2000; 0: once) of the event loop, and
+//                                  write them, and at quit the GUI-thread
+//                                  costs, as JSON lines
 #ifndef TALLYHAWK_QT_PLUGIN_SETTINGS_H
 #define TALLYHAWK_QT_PLUGIN_SETTINGS_H
 

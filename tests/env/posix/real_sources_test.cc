@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "env/settings_path.h"
-#include "env/system_info_testing.h"
+#include "env/process_state_testing.h"
 #include "env/system_params.h"
 #include "platform/bstr.h"
 #include "platform/files.h"
@@ -36,8 +36,8 @@ std::string Value(const char* key) {
 
 class RealSourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override { env::ResetSystemInfoStateForTesting(); }
-  void TearDown() override { env::ResetSystemInfoStateForTesting(); }
+  void SetUp() override { env::ResetEnvStateForTesting(); }
+  void TearDown() override { env::ResetEnvStateForTesting(); }
 };
 
 std::string ProjectVersion() {
@@ -165,7 +165,7 @@ TEST_F(RealSourcesTest, ScreenValuesFromAnXServerThatWantsACookie) {
     ScopedEnv authority("XAUTHORITY", wrongFile);
     EXPECT_EQ(Value("resolution"), "0 * 0") << "a refused connection is no screen";
   }
-  env::ResetSystemInfoStateForTesting();
+  env::ResetEnvStateForTesting();
   ScopedEnv authority("XAUTHORITY", serverFile);
   ScopedEnv otherDisplay("DISPLAY", (server.display() + ".0"));
   EXPECT_EQ(Value("resolution"), "1920 * 1080") << "the cookie is sent";
@@ -178,7 +178,7 @@ TEST_F(RealSourcesTest, ScreenValuesFromAnXServer) {
   EXPECT_EQ(Value("resolution"), "1920 * 1080");
   EXPECT_EQ(Value("dpi"), "125");
 
-  env::ResetSystemInfoStateForTesting();
+  env::ResetEnvStateForTesting();
   ChildProcess xrdb({"/usr/bin/sh", "-c", "echo 'Xft.dpi: 144' | /usr/bin/xrdb -merge"}, {}, kQuiet);
   ASSERT_EQ(xrdb.Wait(20000), 0);
   EXPECT_EQ(Value("dpi"), "150") << "the Xft.dpi resource comes first";
