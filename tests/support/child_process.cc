@@ -144,6 +144,12 @@ bool ChildProcess::WaitForError(const std::string& text, int timeoutMs) {
   return ReadUntil(errFd_, err_, text, timeoutMs);
 }
 
+void ChildProcess::CloseOutput() {
+  if (outFd_ >= 0) close(outFd_);
+  outFd_ = -1;
+  out_.clear();
+}
+
 void ChildProcess::Signal(int signal) {
   if (pid_ > 0 && !reaped_) kill(pid_, signal);
 }

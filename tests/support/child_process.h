@@ -50,6 +50,9 @@ class ChildProcess {
   bool WaitForError(const std::string& text, int timeoutMs = kChildWaitMs);
   // Standard error read so far.
   const std::string& ErrorText() const { return err_; }
+  // Closes the reading end of standard output, as a reader that goes away
+  // does; what was read and not handed out is dropped.
+  void CloseOutput();
   void Signal(int signal);
   // Waits up to `timeoutMs` for the child to end: its exit status (128 +
   // the signal when a signal ended it), or nullopt while it still runs.

@@ -12,6 +12,7 @@
 #include "inspect_message.h"
 #include "platform/inspection_listener.h"
 #include "platform/text.h"
+#include "standard_streams.h"
 #include "stop.h"
 #include "tallyhawk/inspection.h"
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   static const option kLong[] = {{"json", no_argument, nullptr, 'j'},
                                  {"help", no_argument, nullptr, 'h'},
                                  {nullptr, 0, nullptr, 0}};
+  inspect::UseBinaryStandardStreams();
   bool json = false;
   opterr = 0;
   for (int code; (code = getopt_long(argc, argv, "jh", kLong, nullptr)) != -1;) {

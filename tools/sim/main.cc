@@ -3,10 +3,6 @@
 // delivered event. Exit status: 0 played, 1 the reporter could not start or
 // an output could not be written, 2 bad command line or scenario; killed by
 // SIGINT, SIGTERM, SIGHUP or SIGPIPE it first removes what it made.
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,9 +15,11 @@
 #include "sim/options.h"
 #include "sim/output.h"
 #include "sim/output_file.h"
+#include "sim/process.h"
 #include "sim/scenario.h"
 #include "sim/session.h"
 #include "sim/settings_file.h"
+#include "sim/settings_folder.h"
 #include "sim/stop_signals.h"
 #include "sim/svg_render.h"
 
@@ -36,13 +34,6 @@ bool ReadFile(const std::string& path, std::string* text) {
   content << in.rdbuf();
   *text = content.str();
   return !in.bad();
-}
-
-std::string MakeTempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tallyhawk-sim-XXXXXX";
-  if (!mkdtemp(pattern.data())) return {};
-  return pattern;
 }
 
 std::string SettingsBaseName(const sim::Scenario& scenario) {
@@ -66,17 +57,6 @@ bool PrepareSettings(const sim::Scenario& scenario, const std::string& path, boo
     return false;
   }
   return true;
-}
-
-// The reporter's worker pool writes diagnostic lines to standard output.
-// They go to standard error instead, so that standard output carries the
-// events only; the returned stream writes to the original standard output.
-FILE* SeparateEventStream() {
-  std::fflush(stdout);
-  const int events = dup(STDOUT_FILENO);
-  if (events < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return stdout;
-  FILE* stream = fdopen(events, "w");
-  return stream ? stream : stdout;
 }
 
 int Fail(int status, const std::string& message) {
@@ -105,7 +85,7 @@ struct Outcome {
 
 Outcome Run(const sim::Options& options, const sim::Scenario& scenario, const std::string& folder,
             sim::OutputFile* picture) {
-  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  sim::UseSettingsFolder(folder);
   const std::string baseName = SettingsBaseName(scenario);
   std::string error;
   if (!PrepareSettings(scenario, sim::SettingsFilePath(folder, baseName), options.inspect, &error))
@@ -114,7 +94,7 @@ Outcome Run(const sim::Options& options, const sim::Scenario& scenario, const st
   // the host objects the session registered.
   static auto* clock = new platform::VirtualClock();
   static auto* session = new sim::Session(*clock);
-  FILE* events = SeparateEventStream();
+  FILE* events = sim::SeparateEventStream();
   if (!session->Start(baseName)) return {Fail(1, "the reporter could not be started")};
   if (picture) session->KeepPicture(options.renderAtMs);
   Outcome outcome;
@@ -125,7 +105,7 @@ Outcome Run(const sim::Options& options, const sim::Scenario& scenario, const st
         const bool written =
             std::fwrite(text.data(), 1, text.size(), events) == text.size() && std::fflush(events) == 0;
         if (written || sim::StopSignal() != 0) return written;
-        outcome.outputGone = errno == EPIPE;
+        outcome.outputGone = sim::OutputWentAway();
         if (!outcome.outputGone) outcome.status = Fail(1, "cannot write the events");
         return false;
       },
@@ -147,7 +127,7 @@ Outcome Run(const sim::Options& options, const sim::Scenario& scenario, const st
 // The settings folder to use: a relative --settings-dir is made absolute,
 // since the settings location ignores a relative config folder.
 std::string SettingsFolder(const sim::Options& options) {
-  if (!options.settingsDir) return MakeTempFolder();
+  if (!options.settingsDir) return sim::MakeTempFolder();
   std::error_code failed;
   const auto folder = std::filesystem::absolute(*options.settingsDir, failed);
   return failed ? std::string() : folder.lexically_normal().string();
@@ -156,6 +136,7 @@ std::string SettingsFolder(const sim::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sim::PrepareStandardStreams();
   sim::CatchStopSignals();
   sim::Options options;
   std::string error;
@@ -191,6 +172,6 @@ int main(int argc, char** argv) {
     std::cerr << "tallyhawk-sim: settings kept in " << folder << "\n";
   }
   if (sim::StopSignal() != 0) sim::DieBy(sim::StopSignal());
-  if (outcome.outputGone) sim::DieBy(SIGPIPE);
+  if (outcome.outputGone) sim::DieOfClosedOutput();
   return outcome.status;
 }

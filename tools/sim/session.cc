@@ -6,6 +6,7 @@
 #include "fakehost/fake_iterable.h"
 #include "fakehost/text.h"
 #include "platform/clock.h"
+#include "sim/host_timers.h"
 #include "sim/scenario_rules.h"
 
 namespace sim {
@@ -139,11 +140,11 @@ void Session::Report(const Action& action) {
 void Session::Wait(uint32_t ms) {
   uint64_t remaining = ms;
   for (;;) {
-    const int32_t delay = Ko_NextTimerDelay();
+    const int32_t delay = NextTimerDelay();
     if (delay < 0 || static_cast<uint64_t>(delay) > remaining) break;
     clock_.Advance(static_cast<uint32_t>(delay));
     remaining -= static_cast<uint64_t>(delay);
-    Ko_RunDueTimers();
+    RunDueTimers();
     Drain();
   }
   clock_.Advance(static_cast<uint32_t>(remaining));
@@ -151,8 +152,8 @@ void Session::Wait(uint32_t ms) {
 
 void Session::Settle() {
   Drain();
-  while (Ko_NextTimerDelay() == 0) {
-    Ko_RunDueTimers();
+  while (NextTimerDelay() == 0) {
+    RunDueTimers();
     Drain();
   }
 }

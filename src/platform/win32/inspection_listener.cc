@@ -38,6 +38,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     return TRUE;
   }
+  // A request to close (taskkill without /F) ends Receive as Interrupt does;
+  // the window stays until Close.
+  if (message == WM_CLOSE) {
+    PostQuitMessage(0);
+    return 0;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -4,18 +4,14 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
-#include "platform/testing/temp_dir.h"
 #include "support/child_process.h"
+#include "tools/sim/sim_cli_fixture.h"
 
 namespace sim {
 
@@ -27,20 +23,6 @@ using test_support::ToolPath;
 namespace {
 
 namespace fs = std::filesystem;
-
-class SimCliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sim_ = ToolPath("TALLYHAWK_SIM");
-    if (sim_.empty()) GTEST_SKIP() << "TALLYHAWK_SIM is not set (run through ctest)";
-    ASSERT_FALSE(temp_.Path().empty());
-    dir_ = temp_.Path();
-  }
-
-  platform::TempDir temp_;
-  std::string sim_;
-  fs::path dir_;
-};
 
 TEST_F(SimCliTest, BuiltInSessionShowsTheWholeCatalogueAsJsonLines) {
   const ProcessResult run = RunProcess({sim_, "--json"});
@@ -169,70 +151,6 @@ TEST_F(SimCliTest, OutputsThatCannotGoTogetherOrBeWrittenAreRefusedBeforePlaying
     EXPECT_EQ(run.out, "") << target;
     EXPECT_NE(run.err.find("cannot write " + target.string()), std::string::npos) << run.err;
   }
-}
-
-// A scenario whose output fills any pipe many times over, so the simulator
-// is still writing when its reader goes away or a signal comes.
-fs::path WriteLongScenario(const fs::path& dir) {
-  const fs::path file = dir / "long.scn";
-  std::ofstream out(file);
-  for (int i = 0; i < 3000; ++i) out << "report my_event n=" << i << "\n";
-  return file;
-}
-
-bool IsEmptyFolder(const fs::path& dir) { return fs::is_directory(dir) && fs::is_empty(dir); }
-
-// Whether the simulator's own settings folder is in `dir`. A sanitizer's
-// runtime may put files of its own there while the process starts, before
-// the simulator catches its stop signals.
-bool HasSettingsFolder(const fs::path& dir) {
-  std::error_code failed;
-  for (const auto& entry : fs::directory_iterator(dir, failed))
-    if (entry.path().filename().string().rfind("tallyhawk-sim-", 0) == 0) return true;
-  return false;
-}
-
-TEST_F(SimCliTest, ClosedPipeLeavesNoSettingsFolderBehind) {
-  const fs::path tmp = dir_ / "tmp";
-  fs::create_directories(tmp);
-  const std::string command = "set -o pipefail; '" + sim_ + "' --json '" +
-                              WriteLongScenario(dir_).string() + "' | head -1";
-  const ProcessResult run = RunProcess({"/bin/bash", "-c", command}, {{"TMPDIR", tmp.string()}});
-  EXPECT_EQ(run.exitStatus, 128 + SIGPIPE) << run.err;
-  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
-  EXPECT_EQ(run.err.find("tallyhawk-sim:"), std::string::npos) << run.err;
-  EXPECT_TRUE(IsEmptyFolder(tmp));
-}
-
-TEST_F(SimCliTest, StopSignalsLeaveNoSettingsFolderOrPictureBehind) {
-  const fs::path scenario = WriteLongScenario(dir_);
-  for (const int signal : {SIGINT, SIGTERM}) {
-    const fs::path tmp = dir_ / ("tmp" + std::to_string(signal));
-    fs::create_directories(tmp);
-    const fs::path svg = dir_ / "scan.svg";
-    ChildProcess sim({sim_, "--json", "--render", svg.string(), scenario.string()},
-                          {{"TMPDIR", tmp.string()}});
-    ASSERT_TRUE(sim.Started());
-    // Nobody reads its output, so the play soon blocks on a full pipe.
-    // A loaded machine may start it slowly: wait on the real clock, generously.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!HasSettingsFolder(tmp) && std::chrono::steady_clock::now() < deadline) usleep(1000);
-    ASSERT_TRUE(HasSettingsFolder(tmp)) << "the settings folder never appeared";
-    const ProcessResult run = sim.Stop(signal);
-    EXPECT_EQ(run.signal, signal) << run.err;
-    EXPECT_TRUE(IsEmptyFolder(tmp)) << signal;
-    EXPECT_FALSE(fs::exists(svg)) << signal;
-  }
-}
-
-TEST_F(SimCliTest, RelativeSettingsDirIsTakenFromTheWorkingFolder) {
-  const fs::path home = dir_ / "home";
-  const std::string command = "cd '" + dir_.string() + "' && exec '" + sim_ +
-                              "' --settings-dir=rel/cfg >/dev/null";
-  const ProcessResult run = RunProcess({"/bin/sh", "-c", command}, {{"HOME", home.string()}});
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_TRUE(fs::exists(dir_ / "rel/cfg/Corvena/ZrConfig/video-client.ini"));
-  EXPECT_FALSE(fs::exists(home)) << "the user's own settings were used";
 }
 
 std::string ReadText(const fs::path& path) {

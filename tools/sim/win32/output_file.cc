@@ -6,16 +6,18 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/text.h"
+#include "sim/process.h"
 
 namespace sim {
 namespace {
 
+// The path as the command line and the other narrow calls take it.
 std::wstring WidePath(const std::string& path) {
-  const std::u16string wide = platform::Utf8ToUtf16(path);
+  const std::u16string wide = PathToUtf16(path);
   return std::wstring(wide.begin(), wide.end());
 }
 

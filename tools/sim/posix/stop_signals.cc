@@ -48,4 +48,6 @@ void DieBy(int signal) {
   std::_Exit(128 + signal);
 }
 
+void DieOfClosedOutput() { DieBy(SIGPIPE); }
+
 }  // namespace sim
