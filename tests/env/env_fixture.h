@@ -16,8 +16,10 @@ class EnvTest : public ::testing::Test {
  protected:
   void SetUp() override {
     env::ResetEnvStateForTesting();
-    files.SetExecutablePath(u"/opt/host/bin/host");
-    files.SetModulePath(u"/opt/host/lib/libtallyhawk.so.1");
+    // In the form the platform's path rules give back: the normalised
+    // paths the collectors ask about are these.
+    files.SetExecutablePath(platform::NativePath(u"/opt/host/bin/host"));
+    files.SetModulePath(platform::NativePath(u"/opt/host/lib/libtallyhawk.so.1"));
   }
   void TearDown() override { env::ResetEnvStateForTesting(); }
 

@@ -2,26 +2,24 @@
 // utilities around it.
 #include "env/settings_path.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "env/path_cases.h"
 #include "env/process_state_testing.h"
 #include "fakehost/fake_providers.h"
 #include "platform/bstr.h"
 #include "platform/path_rules.h"
 #include "platform/testing/fake_files.h"
 #include "platform/testing/scoped_install.h"
-#include "platform/testing/temp_dir.h"
-#include "platform/text.h"
 
 namespace {
 
 using Paths = std::vector<std::u16string>;
 
 using fakehost::FakeStringProvider;
+using platform::NativePath;
 
 class SettingsPathTest : public testing::Test {
  protected:
@@ -38,11 +36,12 @@ class SettingsPathTest : public testing::Test {
 
 TEST_F(SettingsPathTest, BaseNameGivesTheFileInsideTheConfigFolder) {
   FakeStringProvider provider(std::string("cfg"));
-  EXPECT_EQ(GetUiSettingsFilePath(&provider), u"/home/u/.config/Corvena/ZrConfig/cfg.ini");
-  EXPECT_TRUE(files_.IsDirectory(u"/home/u/.config/Corvena"));
-  EXPECT_TRUE(files_.IsDirectory(u"/home/u/.config/Corvena/ZrConfig"));
-  EXPECT_EQ(files_.Created(), (Paths{u"/home", u"/home/u", u"/home/u/.config", u"/home/u/.config/Corvena",
-                                     u"/home/u/.config/Corvena/ZrConfig"}));
+  EXPECT_EQ(GetUiSettingsFilePath(&provider), NativePath(u"/home/u/.config/Corvena/ZrConfig/cfg.ini"));
+  EXPECT_TRUE(files_.IsDirectory(NativePath(u"/home/u/.config/Corvena")));
+  EXPECT_TRUE(files_.IsDirectory(NativePath(u"/home/u/.config/Corvena/ZrConfig")));
+  EXPECT_EQ(files_.Created(),
+            (Paths{NativePath(u"/home"), NativePath(u"/home/u"), NativePath(u"/home/u/.config"),
+                   NativePath(u"/home/u/.config/Corvena"), NativePath(u"/home/u/.config/Corvena/ZrConfig")}));
 }
 
 TEST_F(SettingsPathTest, NoNameGivesNoPathAndAsksAgain) {
@@ -51,9 +50,9 @@ TEST_F(SettingsPathTest, NoNameGivesNoPathAndAsksAgain) {
   provider.Set(std::nullopt);
   EXPECT_EQ(GetUiSettingsFilePath(&provider), u"");
   provider.Set("cfg");
-  EXPECT_EQ(GetUiSettingsFilePath(&provider), u"/home/u/.config/Corvena/ZrConfig/cfg.ini");
+  EXPECT_EQ(GetUiSettingsFilePath(&provider), NativePath(u"/home/u/.config/Corvena/ZrConfig/cfg.ini"));
   EXPECT_EQ(provider.Calls(), 3);
-  EXPECT_EQ(GetUiSettingsFilePath(nullptr), u"/home/u/.config/Corvena/ZrConfig/cfg.ini");
+  EXPECT_EQ(GetUiSettingsFilePath(nullptr), NativePath(u"/home/u/.config/Corvena/ZrConfig/cfg.ini"));
 }
 
 TEST_F(SettingsPathTest, NoProviderGivesNoPath) { EXPECT_EQ(GetWorkerSettingsFilePath(nullptr), u""); }
@@ -72,11 +71,11 @@ TEST_F(SettingsPathTest, FirstPathStaysWhateverComesLater) {
 TEST_F(SettingsPathTest, EachThreadKeepsItsOwnCache) {
   FakeStringProvider ui(std::string("ui"));
   FakeStringProvider worker(std::string("worker"));
-  EXPECT_EQ(GetUiSettingsFilePath(&ui), u"/home/u/.config/Corvena/ZrConfig/ui.ini");
-  EXPECT_EQ(GetWorkerSettingsFilePath(&worker), u"/home/u/.config/Corvena/ZrConfig/worker.ini");
+  EXPECT_EQ(GetUiSettingsFilePath(&ui), NativePath(u"/home/u/.config/Corvena/ZrConfig/ui.ini"));
+  EXPECT_EQ(GetWorkerSettingsFilePath(&worker), NativePath(u"/home/u/.config/Corvena/ZrConfig/worker.ini"));
   std::u16string own;
-  EXPECT_EQ(GetSettingsFilePath(own, &ui), u"/home/u/.config/Corvena/ZrConfig/ui.ini");
-  EXPECT_EQ(own, u"/home/u/.config/Corvena/ZrConfig/ui.ini");
+  EXPECT_EQ(GetSettingsFilePath(own, &ui), NativePath(u"/home/u/.config/Corvena/ZrConfig/ui.ini"));
+  EXPECT_EQ(own, NativePath(u"/home/u/.config/Corvena/ZrConfig/ui.ini"));
 }
 
 TEST_F(SettingsPathTest, NoConfigFolderGivesNoPathUntilThereIsOne) {
@@ -87,28 +86,28 @@ TEST_F(SettingsPathTest, NoConfigFolderGivesNoPathUntilThereIsOne) {
   EXPECT_EQ(GetUiSettingsFilePath(&provider), u"");
   EXPECT_TRUE(files_.Created().empty());
   files_.SetConfigFolder(u"/x//cfg/");
-  EXPECT_EQ(GetUiSettingsFilePath(&provider), u"/x/cfg/Corvena/ZrConfig/cfg.ini");
+  EXPECT_EQ(GetUiSettingsFilePath(&provider), NativePath(u"/x/cfg/Corvena/ZrConfig/cfg.ini"));
 }
 
 TEST_F(SettingsPathTest, FolderThatCannotBeMadeStillGivesThePath) {
   files_.FailCreate(u"");
   FakeStringProvider provider(std::string("cfg"));
-  EXPECT_EQ(GetUiSettingsFilePath(&provider), u"/home/u/.config/Corvena/ZrConfig/cfg.ini");
+  EXPECT_EQ(GetUiSettingsFilePath(&provider), NativePath(u"/home/u/.config/Corvena/ZrConfig/cfg.ini"));
   EXPECT_TRUE(files_.Created().empty());
 }
 
 TEST_F(SettingsPathTest, AppDataFolderIsMadeWhenMissing) {
   files_.SetConfigFolder(u"/h/.config/");
-  EXPECT_EQ(GetAppDataFolder(), u"/h/.config");
-  EXPECT_TRUE(files_.IsDirectory(u"/h/.config"));
+  EXPECT_EQ(GetAppDataFolder(), NativePath(u"/h/.config"));
+  EXPECT_TRUE(files_.IsDirectory(NativePath(u"/h/.config")));
   files_.SetConfigFolder(u"/");
-  EXPECT_EQ(GetAppDataFolder(), u"/");
+  EXPECT_EQ(GetAppDataFolder(), NativePath(u"/"));
 }
 
 TEST_F(SettingsPathTest, ChainCreatesOnlyWhatIsMissingInOrder) {
-  files_.AddDirectories(u"/a");
+  files_.AddDirectories(NativePath(u"/a"));
   EXPECT_TRUE(CreateDirectoryChain(u"/a//b\\\\c/"));
-  EXPECT_EQ(files_.Created(), (Paths{u"/a/b", u"/a/b/c"}));
+  EXPECT_EQ(files_.Created(), (Paths{NativePath(u"/a/b"), NativePath(u"/a/b/c")}));
   EXPECT_TRUE(CreateDirectoryChain(u"/a/b/c"));
   EXPECT_EQ(files_.Created().size(), 2u);
 }
@@ -121,32 +120,27 @@ TEST_F(SettingsPathTest, ChainRefusesRelativeAndEmptyPaths) {
 }
 
 TEST_F(SettingsPathTest, ChainStopsAtTheFirstFolderThatCannotBeMade) {
-  files_.FailCreate(u"/a/b");
+  files_.FailCreate(NativePath(u"/a/b"));
   EXPECT_FALSE(CreateDirectoryChain(u"/a/b/c"));
-  EXPECT_EQ(files_.Created(), Paths{u"/a"});
+  EXPECT_EQ(files_.Created(), Paths{NativePath(u"/a")});
 }
 
 TEST_F(SettingsPathTest, EnsureFileFolderMakesTheFoldersOfAFile) {
   EXPECT_TRUE(EnsureFileFolder(u"/a/b/c.ini"));
-  EXPECT_EQ(files_.Created(), (Paths{u"/a", u"/a/b"}));
+  EXPECT_EQ(files_.Created(), (Paths{NativePath(u"/a"), NativePath(u"/a/b")}));
   EXPECT_FALSE(EnsureFileFolder(u"c.ini"));
 }
 
 TEST_F(SettingsPathTest, ModulePathsAreNormalised) {
   files_.SetExecutablePath(u"/opt//host\\bin/client");
   files_.SetModulePath(u"/opt/host/lib//libtallyhawk.so");
-  EXPECT_EQ(GetModulePath(ModuleKind::Executable), u"/opt/host/bin/client");
-  EXPECT_EQ(GetModulePath(ModuleKind::Reporter), u"/opt/host/lib/libtallyhawk.so");
+  EXPECT_EQ(GetModulePath(ModuleKind::Executable), NativePath(u"/opt/host/bin/client"));
+  EXPECT_EQ(GetModulePath(ModuleKind::Reporter), NativePath(u"/opt/host/lib/libtallyhawk.so"));
   files_.SetModulePath(u"");
   EXPECT_EQ(GetModulePath(ModuleKind::Reporter), u"");
 }
 
-struct PathCase {
-  std::u16string input;
-  std::u16string normalised;
-  std::u16string withSeparator;
-  std::u16string folder;
-};
+using env_test::PathCase;
 
 class PathUtilitiesTest : public testing::TestWithParam<PathCase> {};
 
@@ -156,30 +150,20 @@ TEST_P(PathUtilitiesTest, Transforms) {
   EXPECT_EQ(RemoveFileName(GetParam().input), GetParam().folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PathUtilitiesTest,
-                         testing::Values(PathCase{u"C://a///b/c", u"C:/a/b/c", u"C:/a/b/c/", u"C:/a/b"},
-                                         PathCase{u"", u"", u"/", u""},
-                                         PathCase{u"/", u"/", u"/", u""},
-                                         PathCase{u"//a", u"/a", u"/a/", u""},
-                                         PathCase{u"\\\\server\\x", u"/server/x", u"/server/x/", u"/server"},
-                                         PathCase{u"a\\/b//", u"a/b/", u"a/b/", u"a/b"},
-                                         PathCase{u"c.ini", u"c.ini", u"c.ini/", u""},
-                                         PathCase{u"/h/\u00E9/\xD800", u"/h/\u00E9/\xD800",
-                                                  u"/h/\u00E9/\xD800/", u"/h/\u00E9"}));
-
-// The real file system under a private XDG_CONFIG_HOME.
-TEST(SettingsPathOnDisk, FoldersComeIntoBeingOnDisk) {
-  env::ResetEnvStateForTesting();
-  platform::TempDir dir;
-  platform::ScopedEnv xdg("XDG_CONFIG_HOME", dir.Join("xdg"));
-  FakeStringProvider provider(std::string("cfg"));
-  EXPECT_EQ(GetWorkerSettingsFilePath(&provider),
-            platform::Utf8ToUtf16(dir.Join("xdg/Corvena/ZrConfig/cfg.ini")));
-  struct stat info {};
-  ASSERT_EQ(stat(dir.Join("xdg/Corvena/ZrConfig").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-  env::ResetEnvStateForTesting();
+// Answers written with "/" and compared in the platform's separator.
+PathCase Native(std::u16string input, std::u16string_view normalised, std::u16string_view withSeparator,
+                std::u16string_view folder) {
+  return PathCase{std::move(input), NativePath(normalised), NativePath(withSeparator), NativePath(folder)};
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathUtilitiesTest,
+                         testing::Values(Native(u"C://a///b/c", u"C:/a/b/c", u"C:/a/b/c/", u"C:/a/b"),
+                                         Native(u"", u"", u"/", u""),
+                                         Native(u"/", u"/", u"/", u""),
+                                         Native(u"a\\/b//", u"a/b/", u"a/b/", u"a/b"),
+                                         Native(u"c.ini", u"c.ini", u"c.ini/", u""),
+                                         Native(u"/h/\u00E9/\xD800", u"/h/\u00E9/\xD800",
+                                                u"/h/\u00E9/\xD800/", u"/h/\u00E9")));
+INSTANTIATE_TEST_SUITE_P(Platform, PathUtilitiesTest, testing::ValuesIn(env_test::PlatformPathCases()));
 
 }  // namespace

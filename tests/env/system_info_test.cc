@@ -52,8 +52,8 @@ TEST_F(EnvTest, OsVersionTakesKernelNumbersWithBuildCutTo16Bits) {
 TEST_F(EnvTest, OsVersionFallsBackToKernelFileForMajorAndMinor) {
   info.osVersion = OsVersion{6, 2, 9200, kPlatformIdNt, 1};
   info.kernelNumbers.reset();
-  info.fileVersions[u"/sys/dir/ntoskrnl.exe"] = {0x000A0000, 0x4A650001};
-  files.AddReadableFile(u"/sys/dir/ntoskrnl.exe");
+  info.fileVersions[platform::NativePath(u"/sys/dir/ntoskrnl.exe")] = {0x000A0000, 0x4A650001};
+  files.AddReadableFile(platform::NativePath(u"/sys/dir/ntoskrnl.exe"));
   EXPECT_EQ(env::GetOsVersionString(), u"10.0.9200");
   EXPECT_EQ(env::GetOsCode(), 13);
 }
@@ -62,7 +62,7 @@ TEST_F(EnvTest, OsVersionKeepsVersionNumbersWhenKernelFileHasNone) {
   info.osVersion = OsVersion{6, 2, 9200, kPlatformIdNt, 1};
   info.kernelNumbers.reset();
   EXPECT_EQ(env::GetOsVersionString(), u"6.2.9200");
-  EXPECT_EQ(info.fileVersionPaths, std::vector<std::u16string>{u"/sys/dir/ntoskrnl.exe"});
+  EXPECT_EQ(info.fileVersionPaths, std::vector<std::u16string>{platform::NativePath(u"/sys/dir/ntoskrnl.exe")});
 }
 
 TEST_F(EnvTest, NoVersionQueryGivesZerosAndCodeOne) {
@@ -174,9 +174,9 @@ TEST_F(EnvTest, FileVersionClearsWordsOnFailure) {
 
 TEST_F(EnvTest, SystemDirEndsInOneSeparatorAndIsKept) {
   info.systemDirectory = u"/usr//lib";
-  EXPECT_EQ(env::GetSystemDir(), u"/usr/lib/");
+  EXPECT_EQ(env::GetSystemDir(), platform::NativePath(u"/usr/lib/"));
   info.systemDirectory = u"/other";
-  EXPECT_EQ(env::GetSystemDir(), u"/usr/lib/");
+  EXPECT_EQ(env::GetSystemDir(), platform::NativePath(u"/usr/lib/"));
   EXPECT_EQ(info.systemDirectoryCalls, 1);
 }
 
@@ -184,7 +184,7 @@ TEST_F(EnvTest, SystemDirEmptyAnswerIsAskedAgain) {
   info.systemDirectory = u"";
   EXPECT_EQ(env::GetSystemDir(), u"");
   info.systemDirectory = u"/lib/";
-  EXPECT_EQ(env::GetSystemDir(), u"/lib/");
+  EXPECT_EQ(env::GetSystemDir(), platform::NativePath(u"/lib/"));
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(AppLifecycleTest, SettingsAreReadAndWrittenInTheHostsSettingsFile) {
   Show("main");
   EXPECT_EQ(profile_.Reads(u"ZrInstall", u"Flag"), 1);
   EXPECT_EQ(profile_.Reads(u"ZrWndActive", u"IntervalMinute"), 1);
-  EXPECT_EQ(profile_.Paths(), std::set<std::u16string>{u"/virtual/config/Corvena/ZrConfig/cfg.ini"});
+  EXPECT_EQ(profile_.Paths(), std::set<std::u16string>{SettingsFile()});
 }
 
 TEST_F(AppLifecycleTest, FirstRunCheckWritesTheFlagOnce) {

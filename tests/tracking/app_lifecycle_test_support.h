@@ -59,14 +59,14 @@ class AppLifecycleTest : public ::testing::Test {
   }
 
   // The settings file, as another program sees it.
-  static constexpr char16_t kSettingsFile[] = u"/virtual/config/Corvena/ZrConfig/cfg.ini";
+  static std::u16string SettingsFile() { return platform::NativePath(u"/virtual/config/Corvena/ZrConfig/cfg.ini"); }
   void SetSetting(const std::u16string& section, const std::u16string& key,
                   const std::u16string& value) {
-    profile_.SetValue(kSettingsFile, section, key, value);
+    profile_.SetValue(SettingsFile(), section, key, value);
   }
   std::optional<std::u16string> Setting(const std::u16string& section,
                                         const std::u16string& key) const {
-    return profile_.Value(kSettingsFile, section, key);
+    return profile_.Value(SettingsFile(), section, key);
   }
 
   std::u16string NowText() {

@@ -1,7 +1,28 @@
 // In-memory directories for tests.
 #include "platform/testing/fake_files.h"
 
+#include "platform/path_rules.h"
+
 namespace platform {
+namespace {
+
+// The last character the platform reads as a separator, or npos.
+size_t LastSeparator(const std::u16string& path) {
+  for (size_t i = path.size(); i-- > 0;)
+    if (path::IsSeparator(path[i])) return i;
+  return std::u16string::npos;
+}
+
+}  // namespace
+
+std::u16string NativePath(std::u16string_view slashed) {
+  std::u16string out(slashed);
+  for (char16_t& c : out)
+    if (c == u'/') c = path::Separator();
+  return out;
+}
+
+FakeFiles::FakeFiles() : directories_{u"/", NativePath(u"/")} {}
 
 std::u16string FakeFiles::ConfigFolder() {
   std::lock_guard<std::mutex> guard(lock_);
@@ -14,9 +35,9 @@ bool FakeFiles::IsDirectory(const std::u16string& path) {
 }
 
 bool FakeFiles::ParentExists(const std::u16string& path) const {
-  const size_t slash = path.rfind(u'/');
+  const size_t slash = LastSeparator(path);
   if (slash == std::u16string::npos) return false;
-  return directories_.count(slash == 0 ? u"/" : path.substr(0, slash)) != 0;
+  return directories_.count(slash == 0 ? path.substr(0, 1) : path.substr(0, slash)) != 0;
 }
 
 bool FakeFiles::CreateDirectory(const std::u16string& path) {
@@ -52,9 +73,9 @@ void FakeFiles::SetConfigFolder(std::u16string folder) {
 
 void FakeFiles::AddDirectories(const std::u16string& path) {
   std::lock_guard<std::mutex> guard(lock_);
-  for (size_t slash = path.find(u'/', 1); slash != std::u16string::npos; slash = path.find(u'/', slash + 1))
-    directories_.insert(path.substr(0, slash));
-  if (!path.empty() && path.back() != u'/') directories_.insert(path);
+  for (size_t i = 1; i < path.size(); ++i)
+    if (path::IsSeparator(path[i])) directories_.insert(path.substr(0, i));
+  if (!path.empty() && !path::IsSeparator(path.back())) directories_.insert(path);
 }
 
 void FakeFiles::AddReadableFile(const std::u16string& path) {

@@ -1,21 +1,28 @@
 // A file system of directories held in memory: a configuration folder that
 // can be missing, folders that refuse to be made, and chosen program paths.
 // mkdir's rule applies: a directory is made only under an existing parent.
-// It starts with "/" as its only directory and "/home/u/.config" as the
-// (not yet existing) configuration folder. Safe to use from several threads.
+// It starts with the root as its only directory and "/home/u/.config" as the
+// (not yet existing) configuration folder; every separator the platform
+// reads separates names. Safe to use from several threads.
 #ifndef TALLYHAWK_PLATFORM_TESTING_FAKE_FILES_H
 #define TALLYHAWK_PLATFORM_TESTING_FAKE_FILES_H
 
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
 
 namespace platform {
 
+// `slashed` with every "/" written as the platform's separator: a path
+// literal of a test in the form the platform's path rules give back.
+std::u16string NativePath(std::u16string_view slashed);
+
 class FakeFiles : public Files {
  public:
+  FakeFiles();
   std::u16string ConfigFolder() override;
   bool IsDirectory(const std::u16string& path) override;
   bool CreateDirectory(const std::u16string& path) override;
@@ -44,7 +51,8 @@ class FakeFiles : public Files {
 
   mutable std::mutex lock_;
   std::u16string configFolder_ = u"/home/u/.config";  // guarded by lock_
-  std::set<std::u16string> directories_{u"/"};         // guarded by lock_
+  // The root in both spellings the platform reads.
+  std::set<std::u16string> directories_;               // guarded by lock_
   std::set<std::u16string> files_;                     // guarded by lock_
   std::set<std::u16string> failing_;                   // guarded by lock_
   std::vector<std::u16string> created_;                // guarded by lock_
