@@ -1,8 +1,9 @@
 // A host process for the persistence test: it loads the module, reports a
-// number of clicks, optionally detaches (which writes the settings file) and
-// prints each delivered "zr_seqid" and "zr_seqtime".
+// number of clicks, optionally detaches (which writes the settings file
+// <base name>.ini in the platform's settings folder) and prints each
+// delivered "zr_seqid" and "zr_seqtime".
 //
-//   persist_host <settings dir> <events> <detach: 0|1>
+//   persist_host <base name> <events> <detach: 0|1>
 #include <tallyhawk/tallyhawk.h>
 
 #include <cstdio>
@@ -15,15 +16,14 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: persist_host <settings dir> <events> <detach: 0|1>\n");
+    std::fprintf(stderr, "usage: persist_host <base name> <events> <detach: 0|1>\n");
     return 2;
   }
-  setenv("XDG_CONFIG_HOME", argv[1], 1);
   const int events = std::atoi(argv[2]);
   const bool detach = std::atoi(argv[3]) != 0;
 
   static fakehost::RecordingChannel channel;
-  static fakehost::FakeStringProvider baseName{std::string("persist")};
+  static fakehost::FakeStringProvider baseName{std::string(argv[1])};
   ITallyhawk* reporter = Ko_GetTallyhawk();
   if (!reporter) return 1;
   reporter->SetReportChannel(&channel);
