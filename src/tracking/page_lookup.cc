@@ -120,7 +120,8 @@ bool HeldPageIdIs(const VisibleTreeNode& node, std::u16string_view pageId) {
   held.get()->GetPageId(text.Out());
   const BSTR units = text.Get();
   const size_t size = units ? SysStringLen(units) : 0;
-  return size == pageId.size() && std::char_traits<char16_t>::compare(units, pageId.data(), size) == 0;
+  // Equality only, so the units compare as bytes: memcmp goes many at a time.
+  return size == pageId.size() && (size == 0 || std::memcmp(units, pageId.data(), size * sizeof(char16_t)) == 0);
 }
 
 }  // namespace
