@@ -8,6 +8,7 @@
 #include <new>
 
 #include "compose/compact_json.h"
+#include "platform/per_thread.h"
 
 PackedPairs::Pair PackedPairs::const_iterator::operator*() const {
   const size_t keyLength = std::strlen(at_);
@@ -128,8 +129,7 @@ struct SortScratch {
 
 // Out of line, so that the thread's storage is looked up once per sort.
 [[gnu::noinline]] SortScratch& ThreadSortScratch() {
-  thread_local SortScratch scratch;
-  return scratch;
+  return platform::PerThread<SortScratch>();
 }
 
 }  // namespace
