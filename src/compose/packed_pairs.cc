@@ -9,18 +9,6 @@
 
 #include "compose/compact_json.h"
 
-PackedPairs::Pair PackedPairs::const_iterator::operator*() const {
-  const size_t keyLength = std::strlen(at_);
-  const char* value = at_ + keyLength + 1;
-  return Pair{std::string_view(at_, keyLength), std::string_view(value)};
-}
-
-PackedPairs::const_iterator& PackedPairs::const_iterator::operator++() {
-  at_ += std::strlen(at_) + 1;
-  at_ += std::strlen(at_) + 1;
-  return *this;
-}
-
 void PackedPairs::Builder::Grow(size_t needed) {
   if (needed > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
   const size_t capacity = std::max(needed, 2 * capacity_ + 256);
@@ -36,10 +24,12 @@ void PackedPairs::Builder::Repair() {
   const std::string_view added(bytes_.get(), size_);
   if (compose::IsValidUtf8(added)) return;
   std::string repaired;
-  for (size_t at = 0; at < size_;) {
-    const std::string_view text(bytes_.get() + at);
-    repaired.append(compose::ValidUtf8(text)).push_back('\0');
-    at += text.size() + 1;
+  size_t at = 0;
+  for (uint32_t& length : lengths_) {
+    const std::string text = compose::ValidUtf8(std::string_view(bytes_.get() + at, length));
+    at += length + 1;
+    repaired.append(text).push_back('\0');
+    length = static_cast<uint32_t>(text.size());
   }
   size_ = 0;
   if (repaired.size() > capacity_) Grow(repaired.size());
@@ -51,9 +41,15 @@ PackedPairs PackedPairs::Builder::Pack() {
   Block* block = nullptr;
   if (count_ > 0) {
     Repair();
-    block = static_cast<Block*>(::operator new(sizeof(Block) + size_));
+    const size_t lengthsAt = LengthsOffset(size_);
+    const size_t lengthsSize = lengths_.size() * sizeof(uint32_t);
+    if (lengthsAt + lengthsSize > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    block = static_cast<Block*>(::operator new(sizeof(Block) + lengthsAt + lengthsSize));
     new (block) Block{{1}, count_, static_cast<uint32_t>(size_)};
-    std::memcpy(reinterpret_cast<char*>(block + 1), bytes_.get(), size_);
+    char* text = reinterpret_cast<char*>(block + 1);
+    std::memcpy(text, bytes_.get(), size_);
+    std::memset(text + size_, 0, lengthsAt - size_);
+    std::memcpy(text + lengthsAt, lengths_.data(), lengthsSize);
   }
   Clear();
   return PackedPairs(block);
@@ -62,6 +58,7 @@ PackedPairs PackedPairs::Builder::Pack() {
 void PackedPairs::Builder::Clear() {
   size_ = 0;
   count_ = 0;
+  lengths_.clear();
 }
 
 PackedPairs::PackedPairs(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
@@ -140,16 +137,12 @@ std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
   std::vector<SortEntry>& entries = scratch.entries;
   given.clear();
   entries.clear();
-  const char* at = Text();
-  const char* const end = at + (block_ ? block_->bytes : 0);
-  while (at < end) {
-    const size_t keyLength = std::strlen(at);
-    const char* value = at + keyLength + 1;
-    const size_t valueLength = std::strlen(value);
-    entries.push_back(SortEntry{KeyPrefix(at, keyLength, static_cast<size_t>(end - at)),
+  const char* const textEnd = Text() + (block_ ? block_->bytes : 0);
+  for (const Pair pair : *this) {
+    entries.push_back(SortEntry{KeyPrefix(pair.key.data(), pair.key.size(),
+                                          static_cast<size_t>(textEnd - pair.key.data())),
                                 static_cast<uint32_t>(given.size())});
-    given.push_back(Pair{std::string_view(at, keyLength), std::string_view(value, valueLength)});
-    at = value + valueLength + 1;
+    given.push_back(pair);
   }
   std::sort(entries.begin(), entries.end(), [&given](const SortEntry& a, const SortEntry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;

@@ -1,5 +1,6 @@
 // An element's user-defined pairs as one immutable block of UTF-8 text:
-// "key\0value\0" back to back in the order the host gave them. Read from the
+// "key\0value\0" back to back in the order the host gave them, followed by
+// every text's length, so that reading a pair measures nothing. Read from the
 // host once, then shared by every record and task that carries them, so a
 // queued event holds its pairs once and compactly. The first pair with a
 // key is the one that counts; the worker sorts them when it composes.
@@ -28,13 +29,20 @@ class PackedPairs {
 
   class const_iterator {
    public:
-    explicit const_iterator(const char* at) : at_(at) {}
-    Pair operator*() const;
-    const_iterator& operator++();
+    const_iterator(const char* at, const uint32_t* lengths) : at_(at), lengths_(lengths) {}
+    Pair operator*() const {
+      return Pair{std::string_view(at_, lengths_[0]), std::string_view(at_ + lengths_[0] + 1, lengths_[1])};
+    }
+    const_iterator& operator++() {
+      at_ += size_t{lengths_[0]} + lengths_[1] + 2;
+      lengths_ += 2;
+      return *this;
+    }
     bool operator==(const const_iterator& other) const { return at_ == other.at_; }
 
    private:
     const char* at_;
+    const uint32_t* lengths_;  // the key's and the value's
   };
 
   // Collects pairs and packs them. Keys and values must hold no NUL; they
@@ -68,6 +76,7 @@ class PackedPairs {
       if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
       bytes_[needed - 1] = '\0';
       size_ = needed;
+      lengths_.push_back(static_cast<uint32_t>(text.size()));
     }
     void Grow(size_t needed);
     // Replaces the added texts by their repaired forms.
@@ -77,6 +86,7 @@ class PackedPairs {
     size_t size_ = 0;  // bytes added
     size_t capacity_ = 0;
     uint32_t count_ = 0;
+    std::vector<uint32_t> lengths_;  // of every text added, in order
   };
 
   PackedPairs() = default;
@@ -94,8 +104,11 @@ class PackedPairs {
   bool empty() const { return block_ == nullptr; }
   // Pairs as given, a repeated key included.
   size_t size() const { return block_ ? block_->count : 0; }
-  const_iterator begin() const { return const_iterator(Text()); }
-  const_iterator end() const { return const_iterator(Text() + (block_ ? block_->bytes : 0)); }
+  const_iterator begin() const { return const_iterator(Text(), Lengths()); }
+  const_iterator end() const {
+    return block_ ? const_iterator(Text() + block_->bytes, Lengths() + 2 * block_->count)
+                  : const_iterator(nullptr, nullptr);
+  }
   // The value of the first pair with `key`.
   std::optional<std::string_view> Find(std::string_view key) const;
   bool Contains(std::string_view key) const { return Find(key).has_value(); }
@@ -112,7 +125,12 @@ class PackedPairs {
     uint32_t bytes;
   };
   explicit PackedPairs(Block* block) : block_(block) {}
+  // The texts' bytes, then their lengths at the next multiple of four.
+  static size_t LengthsOffset(size_t bytes) { return (bytes + 3) & ~size_t{3}; }
   const char* Text() const { return block_ ? reinterpret_cast<const char*>(block_ + 1) : nullptr; }
+  const uint32_t* Lengths() const {
+    return block_ ? reinterpret_cast<const uint32_t*>(Text() + LengthsOffset(block_->bytes)) : nullptr;
+  }
 
   Block* block_ = nullptr;  // null: no pairs
 };

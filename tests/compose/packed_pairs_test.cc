@@ -73,6 +73,20 @@ TEST(PackedPairs, RepairsEachTextOnItsOwn) {
   EXPECT_EQ(Given(builder.Pack()), (Pairs{{"a", "\xc3\xa9"}}));
 }
 
+// Every block size, so the lengths kept after the texts are found whatever
+// the texts' total; empty texts included, and a reused builder forgets the
+// lengths of what it packed before.
+TEST(PackedPairs, ReadsBackTextsOfEveryLength) {
+  PackedPairs::Builder builder;
+  for (size_t n = 0; n <= 9; ++n) {
+    const Pairs given = {{std::string(n, 'k'), ""}, {"", std::string(n, 'v')}, {"m", std::string(n, 'w')}};
+    for (const auto& [key, value] : given) builder.Add(key, value);
+    const PackedPairs packed = builder.Pack();
+    EXPECT_EQ(Given(packed), given) << n;
+    EXPECT_EQ(packed.Find("m"), std::string(n, 'w')) << n;
+  }
+}
+
 TEST(PackedPairs, EmptyHasNoPairs) {
   const PackedPairs none;
   EXPECT_TRUE(none.empty());
