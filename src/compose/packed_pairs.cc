@@ -19,17 +19,24 @@ void PackedPairs::Builder::Grow(size_t needed) {
 }
 
 void PackedPairs::Builder::Repair() {
-  // NUL ends each text and is no part of any sequence, so the texts are
-  // valid exactly when all the added bytes together are.
-  const std::string_view added(bytes_.get(), size_);
-  if (compose::IsValidUtf8(added)) return;
+  // Each text on its own: the length bytes between them could complete a
+  // sequence that a text leaves open.
+  bool valid = true;
+  for (size_t at = 0; valid && at < size_;) {
+    size_t length = 0;
+    const char* text = ReadLength(bytes_.get() + at, length);
+    valid = compose::IsValidUtf8(std::string_view(text, length));
+    at = static_cast<size_t>(text - bytes_.get()) + length;
+  }
+  if (valid) return;
   std::string repaired;
-  size_t at = 0;
-  for (uint32_t& length : lengths_) {
-    const std::string text = compose::ValidUtf8(std::string_view(bytes_.get() + at, length));
-    at += length + 1;
-    repaired.append(text).push_back('\0');
-    length = static_cast<uint32_t>(text.size());
+  for (size_t at = 0; at < size_;) {
+    size_t length = 0;
+    const char* text = ReadLength(bytes_.get() + at, length);
+    const std::string fixed = compose::ValidUtf8(std::string_view(text, length));
+    char prefix[kMaxLengthBytes];
+    repaired.append(prefix, WriteLength(prefix, fixed.size())).append(fixed);
+    at = static_cast<size_t>(text - bytes_.get()) + length;
   }
   size_ = 0;
   if (repaired.size() > capacity_) Grow(repaired.size());
@@ -41,15 +48,9 @@ PackedPairs PackedPairs::Builder::Pack() {
   Block* block = nullptr;
   if (count_ > 0) {
     Repair();
-    const size_t lengthsAt = LengthsOffset(size_);
-    const size_t lengthsSize = lengths_.size() * sizeof(uint32_t);
-    if (lengthsAt + lengthsSize > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-    block = static_cast<Block*>(::operator new(sizeof(Block) + lengthsAt + lengthsSize));
+    block = static_cast<Block*>(::operator new(sizeof(Block) + size_));
     new (block) Block{{1}, count_, static_cast<uint32_t>(size_)};
-    char* text = reinterpret_cast<char*>(block + 1);
-    std::memcpy(text, bytes_.get(), size_);
-    std::memset(text + size_, 0, lengthsAt - size_);
-    std::memcpy(text + lengthsAt, lengths_.data(), lengthsSize);
+    std::memcpy(reinterpret_cast<char*>(block + 1), bytes_.get(), size_);
   }
   Clear();
   return PackedPairs(block);
@@ -58,7 +59,6 @@ PackedPairs PackedPairs::Builder::Pack() {
 void PackedPairs::Builder::Clear() {
   size_ = 0;
   count_ = 0;
-  lengths_.clear();
 }
 
 PackedPairs::PackedPairs(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
@@ -89,8 +89,8 @@ namespace {
 
 // The key's first eight bytes as a big-endian number, zero-filled: orders
 // like the keys' bytes as long as they differ in their first eight.
-// `readable` bytes from `key` may be read (a key's NUL and its value follow
-// it in the block).
+// `readable` bytes from `key` may be read (its value's length and its value
+// follow it in the block).
 uint64_t KeyPrefix(const char* key, size_t length, size_t readable) {
   uint64_t prefix = 0;
   if (readable >= 8) {

@@ -1,6 +1,7 @@
-// An element's user-defined pairs as one immutable block of UTF-8 text:
-// "key\0value\0" back to back in the order the host gave them, followed by
-// every text's length, so that reading a pair measures nothing. Read from the
+// An element's user-defined pairs as one immutable block of UTF-8 text: key
+// and value back to back in the order the host gave them, each after its
+// length (seven bits a byte, low first, so a text under 128 bytes costs the
+// one byte a terminator would), so that reading a pair measures nothing. Read from the
 // host once, then shared by every record and task that carries them, so a
 // queued event holds its pairs once and compactly. The first pair with a
 // key is the one that counts; the worker sorts them when it composes.
@@ -29,20 +30,24 @@ class PackedPairs {
 
   class const_iterator {
    public:
-    const_iterator(const char* at, const uint32_t* lengths) : at_(at), lengths_(lengths) {}
+    explicit const_iterator(const char* at) : at_(at) {}
     Pair operator*() const {
-      return Pair{std::string_view(at_, lengths_[0]), std::string_view(at_ + lengths_[0] + 1, lengths_[1])};
+      size_t keyLength = 0;
+      const char* key = ReadLength(at_, keyLength);
+      size_t valueLength = 0;
+      const char* value = ReadLength(key + keyLength, valueLength);
+      return Pair{std::string_view(key, keyLength), std::string_view(value, valueLength)};
     }
     const_iterator& operator++() {
-      at_ += size_t{lengths_[0]} + lengths_[1] + 2;
-      lengths_ += 2;
+      size_t length = 0;
+      at_ = ReadLength(at_, length) + length;
+      at_ = ReadLength(at_, length) + length;
       return *this;
     }
     bool operator==(const const_iterator& other) const { return at_ == other.at_; }
 
    private:
     const char* at_;
-    const uint32_t* lengths_;  // the key's and the value's
   };
 
   // Collects pairs and packs them. Keys and values must hold no NUL; they
@@ -68,15 +73,14 @@ class PackedPairs {
     void Clear();
 
    private:
-    // `text` and a NUL; the storage grows only when they do not fit.
+    // `text` after its length; the storage grows only when they do not fit.
     void Append(std::string_view text) {
-      const size_t needed = size_ + text.size() + 1;
+      const size_t needed = size_ + kMaxLengthBytes + text.size();
       if (needed > capacity_) Grow(needed);
+      char* at = WriteLength(bytes_.get() + size_, text.size());
       // An empty view may have no storage at all.
-      if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
-      bytes_[needed - 1] = '\0';
-      size_ = needed;
-      lengths_.push_back(static_cast<uint32_t>(text.size()));
+      if (!text.empty()) std::memcpy(at, text.data(), text.size());
+      size_ = static_cast<size_t>(at - bytes_.get()) + text.size();
     }
     void Grow(size_t needed);
     // Replaces the added texts by their repaired forms.
@@ -86,7 +90,6 @@ class PackedPairs {
     size_t size_ = 0;  // bytes added
     size_t capacity_ = 0;
     uint32_t count_ = 0;
-    std::vector<uint32_t> lengths_;  // of every text added, in order
   };
 
   PackedPairs() = default;
@@ -104,11 +107,8 @@ class PackedPairs {
   bool empty() const { return block_ == nullptr; }
   // Pairs as given, a repeated key included.
   size_t size() const { return block_ ? block_->count : 0; }
-  const_iterator begin() const { return const_iterator(Text(), Lengths()); }
-  const_iterator end() const {
-    return block_ ? const_iterator(Text() + block_->bytes, Lengths() + 2 * block_->count)
-                  : const_iterator(nullptr, nullptr);
-  }
+  const_iterator begin() const { return const_iterator(Text()); }
+  const_iterator end() const { return const_iterator(Text() + (block_ ? block_->bytes : 0)); }
   // The value of the first pair with `key`.
   std::optional<std::string_view> Find(std::string_view key) const;
   bool Contains(std::string_view key) const { return Find(key).has_value(); }
@@ -125,11 +125,24 @@ class PackedPairs {
     uint32_t bytes;
   };
   explicit PackedPairs(Block* block) : block_(block) {}
-  // The texts' bytes, then their lengths at the next multiple of four.
-  static size_t LengthsOffset(size_t bytes) { return (bytes + 3) & ~size_t{3}; }
   const char* Text() const { return block_ ? reinterpret_cast<const char*>(block_ + 1) : nullptr; }
-  const uint32_t* Lengths() const {
-    return block_ ? reinterpret_cast<const uint32_t*>(Text() + LengthsOffset(block_->bytes)) : nullptr;
+
+  // A text's length as written before it: its bytes past `at`, and where
+  // the text starts.
+  static constexpr size_t kMaxLengthBytes = 5;  // a 32-bit length
+  static char* WriteLength(char* at, size_t length) {
+    for (; length >= 0x80; length >>= 7) *at++ = static_cast<char>((length & 0x7f) | 0x80);
+    *at++ = static_cast<char>(length);
+    return at;
+  }
+  static const char* ReadLength(const char* at, size_t& length) {
+    unsigned byte = static_cast<unsigned char>(*at++);
+    length = byte & 0x7f;
+    for (unsigned shift = 7; byte & 0x80; shift += 7) {
+      byte = static_cast<unsigned char>(*at++);
+      length |= size_t{byte & 0x7f} << shift;
+    }
+    return at;
   }
 
   Block* block_ = nullptr;  // null: no pairs
