@@ -19,10 +19,12 @@ void PackedPairs::Builder::Grow(size_t needed) {
 }
 
 void PackedPairs::Builder::Repair() {
-  // Each text on its own: the length bytes between them could complete a
-  // sequence that a text leaves open.
-  bool valid = true;
-  for (size_t at = 0; valid && at < size_;) {
+  // Lengths under 128 are single ASCII bytes, which end any sequence: the
+  // texts are then valid exactly when all the added bytes together are.
+  // Longer lengths have bytes that could complete a sequence a text leaves
+  // open, so each text is checked on its own.
+  bool valid = longText_ || compose::IsValidUtf8(std::string_view(bytes_.get(), size_));
+  for (size_t at = 0; longText_ && valid && at < size_;) {
     size_t length = 0;
     const char* text = ReadLength(bytes_.get() + at, length);
     valid = compose::IsValidUtf8(std::string_view(text, length));
@@ -59,6 +61,7 @@ PackedPairs PackedPairs::Builder::Pack() {
 void PackedPairs::Builder::Clear() {
   size_ = 0;
   count_ = 0;
+  longText_ = false;
 }
 
 PackedPairs::PackedPairs(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
@@ -137,12 +140,17 @@ std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
   std::vector<SortEntry>& entries = scratch.entries;
   given.clear();
   entries.clear();
-  const char* const textEnd = Text() + (block_ ? block_->bytes : 0);
-  for (const Pair pair : *this) {
-    entries.push_back(SortEntry{KeyPrefix(pair.key.data(), pair.key.size(),
-                                          static_cast<size_t>(textEnd - pair.key.data())),
+  const char* at = Text();
+  const char* const end = at + (block_ ? block_->bytes : 0);
+  while (at < end) {
+    size_t keyLength = 0;
+    const char* key = ReadLength(at, keyLength);
+    size_t valueLength = 0;
+    const char* value = ReadLength(key + keyLength, valueLength);
+    entries.push_back(SortEntry{KeyPrefix(key, keyLength, static_cast<size_t>(end - key)),
                                 static_cast<uint32_t>(given.size())});
-    given.push_back(pair);
+    given.push_back(Pair{std::string_view(key, keyLength), std::string_view(value, valueLength)});
+    at = value + valueLength;
   }
   std::sort(entries.begin(), entries.end(), [&given](const SortEntry& a, const SortEntry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;

@@ -81,6 +81,7 @@ class PackedPairs {
       // An empty view may have no storage at all.
       if (!text.empty()) std::memcpy(at, text.data(), text.size());
       size_ = static_cast<size_t>(at - bytes_.get()) + text.size();
+      longText_ |= text.size() >= 0x80;
     }
     void Grow(size_t needed);
     // Replaces the added texts by their repaired forms.
@@ -90,6 +91,7 @@ class PackedPairs {
     size_t size_ = 0;  // bytes added
     size_t capacity_ = 0;
     uint32_t count_ = 0;
+    bool longText_ = false;  // a text added since the last Pack has a length of two bytes or more
   };
 
   PackedPairs() = default;
