@@ -69,7 +69,7 @@ struct KnownEntries {
     std::u16string name(section);
     const CSettingsCache::Entry entry = owner.IntEntry(file, name, kCountKey);
     if (counters.size() == kMaxSections) counters.pop_back();
-    return counters.emplace_back(std::move(name), entry).entry;
+    return counters.emplace_back(Counter{std::move(name), entry}).entry;
   }
 };
 
