@@ -18,10 +18,18 @@ deps=$(cd "$build/deps/prefix" && pwd)
 export WINEPREFIX="$(pwd)/$build/wineprefix"
 export WINEDEBUG=-all
 # No Mono or Gecko: the tests need neither, and no install dialog may wait.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No crash debugger either: a crashed test exits at once with its failure
+# instead of being held by winedbg.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
   wineserver -w
+fi
+if [ ! -f "$WINEPREFIX/.no-crash-debugger" ]; then
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+  wineserver -w
+  touch "$WINEPREFIX/.no-crash-debugger"
 fi
 
 # Wine's GDI needs a display; a private Xvfb serves it when none is set.
@@ -48,6 +56,7 @@ cmake -S . -B "$build/tallyhawk" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/t
 # whole state; a build failure still fails the script.
 status=0
 cmake --build "$build/tallyhawk" -j "$jobs" -- -k 0 || status=1
-ctest --test-dir "$build/tallyhawk" --output-on-failure -j "$jobs" || status=1
+# No test program may hold the run: each is stopped after the timeout.
+ctest --test-dir "$build/tallyhawk" --output-on-failure -j "$jobs" --timeout 600 || status=1
 [ "$status" -eq 0 ] && echo "Windows tests passed."
 exit "$status"

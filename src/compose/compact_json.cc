@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/per_thread.h"
 #include "platform/text.h"
 
 namespace compose {
@@ -104,12 +105,15 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 std::string ToCompactJson(const Json::Value& value) {
-  thread_local const std::unique_ptr<Json::StreamWriter> writer = NewCompactWriter();
-  thread_local std::ostringstream out;
-  out.str(std::string());
-  out.clear();
-  writer->write(value, &out);
-  return std::move(out).str();
+  struct Writer {
+    const std::unique_ptr<Json::StreamWriter> writer = NewCompactWriter();
+    std::ostringstream out;
+  };
+  Writer& w = platform::PerThread<Writer>();
+  w.out.str(std::string());
+  w.out.clear();
+  w.writer->write(value, &w.out);
+  return std::move(w.out).str();
 }
 
 std::string ValidUtf8(std::string_view text) {

@@ -8,6 +8,7 @@
 
 #include "compose/param_slot.h"
 #include "platform/bstr.h"
+#include "platform/per_thread.h"
 #include "platform/text.h"
 
 namespace {
@@ -66,14 +67,19 @@ void PutAll(ParamMap& params, const ParamMap& pairs) {
 // tasks posted while the host changed nothing share one. The cache holds
 // the snapshot, so its address cannot be reused meanwhile.
 template <typename Source, typename Utf8>
+struct Utf8Cache {
+  std::shared_ptr<const Source> cachedFor;
+  Utf8 cached;
+};
+
+template <typename Source, typename Utf8>
 const Utf8& Utf8Of(const std::shared_ptr<const Source>& source) {
-  thread_local std::shared_ptr<const Source> cachedFor;
-  thread_local Utf8 cached;
-  if (source != cachedFor) {
-    cached = source ? ToUtf8(*source) : Utf8{};
-    cachedFor = source;
+  Utf8Cache<Source, Utf8>& cache = platform::PerThread<Utf8Cache<Source, Utf8>>();
+  if (source != cache.cachedFor) {
+    cache.cached = source ? ToUtf8(*source) : Utf8{};
+    cache.cachedFor = source;
   }
-  return cached;
+  return cache.cached;
 }
 
 }  // namespace

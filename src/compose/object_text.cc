@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/per_thread.h"
+
 namespace compose {
 namespace {
 
@@ -204,8 +206,7 @@ class Scratch {
 // Out of line, so that the thread's storage is looked up once per object
 // rather than at every use.
 [[gnu::noinline]] Scratch& ThreadScratch() {
-  thread_local Scratch scratch;
-  return scratch;
+  return platform::PerThread<Scratch>();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "compose/compact_json.h"
+#include "platform/per_thread.h"
 
 void PackedPairs::Builder::Grow(size_t needed) {
   if (needed > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
@@ -128,8 +129,7 @@ struct SortScratch {
 
 // Out of line, so that the thread's storage is looked up once per sort.
 [[gnu::noinline]] SortScratch& ThreadSortScratch() {
-  thread_local SortScratch scratch;
-  return scratch;
+  return platform::PerThread<SortScratch>();
 }
 
 }  // namespace

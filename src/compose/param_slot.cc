@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "platform/per_thread.h"
+
 namespace compose {
 namespace {
 
@@ -13,8 +15,10 @@ constexpr size_t kMaxKeptCapacity = 2048;
 
 // An empty set whose storage the next event on this thread takes.
 ParamMap& Spares() {
-  thread_local ParamMap spares;
-  return spares;
+  struct Spares {
+    ParamMap map;
+  };
+  return platform::PerThread<Spares>().map;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "compose/object_text.h"
 #include "compose/param_slot.h"
 #include "compose/param_string.h"
+#include "platform/per_thread.h"
 #include "platform/text.h"
 
 namespace compose {
@@ -98,8 +99,13 @@ const ContextJson& ContextJsonOf(const EventComposer& event) {
   // Events posted while the records did not change share one snapshot, so
   // its objects are written once per snapshot rather than once per event.
   // The cache holds the snapshot, so its address cannot be reused meanwhile.
-  thread_local std::shared_ptr<const ContextSnapshot> cachedFor;
-  thread_local ContextJson cached;
+  struct Cache {
+    std::shared_ptr<const ContextSnapshot> cachedFor;
+    ContextJson cached;
+  };
+  Cache& cache = platform::PerThread<Cache>();
+  std::shared_ptr<const ContextSnapshot>& cachedFor = cache.cachedFor;
+  ContextJson& cached = cache.cached;
   if (!event.context || event.context != cachedFor) {
     const ContextSnapshot& records = event.records();
     cached = ContextJson{ToCompactJson(CurrentPageJson(records)),

@@ -13,6 +13,7 @@
 #include "core/tallyhawk.h"
 #include "platform/bstr.h"
 #include "platform/collate.h"
+#include "platform/per_thread.h"
 #include "platform/text.h"
 
 namespace {
@@ -60,8 +61,8 @@ struct SplitPairs {
 // again while its pairs are being read gets builders of its own.
 class Builders {
  public:
-  Builders() : shared_(!inUse_), own(shared_ ? sharedOwn_ : localOwn_),
-               trigger(shared_ ? sharedTrigger_ : localTrigger_) {
+  Builders() : shared_(!inUse_), own(shared_ ? Shared().own : localOwn_),
+               trigger(shared_ ? Shared().trigger : localTrigger_) {
     inUse_ = true;
     own.Clear();
     trigger.Clear();
@@ -73,9 +74,12 @@ class Builders {
   }
 
  private:
+  struct SharedPair {
+    PackedPairs::Builder own;
+    PackedPairs::Builder trigger;
+  };
+  static SharedPair& Shared() { return platform::PerThread<SharedPair>(); }
   static thread_local bool inUse_;
-  static thread_local PackedPairs::Builder sharedOwn_;
-  static thread_local PackedPairs::Builder sharedTrigger_;
   const bool shared_;
   PackedPairs::Builder localOwn_;
   PackedPairs::Builder localTrigger_;
@@ -86,8 +90,6 @@ class Builders {
 };
 
 thread_local bool Builders::inUse_ = false;
-thread_local PackedPairs::Builder Builders::sharedOwn_;
-thread_local PackedPairs::Builder Builders::sharedTrigger_;
 
 SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
   SplitPairs out;

@@ -7,6 +7,7 @@
 
 #include "core/pipeline_state.h"
 #include "platform/collate.h"
+#include "platform/per_thread.h"
 
 namespace {
 
@@ -27,7 +28,10 @@ NameKind ClassifyByCollation(const std::u16string& eventName) {
 // What a name compares equal to does not change within a process, so each
 // name is collated once per thread rather than at every post.
 NameKind Classify(const std::u16string& eventName) {
-  thread_local std::unordered_map<std::u16string, NameKind> known;
+  struct Known {
+    std::unordered_map<std::u16string, NameKind> names;
+  };
+  std::unordered_map<std::u16string, NameKind>& known = platform::PerThread<Known>().names;
   if (const auto found = known.find(eventName); found != known.end()) return found->second;
   if (known.size() >= kMaxCachedNames) known.clear();
   const NameKind kind = ClassifyByCollation(eventName);

@@ -40,11 +40,6 @@ void ThreadPool::start() {
   }
 }
 
-bool ThreadPool::isRunning() {
-  std::lock_guard<std::mutex> lock(queueMutex);
-  return running;
-}
-
 void ThreadPool::addTask(Fn fn) {
   std::lock_guard<std::mutex> lock(queueMutex);
   pushTask(Task{kTaskPriority, std::move(fn)});

@@ -55,7 +55,9 @@ class ThreadPool {
   // the thread cannot be made; the pool is then not running, so the next
   // post tries again.
   void start();
-  bool isRunning();
+  // Takes no lock: a post asks this before it queues its task, so the task's
+  // push is the post's one locked step.
+  bool isRunning() const { return running.load(std::memory_order_acquire); }
   // Queues `fn` with priority 2 and wakes the worker. Any thread.
   void addTask(Fn fn);
   // Waits for a running task to finish, then at most `limitMs` until the
@@ -92,7 +94,9 @@ class ThreadPool {
   std::mutex runMutex;  // held by the worker while a task runs
   std::condition_variable taskAvailable;
   std::condition_variable idleChanged;  // signalled when the worker goes idle
-  bool running = false;                 // queueMutex
+  // Written under queueMutex (the worker's wait reads it there), read also
+  // without it by isRunning.
+  std::atomic<bool> running{false};
   bool taskRunning = false;             // queueMutex: a task was taken and has not ended
   bool dispatchHeld = false;            // queueMutex
   std::atomic<std::thread::id> workerId{};  // set by the worker as it starts

@@ -68,6 +68,26 @@ size_t CopyAsciiPrefix(std::u16string_view text, char* out) {
   return i;
 }
 
+// Widens the leading run of ASCII bytes of `text` into `out` and returns
+// its length; `out` has room for text.size() units. Sixteen bytes at a time
+// where SSE2 is there, one at a time for the rest.
+size_t WidenAsciiPrefix(std::string_view text, char16_t* out) {
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= size; i += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    if (_mm_movemask_epi8(sixteen) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(sixteen, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(sixteen, zero));
+  }
+#endif
+  for (; i < size && static_cast<unsigned char>(bytes[i]) < 0x80; ++i) out[i] = static_cast<char16_t>(bytes[i]);
+  return i;
+}
+
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Decodes one UTF-8 sequence at text[i]; advances i past what it consumed.
@@ -135,12 +155,12 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
-  size_t ascii = 0;
-  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-  std::u16string out(ascii, u'\0');
-  for (size_t k = 0; k < ascii; ++k) out[k] = static_cast<char16_t>(text[k]);
+  // As the other way: the ASCII prefix widened into a string sized for an
+  // all-ASCII text, then the general decoder for whatever follows.
+  std::u16string out(text.size(), u'\0');
+  const size_t ascii = WidenAsciiPrefix(text, out.data());
   if (ascii == text.size()) return out;
-  out.reserve(text.size());
+  out.resize(ascii);
   size_t i = ascii;
   while (i < text.size()) AppendUtf16(out, DecodeUtf8(text, i));
   return out;

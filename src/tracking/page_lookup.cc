@@ -110,17 +110,48 @@ std::u16string HeldPageId(const VisibleTreeNode& node) {
   return ReadPageId(held.get());
 }
 
+// Whether `size` host units are the units of `pageId`: equality only, so
+// they compare as bytes, many at a time.
+bool UnitsEqual(const char16_t* units, size_t size, std::u16string_view pageId) {
+  return size == pageId.size() && (size == 0 || std::memcmp(units, pageId.data(), size * sizeof(char16_t)) == 0);
+}
+
+// The same against an ASCII page id, whose UTF-16 form is its bytes widened.
+bool UnitsEqual(const char16_t* units, size_t size, std::string_view asciiPageId) {
+  if (size != asciiPageId.size()) return false;
+  for (size_t at = 0; at < size; ++at)
+    if (units[at] != static_cast<unsigned char>(asciiPageId[at])) return false;
+  return true;
+}
+
 // Whether the host's current page id of the object of `node` is `pageId`,
 // asked as HeldPageId asks it, compared in the host's own text.
-bool HeldPageIdIs(const VisibleTreeNode& node, std::u16string_view pageId) {
+template <class PageIdText>
+bool HeldPageIdIs(const VisibleTreeNode& node, PageIdText pageId) {
   if (!node.element) return pageId.empty();
   node.element->AddRef();
   const HostElementRef held(node.element);
   platform::BstrHolder text;
   held.get()->GetPageId(text.Out());
   const BSTR units = text.Get();
-  const size_t size = units ? SysStringLen(units) : 0;
-  return size == pageId.size() && std::char_traits<char16_t>::compare(units, pageId.data(), size) == 0;
+  return UnitsEqual(units, units ? SysStringLen(units) : 0, pageId);
+}
+
+// The first node of `set` whose host page id is `pageId`. The set's size is
+// read again at each step: a host may empty it from inside a getter.
+template <class PageIdText>
+VisibleTreeNode* FirstWithPageId(const VisibleSet& set, PageIdText pageId) {
+  for (size_t at = 0; at < set.size(); ++at) {
+    VisibleTreeNode* node = set[at].node;
+    if (HeldPageIdIs(*node, pageId)) return node;
+  }
+  return nullptr;
+}
+
+bool IsAscii(std::string_view text) {
+  for (const char byte : text)
+    if (static_cast<unsigned char>(byte) >= 0x80) return false;
+  return true;
 }
 
 }  // namespace
@@ -166,15 +197,16 @@ VisibleTreeNode* PageIndex::Find(const ElementInfo& element) {
 }
 
 // A single lookup reads page ids up to the first match and keeps none.
+// An ASCII "pgid" of the parameter map is compared as the map holds it,
+// with no UTF-16 copy made.
 VisibleTreeNode* FindPageNode(const ElementInfo& element, const VisibleSet& set) {
+  if (!element.paramMap.empty()) {
+    const std::optional<std::string_view> mapped = element.paramMap.Find("pgid");
+    if (mapped && !mapped->empty() && IsAscii(*mapped)) return FirstWithPageId(set, *mapped);
+  }
   std::u16string made;
   const std::optional<std::u16string_view> pageId = PageParam(element, made);
-  if (!pageId) return nullptr;
-  for (size_t at = 0; at < set.size(); ++at) {
-    VisibleTreeNode* node = set[at].node;
-    if (HeldPageIdIs(*node, *pageId)) return node;
-  }
-  return nullptr;
+  return pageId ? FirstWithPageId(set, *pageId) : nullptr;
 }
 
 const VisibleTreeNode* FindH5PageNode(const ElementInfo& element, const H5PageMap& pages) {

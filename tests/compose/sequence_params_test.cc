@@ -15,6 +15,7 @@
 #include "fakehost/fake_providers.h"
 #include "host/settings_cache.h"
 #include "host/host_state_testing.h"
+#include "platform/testing/scoped_config_folder.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
@@ -34,7 +35,7 @@ class SequenceParamsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(temp.Path().empty());
     dir = temp.Path();
-    configHome.emplace("XDG_CONFIG_HOME", temp.Path());
+    configFolder.emplace(temp.Path());
     env::ResetEnvStateForTesting();
     ResetHostStateForTesting();
     file = dir / "Corvena" / "ZrConfig" / "cfg.ini";
@@ -75,7 +76,7 @@ class SequenceParamsTest : public ::testing::Test {
   // The host's settings-file-name provider.
   fakehost::FakeStringProvider provider{std::string("cfg")};
   platform::TempDir temp;
-  std::optional<platform::ScopedEnv> configHome;
+  std::optional<platform::ScopedConfigFolder> configFolder;
   fs::path dir;
   fs::path file;
 };

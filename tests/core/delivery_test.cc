@@ -14,8 +14,10 @@
 #include "fakehost/fake_providers.h"
 #include "fakehost/recording_channel.h"
 #include "platform/inspection_listener.h"
+#include "platform/path_rules.h"
 #include "platform/testing/capturing_transport.h"
 #include "platform/testing/memory_profile.h"
+#include "platform/testing/scoped_config_folder.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 
@@ -36,7 +38,7 @@ class DeliveryTest : public ::testing::Test {
     ResetPipelineStateForTesting();
     env::ResetEnvStateForTesting();
     ASSERT_FALSE(configDir_.Path().empty());
-    configHome_.emplace("XDG_CONFIG_HOME", configDir_.Path());
+    configHome_.emplace(configDir_.Path());
   }
   void TearDown() override {
     configHome_.reset();
@@ -46,7 +48,7 @@ class DeliveryTest : public ::testing::Test {
 
   // The inspection switch in the settings file the "cfg" provider names.
   void SetSwitch(const std::u16string& value) {
-    profile_.SetValue(configDir_.Path16() + u"/Corvena/ZrConfig/cfg.ini", u"zr_jw_spy_tool",
+    profile_.SetValue(platform::path::Normalize(configDir_.Path16() + u"/Corvena/ZrConfig/cfg.ini"), u"zr_jw_spy_tool",
                       u"switch", value);
   }
   void SwitchOn() { SetSwitch(u"1"); }
@@ -62,7 +64,7 @@ class DeliveryTest : public ::testing::Test {
   RecordingChannel channel_;
   fakehost::FakeStringProvider settingsName_{std::string("cfg")};
   platform::TempDir configDir_;
-  std::optional<platform::ScopedEnv> configHome_;
+  std::optional<platform::ScopedConfigFolder> configHome_;
 };
 
 TEST_F(DeliveryTest, HostGetsNameAndPairsInByteOrderWithFlagOne) {

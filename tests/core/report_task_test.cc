@@ -18,9 +18,11 @@
 #include "env/process_state_testing.h"
 #include "fakehost/fake_providers.h"
 #include "fakehost/recording_channel.h"
+#include "platform/path_rules.h"
 #include "platform/testing/capturing_transport.h"
 #include "platform/testing/fake_system_info.h"
 #include "platform/testing/memory_profile.h"
+#include "platform/testing/scoped_config_folder.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/virtual_clock.h"
@@ -42,7 +44,7 @@ class ReportTaskTest : public ::testing::Test {
     ResetPipelineStateForTesting();
     env::ResetEnvStateForTesting();
     ASSERT_FALSE(configDir_.Path().empty());
-    configHome_.emplace("XDG_CONFIG_HOME", configDir_.Path());
+    configHome_.emplace(configDir_.Path());
   }
   void TearDown() override {
     configHome_.reset();
@@ -52,7 +54,7 @@ class ReportTaskTest : public ::testing::Test {
 
   // The inspection switch in the settings file the "cfg" provider names.
   void SetSwitch(const std::u16string& value) {
-    profile_.SetValue(configDir_.Path16() + u"/Corvena/ZrConfig/cfg.ini", u"zr_jw_spy_tool",
+    profile_.SetValue(platform::path::Normalize(configDir_.Path16() + u"/Corvena/ZrConfig/cfg.ini"), u"zr_jw_spy_tool",
                       u"switch", value);
   }
   // What posting does for the pipeline: the copy, the launch flag, the pause.
@@ -80,7 +82,7 @@ class ReportTaskTest : public ::testing::Test {
   RecordingChannel channel_;
   fakehost::FakeStringProvider settingsName_{std::string("cfg")};
   platform::TempDir configDir_;
-  std::optional<platform::ScopedEnv> configHome_;
+  std::optional<platform::ScopedConfigFolder> configHome_;
 };
 
 TEST_F(ReportTaskTest, StartEventsPauseLongOnceThenShort) {

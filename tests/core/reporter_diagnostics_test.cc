@@ -10,6 +10,7 @@
 
 #include "core/pump_watch.h"
 #include "core/reporter_fixture.h"
+#include "core/ui_loop.h"
 #include "fakehost/fake_element.h"
 #include "fakehost/fake_framework.h"
 #include "platform/debug_log.h"
@@ -67,7 +68,7 @@ TEST_F(DiagnosticsTest, TimersNeverPumpedAreToldOnceAfterFiveSecondsOverdue) {
 TEST_F(DiagnosticsTest, PumpedTimersAreNeverReported) {
   framework_->Fire(TALLYHAWK_EVENT_WINDOW_SHOWN, window_.get());
   clock_.Advance(1000);
-  Ko_RunDueTimers();
+  uiloop::RunDueTimers();
   clock_.Advance(60000);
   framework_->Fire(TALLYHAWK_EVENT_ELEMENT_CHANGED, window_.get());
   framework_->Fire(TALLYHAWK_EVENT_TICK, window_.get());

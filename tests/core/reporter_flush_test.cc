@@ -1,5 +1,5 @@
 // The reporter's ten-minute settings flush, driven through the host's
-// message-loop calls on virtual time.
+// UI loop on virtual time.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,14 +7,16 @@
 #include <string>
 
 #include "core/reporter_fixture.h"
+#include "core/ui_loop.h"
 #include "fakehost/fake_providers.h"
+#include "platform/testing/scoped_config_folder.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
 
 class FlushTimerTest : public ReporterTest {
  protected:
-  FlushTimerTest() : config_("XDG_CONFIG_HOME", folder_.Path()) {
+  FlushTimerTest() : config_(folder_.Path()) {
     reporter_->SetSettingsFileNameProvider(&baseName_);
   }
 
@@ -28,17 +30,17 @@ class FlushTimerTest : public ReporterTest {
   // Moves virtual time on and lets the UI thread run what is due.
   void Pump(uint32_t ms) {
     clock_.Advance(ms);
-    Ko_RunDueTimers();
+    uiloop::RunDueTimers();
   }
 
   platform::TempDir folder_;
-  platform::ScopedEnv config_;
+  platform::ScopedConfigFolder config_;
   fakehost::FakeStringProvider baseName_{std::string("flush")};
 };
 
 TEST_F(FlushTimerTest, WritesTheCountersEveryTenMinutesOfPumpedTime) {
   ReportOne(u"foo");
-  EXPECT_EQ(static_cast<int32_t>(CTallyhawk::kSettingsFlushPeriodMs), Ko_NextTimerDelay());
+  EXPECT_EQ(static_cast<int32_t>(CTallyhawk::kSettingsFlushPeriodMs), uiloop::NextTimerDelay());
   Pump(CTallyhawk::kSettingsFlushPeriodMs - 1);
   EXPECT_EQ("", SettingsFile());
 

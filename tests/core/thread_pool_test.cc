@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -244,7 +245,13 @@ TEST(ThreadPool, WritesItsTwoLinesToTheDebugLogAndNothingToStandardOutput) {
   EXPECT_EQ("", out);
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ("start...", lines[0]);
-  EXPECT_THAT(lines[1], ::testing::MatchesRegex("ThreadPool::take\\(\\) tid=[0-9]+ start"));
+  const std::string prefix = "ThreadPool::take() tid=";
+  const std::string suffix = " start";
+  ASSERT_GT(lines[1].size(), prefix.size() + suffix.size()) << lines[1];
+  EXPECT_EQ(prefix, lines[1].substr(0, prefix.size())) << lines[1];
+  EXPECT_EQ(suffix, lines[1].substr(lines[1].size() - suffix.size())) << lines[1];
+  const std::string tid = lines[1].substr(prefix.size(), lines[1].size() - prefix.size() - suffix.size());
+  EXPECT_TRUE(std::all_of(tid.begin(), tid.end(), [](char c) { return c >= '0' && c <= '9'; })) << lines[1];
 }
 
 }  // namespace

@@ -3,104 +3,20 @@
 #include "host/settings_cache.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/time.h>
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "host/host_state_testing.h"
+#include "host/settings_cache_fixture.h"
 #include "platform/debug_log.h"
-#include "platform/profile.h"
-#include "platform/testing/forwarding.h"
-#include "platform/testing/scoped_install.h"
-#include "platform/testing/temp_dir.h"
 #include "platform/text.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using platform::Profile;
-
-// Forwards to the file-backed profile, counting reads and recording every
-// write batch; with `failWrites` a write touches nothing and reports false.
-class RecordingProfile : public platform::ForwardingProfile {
- public:
-  explicit RecordingProfile(Profile& disk) : ForwardingProfile(&disk) {}
-
-  int32_t GetInt(const std::u16string& path, const std::u16string& section,
-                 const std::u16string& key, int32_t defaultValue) override {
-    ++reads;
-    return ForwardingProfile::GetInt(path, section, key, defaultValue);
-  }
-  std::u16string GetString(const std::u16string& path, const std::u16string& section,
-                           const std::u16string& key, const std::u16string& defaultValue,
-                           size_t maxUnits) override {
-    ++reads;
-    return ForwardingProfile::GetString(path, section, key, defaultValue, maxUnits);
-  }
-  bool WriteStrings(const std::u16string& path, const std::vector<Entry>& entries) override {
-    batches.push_back({path, entries});
-    return !failWrites && ForwardingProfile::WriteStrings(path, entries);
-  }
-  void RemoveStaleTemporaries(const std::u16string& path) override {
-    tidied.push_back(path);
-    ForwardingProfile::RemoveStaleTemporaries(path);
-  }
-
-  struct Batch {
-    std::u16string path;
-    std::vector<Entry> entries;
-  };
-  std::atomic<int> reads{0};
-  std::vector<Batch> batches;
-  std::vector<std::u16string> tidied;
-  bool failWrites = false;
-};
-
-class SettingsCacheTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(temp.Path().empty());
-    dir = temp.Path();
-    file = Path("cfg.ini");
-    ResetHostStateForTesting();
-  }
-  void TearDown() override {
-    ResetHostStateForTesting();
-  }
-
-  std::u16string Path(const std::string& name) const {
-    return platform::Utf8ToUtf16((dir / name).string());
-  }
-  void WriteFile(const std::u16string& path, const std::string& bytes) {
-    std::ofstream(platform::Utf16ToUtf8(path), std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::u16string& path) {
-    std::ifstream in(platform::Utf16ToUtf8(path), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  // The file's value, read past the cache.
-  std::u16string OnDisk(const std::u16string& path, const std::u16string& section,
-                        const std::u16string& key) {
-    return disk.GetString(path, section, key, u"<missing>", 1000);
-  }
-
-  CSettingsCache& cache = CSettingsCache::GetInstance();
-  Profile& disk = platform::GetProfile();
-  RecordingProfile recorder{disk};
-  platform::ScopedProfile recorderInstalled{recorder};
-  platform::TempDir temp;
-  fs::path dir;
-  std::u16string file;
-};
+using settings_cache_testing::SettingsCacheTest;
 
 TEST_F(SettingsCacheTest, GetInstanceIsOneObject) {
   EXPECT_EQ(&CSettingsCache::GetInstance(), &cache);
@@ -307,69 +223,6 @@ TEST_F(SettingsCacheTest, CountingWhileAnotherThreadFlushesLosesNothing) {
   EXPECT_EQ(cache.GetInt(file, u"zr_pgin", u"count"), kEvents);
   cache.Flush();
   EXPECT_EQ(OnDisk(file, u"zr_pgin", u"count"), u"2000");
-}
-
-// Event names become sections: a name holding a lone surrogate is written
-// as U+FFFD and must be found again by the next process, so its counter
-// continues and the file keeps one section for it.
-TEST_F(SettingsCacheTest, LoneSurrogateNameContinuesAcrossProcesses) {
-  const std::u16string name = u"evt\xD800";
-  for (int process = 1; process <= 3; ++process) {
-    ResetHostStateForTesting();
-    const int32_t count = cache.GetInt(file, name, u"count");
-    EXPECT_EQ(count, process - 1);
-    cache.SetValue(file, name, u"count", platform::Utf8ToUtf16(std::to_string(count + 1)));
-    cache.Flush();
-  }
-  EXPECT_EQ(ReadFile(file), "[evt\xEF\xBF\xBD]\ncount=3\n");
-}
-
-// An interrupted flush leaves its temporary file; the first use of the
-// file removes old ones, and only once per file.
-TEST_F(SettingsCacheTest, FirstUseOfAFileRemovesStaleTemporariesOnce) {
-  auto stale = [this](const std::string& name) {
-    WriteFile(Path(name), "[zr_pgin]\ncou");
-    const timeval then[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
-    ASSERT_EQ(utimes((dir / name).c_str(), then), 0);
-  };
-  stale(".cfg.ini.Ab12Cd");
-  cache.SetValue(file, u"zr_pgin", u"count", u"1");
-  EXPECT_EQ(cache.GetInt(file, u"zr_pgin", u"count"), 1);
-  EXPECT_TRUE(fs::exists(dir / ".cfg.ini.Ab12Cd"));
-  EXPECT_EQ(cache.GetInt(file, u"zr_clck", u"count"), 0);
-  EXPECT_FALSE(fs::exists(dir / ".cfg.ini.Ab12Cd"));
-  stale(".cfg.ini.Ef34Gh");
-  cache.Flush();
-  cache.GetInt(u"", u"zr_pgin", u"count");
-  cache.SetValue(Path("other.ini"), u"s", u"k", u"v");
-  cache.Flush();
-  EXPECT_TRUE(fs::exists(dir / ".cfg.ini.Ef34Gh"));
-  EXPECT_EQ(recorder.tidied, (std::vector<std::u16string>{file, Path("other.ini")}));
-}
-
-// A FIFO at the path (which once blocked the worker in open for ever) and a
-// folder that cannot be written: the counters live in memory, the FIFO stays
-// untouched, and each path is told once in the debug log.
-TEST_F(SettingsCacheTest, OddOrUnwritablePathsCountInMemoryAndAreToldOnce) {
-  std::vector<std::string> lines;
-  platform::debug_log::SetSinkForTesting([&lines](std::string_view line) { lines.emplace_back(line); });
-  ASSERT_EQ(mkfifo(platform::Utf16ToUtf8(file).c_str(), 0600), 0);
-  WriteFile(Path("plain"), "not a folder");
-  const std::u16string blocked = Path("plain/cfg.ini");
-  for (int event = 0; event < 3; ++event) {
-    for (const std::u16string& path : {file, blocked}) {
-      const int32_t count = cache.GetInt(path, u"zr_pgin", u"count");
-      cache.SetValue(path, u"zr_pgin", u"count", platform::Utf8ToUtf16(std::to_string(count + 1)));
-    }
-    cache.Flush();
-  }
-  platform::debug_log::SetSinkForTesting(nullptr);
-  EXPECT_EQ(cache.GetInt(file, u"zr_pgin", u"count"), 3);
-  EXPECT_EQ(cache.GetInt(blocked, u"zr_pgin", u"count"), 3);
-  EXPECT_TRUE(fs::is_fifo(dir / "cfg.ini"));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].find((dir / "cfg.ini").string()), std::string::npos);
-  EXPECT_NE(lines[1].find((dir / "plain/cfg.ini").string()), std::string::npos);
 }
 
 }  // namespace

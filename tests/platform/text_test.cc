@@ -99,5 +99,28 @@ TEST(Utf16ToUtf8Blocks, AUnitPastAsciiIsEncodedWhereverItStands) {
   }
 }
 
+TEST(Utf8ToUtf16Blocks, ABytePastAsciiIsDecodedWhereverItStands) {
+  // ASCII runs are widened in blocks; a lead, continuation or invalid byte
+  // at any offset of a long text still reaches the general decoder, and the
+  // ASCII around it stays in place.
+  const std::pair<std::string, std::u16string> sequences[] = {
+      {"\xC3\xA9", u"\u00E9"}, {"\xE2\x82\xAC", u"\u20AC"}, {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+      {"\x80", u"\xFFFD"}, {"\xFF", u"\xFFFD"}, {"\x7F", u"\x7F"}};
+  for (const auto& [sequence, decoded] : sequences) {
+    for (size_t length = 1; length <= 40; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string text;
+        std::u16string expected;
+        for (size_t i = 0; i < length; ++i) {
+          const char ascii = static_cast<char>('a' + i % 26);
+          text += i == at ? sequence : std::string(1, ascii);
+          expected += i == at ? decoded : std::u16string(1, static_cast<char16_t>(ascii));
+        }
+        EXPECT_EQ(Utf8ToUtf16(text), expected) << "length " << length << " at " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform

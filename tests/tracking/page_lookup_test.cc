@@ -79,6 +79,27 @@ TEST_F(FindPageNodeTest, ParameterMapTakesThePlaceOfTheString) {
   EXPECT_EQ(found->element, c.get());
 }
 
+TEST_F(FindPageNodeTest, MapPgidMatchesTheHostsUnitsExactly) {
+  // "\u0161" is U+0161: its low byte is 'a', so a comparison of bytes
+  // instead of units would take it for "pa".
+  c->WithPageId("p\u0161");
+  b->WithPageId("p1\u00E9");
+  ElementInfo info;
+  for (const char* pgid : {"pa", "p", "p\u0161x", "p1\u00E8"}) {
+    info.paramMap = {{"pgid", pgid}};
+    EXPECT_EQ(FindPageNode(info, set), nullptr) << pgid;
+  }
+  info.paramMap = {{"pgid", "p\u0161"}};
+  ASSERT_NE(FindPageNode(info, set), nullptr);
+  EXPECT_EQ(FindPageNode(info, set)->element, c.get());
+  info.paramMap = {{"pgid", "p1\u00E9"}};
+  ASSERT_NE(FindPageNode(info, set), nullptr);
+  EXPECT_EQ(FindPageNode(info, set)->element, b.get());
+  info.paramMap = {{"pgid", "p1"}};
+  ASSERT_NE(FindPageNode(info, set), nullptr);
+  EXPECT_EQ(FindPageNode(info, set)->element, a.get());
+}
+
 TEST_F(FindPageNodeTest, OneIndexReadsEachPageIdOnceAndFindsWhatSingleLookupsFind) {
   const std::vector<const char16_t*> lookups = {u"pgid=p2", u"pgid=p1", u"pgid=none",
                                                 u"pgid=p1", u"pgid=p2", u"pgid=none"};

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/backend.h"
+#include "platform/per_thread.h"
 #include "platform/timer_queue.h"
 
 namespace platform {
@@ -62,8 +63,7 @@ class ThreadQueue {
 };
 
 ThreadQueue& ThisThreadQueue() {
-  thread_local ThreadQueue queue;
-  return queue;
+  return PerThread<ThreadQueue>();
 }
 
 // Runs from the thread's DispatchMessage. An exception never crosses into
