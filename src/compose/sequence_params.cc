@@ -64,7 +64,7 @@ struct KnownEntries {
   }
 
   CSettingsCache::Entry& CounterOf(CSettingsCache& owner, std::u16string_view section) {
-    for (struct Counter& known : counters)
+    for (Counter& known : counters)
       if (known.section == section) return known.entry;
     std::u16string name(section);
     const CSettingsCache::Entry entry = owner.IntEntry(file, name, kCountKey);
