@@ -10,18 +10,6 @@
 #include "compose/compact_json.h"
 #include "platform/per_thread.h"
 
-PackedPairs::Pair PackedPairs::const_iterator::operator*() const {
-  const size_t keyLength = std::strlen(at_);
-  const char* value = at_ + keyLength + 1;
-  return Pair{std::string_view(at_, keyLength), std::string_view(value)};
-}
-
-PackedPairs::const_iterator& PackedPairs::const_iterator::operator++() {
-  at_ += std::strlen(at_) + 1;
-  at_ += std::strlen(at_) + 1;
-  return *this;
-}
-
 void PackedPairs::Builder::Grow(size_t needed) {
   if (needed > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
   const size_t capacity = std::max(needed, 2 * capacity_ + 256);
@@ -32,15 +20,26 @@ void PackedPairs::Builder::Grow(size_t needed) {
 }
 
 void PackedPairs::Builder::Repair() {
-  // NUL ends each text and is no part of any sequence, so the texts are
-  // valid exactly when all the added bytes together are.
-  const std::string_view added(bytes_.get(), size_);
-  if (compose::IsValidUtf8(added)) return;
+  // Lengths under 128 are single ASCII bytes, which end any sequence: the
+  // texts are then valid exactly when all the added bytes together are.
+  // Longer lengths have bytes that could complete a sequence a text leaves
+  // open, so each text is checked on its own.
+  bool valid = longText_ || compose::IsValidUtf8(std::string_view(bytes_.get(), size_));
+  for (size_t at = 0; longText_ && valid && at < size_;) {
+    size_t length = 0;
+    const char* text = ReadLength(bytes_.get() + at, length);
+    valid = compose::IsValidUtf8(std::string_view(text, length));
+    at = static_cast<size_t>(text - bytes_.get()) + length;
+  }
+  if (valid) return;
   std::string repaired;
   for (size_t at = 0; at < size_;) {
-    const std::string_view text(bytes_.get() + at);
-    repaired.append(compose::ValidUtf8(text)).push_back('\0');
-    at += text.size() + 1;
+    size_t length = 0;
+    const char* text = ReadLength(bytes_.get() + at, length);
+    const std::string fixed = compose::ValidUtf8(std::string_view(text, length));
+    char prefix[kMaxLengthBytes];
+    repaired.append(prefix, WriteLength(prefix, fixed.size())).append(fixed);
+    at = static_cast<size_t>(text - bytes_.get()) + length;
   }
   size_ = 0;
   if (repaired.size() > capacity_) Grow(repaired.size());
@@ -63,6 +62,7 @@ PackedPairs PackedPairs::Builder::Pack() {
 void PackedPairs::Builder::Clear() {
   size_ = 0;
   count_ = 0;
+  longText_ = false;
 }
 
 PackedPairs::PackedPairs(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
@@ -93,8 +93,8 @@ namespace {
 
 // The key's first eight bytes as a big-endian number, zero-filled: orders
 // like the keys' bytes as long as they differ in their first eight.
-// `readable` bytes from `key` may be read (a key's NUL and its value follow
-// it in the block).
+// `readable` bytes from `key` may be read (its value's length and its value
+// follow it in the block).
 uint64_t KeyPrefix(const char* key, size_t length, size_t readable) {
   uint64_t prefix = 0;
   if (readable >= 8) {
@@ -143,13 +143,14 @@ std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
   const char* at = Text();
   const char* const end = at + (block_ ? block_->bytes : 0);
   while (at < end) {
-    const size_t keyLength = std::strlen(at);
-    const char* value = at + keyLength + 1;
-    const size_t valueLength = std::strlen(value);
-    entries.push_back(SortEntry{KeyPrefix(at, keyLength, static_cast<size_t>(end - at)),
+    size_t keyLength = 0;
+    const char* key = ReadLength(at, keyLength);
+    size_t valueLength = 0;
+    const char* value = ReadLength(key + keyLength, valueLength);
+    entries.push_back(SortEntry{KeyPrefix(key, keyLength, static_cast<size_t>(end - key)),
                                 static_cast<uint32_t>(given.size())});
-    given.push_back(Pair{std::string_view(at, keyLength), std::string_view(value, valueLength)});
-    at = value + valueLength + 1;
+    given.push_back(Pair{std::string_view(key, keyLength), std::string_view(value, valueLength)});
+    at = value + valueLength;
   }
   std::sort(entries.begin(), entries.end(), [&given](const SortEntry& a, const SortEntry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;

@@ -1,5 +1,7 @@
-// An element's user-defined pairs as one immutable block of UTF-8 text:
-// "key\0value\0" back to back in the order the host gave them. Read from the
+// An element's user-defined pairs as one immutable block of UTF-8 text: key
+// and value back to back in the order the host gave them, each after its
+// length (seven bits a byte, low first, so a text under 128 bytes costs the
+// one byte a terminator would), so that reading a pair measures nothing. Read from the
 // host once, then shared by every record and task that carries them, so a
 // queued event holds its pairs once and compactly. The first pair with a
 // key is the one that counts; the worker sorts them when it composes.
@@ -29,8 +31,19 @@ class PackedPairs {
   class const_iterator {
    public:
     explicit const_iterator(const char* at) : at_(at) {}
-    Pair operator*() const;
-    const_iterator& operator++();
+    Pair operator*() const {
+      size_t keyLength = 0;
+      const char* key = ReadLength(at_, keyLength);
+      size_t valueLength = 0;
+      const char* value = ReadLength(key + keyLength, valueLength);
+      return Pair{std::string_view(key, keyLength), std::string_view(value, valueLength)};
+    }
+    const_iterator& operator++() {
+      size_t length = 0;
+      at_ = ReadLength(at_, length) + length;
+      at_ = ReadLength(at_, length) + length;
+      return *this;
+    }
     bool operator==(const const_iterator& other) const { return at_ == other.at_; }
 
    private:
@@ -60,14 +73,15 @@ class PackedPairs {
     void Clear();
 
    private:
-    // `text` and a NUL; the storage grows only when they do not fit.
+    // `text` after its length; the storage grows only when they do not fit.
     void Append(std::string_view text) {
-      const size_t needed = size_ + text.size() + 1;
+      const size_t needed = size_ + kMaxLengthBytes + text.size();
       if (needed > capacity_) Grow(needed);
+      char* at = WriteLength(bytes_.get() + size_, text.size());
       // An empty view may have no storage at all.
-      if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
-      bytes_[needed - 1] = '\0';
-      size_ = needed;
+      if (!text.empty()) std::memcpy(at, text.data(), text.size());
+      size_ = static_cast<size_t>(at - bytes_.get()) + text.size();
+      longText_ |= text.size() >= 0x80;
     }
     void Grow(size_t needed);
     // Replaces the added texts by their repaired forms.
@@ -77,6 +91,7 @@ class PackedPairs {
     size_t size_ = 0;  // bytes added
     size_t capacity_ = 0;
     uint32_t count_ = 0;
+    bool longText_ = false;  // a text added since the last Pack has a length of two bytes or more
   };
 
   PackedPairs() = default;
@@ -113,6 +128,24 @@ class PackedPairs {
   };
   explicit PackedPairs(Block* block) : block_(block) {}
   const char* Text() const { return block_ ? reinterpret_cast<const char*>(block_ + 1) : nullptr; }
+
+  // A text's length as written before it: its bytes past `at`, and where
+  // the text starts.
+  static constexpr size_t kMaxLengthBytes = 5;  // a 32-bit length
+  static char* WriteLength(char* at, size_t length) {
+    for (; length >= 0x80; length >>= 7) *at++ = static_cast<char>((length & 0x7f) | 0x80);
+    *at++ = static_cast<char>(length);
+    return at;
+  }
+  static const char* ReadLength(const char* at, size_t& length) {
+    unsigned byte = static_cast<unsigned char>(*at++);
+    length = byte & 0x7f;
+    for (unsigned shift = 7; byte & 0x80; shift += 7) {
+      byte = static_cast<unsigned char>(*at++);
+      length |= size_t{byte & 0x7f} << shift;
+    }
+    return at;
+  }
 
   Block* block_ = nullptr;  // null: no pairs
 };

@@ -4,8 +4,13 @@
 // cache keeps in memory only (an INI file cannot hold it).
 #include "compose/sequence_params.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "compose/event_composer.h"
 #include "compose/param_slot.h"
@@ -28,26 +33,72 @@ constexpr std::array<std::u16string_view, 5> kAppGroupEvents = {
 constexpr std::array<std::u16string_view, 6> kStandardSections = {
     kAppGroupSection, u"zr_pgin", u"zr_pgout", u"zr_imp", u"zr_imp_end", u"zr_clck"};
 
+// The cache entries the thread has found for the file it numbers in: the
+// counters of the sections it numbered and the time stamp, so that an event
+// of a known section searches no map. A few sections are kept; an event of
+// another one looks its counter up and takes the last place.
+struct KnownEntries {
+  static constexpr size_t kMaxSections = 16;
+  struct Counter {
+    std::u16string section;
+    CSettingsCache::Entry entry;
+  };
+
+  const CSettingsCache* cache = nullptr;
+  uint64_t generation = 0;
+  std::u16string file;
+  CSettingsCache::Entry time;  // null until first asked
+  std::vector<Counter> counters;
+  std::u16string stamp;  // the time stamp's text, its storage reused
+
+  // Forgets everything unless it was found in `owner` for `path` since the
+  // cache was last emptied.
+  void Check(const CSettingsCache& owner, const std::u16string& path) {
+    const uint64_t now = owner.Generation();
+    if (cache == &owner && generation == now && file == path) return;
+    cache = &owner;
+    generation = now;
+    file = path;
+    time = {};
+    counters.clear();
+  }
+
+  CSettingsCache::Entry& CounterOf(CSettingsCache& owner, std::u16string_view section) {
+    for (Counter& known : counters)
+      if (known.section == section) return known.entry;
+    std::u16string name(section);
+    const CSettingsCache::Entry entry = owner.IntEntry(file, name, kCountKey);
+    if (counters.size() == kMaxSections) counters.pop_back();
+    return counters.emplace_back(Counter{std::move(name), entry}).entry;
+  }
+};
+
+KnownEntries& ThreadEntries() {
+  thread_local KnownEntries entries;
+  return entries;
+}
+
 // The number that follows the section's stored count, restarting the
 // standard counters past the limit. A negative or overlarge count compares
 // as unsigned, so it restarts too.
-uint32_t NextNumber(CSettingsCache& cache, const std::u16string& file,
-                    const std::u16string& section) {
-  const int32_t stored = cache.GetInt(file, section, kCountKey);
+uint32_t NextNumber(CSettingsCache& cache, const CSettingsCache::Entry& counter,
+                    const std::u16string& file) {
+  const int32_t stored = cache.GetInt(counter);
   const uint32_t next = static_cast<uint32_t>(stored) + 1u;
   if (next <= kMaxSequenceNumber) return next;
   ResetCounters(cache, file);
   return 1;
 }
 
-// The file's numbering time stamp, taken now and stored when it has none.
-std::u16string NumberingTime(CSettingsCache& cache, const std::u16string& file) {
-  std::u16string stamp = cache.GetString(file, kTimeSection, kTimeKey, u"");
-  if (stamp.empty()) {
-    stamp = NowMsString();
-    cache.SetValue(file, kTimeSection, kTimeKey, stamp);
+// The file's numbering time stamp into `known.stamp`, taken now and stored
+// when it has none.
+void NumberingTime(CSettingsCache& cache, KnownEntries& known) {
+  if (!known.time.value) known.time = cache.StringEntry(known.file, kTimeSection, kTimeKey, u"");
+  cache.GetString(known.time, known.stamp);
+  if (known.stamp.empty()) {
+    known.stamp = NowMsString();
+    cache.SetValue(known.time, known.stamp);
   }
-  return stamp;
 }
 
 }  // namespace
@@ -69,13 +120,21 @@ void ResetCounters(CSettingsCache& cache, const std::u16string& settingsFile) {
 void EventComposer::AddSequenceParams(CSettingsCache& cache,
                                       const std::optional<std::u16string>& name) {
   eventName = name;
-  const std::u16string file = GetWorkerSettingsFilePath(settingsFileNameProvider);
-  const std::u16string section =
-      sequence_params::IsAppGroupEvent(name) ? std::u16string(sequence_params::kAppGroupSection)
-                                             : name.value_or(std::u16string());
-  const std::string number = std::to_string(sequence_params::NextNumber(cache, file, section));
-  compose::Slot(eventParams, "zr_seqid") = number;
-  cache.SetValue(file, section, sequence_params::kCountKey, platform::Utf8ToUtf16(number));
-  platform::Utf16ToUtf8(sequence_params::NumberingTime(cache, file),
-                        compose::Slot(eventParams, "zr_seqtime"));
+  sequence_params::KnownEntries& known = sequence_params::ThreadEntries();
+  known.Check(cache, GetWorkerSettingsFilePath(settingsFileNameProvider));
+  const std::u16string_view section =
+      sequence_params::IsAppGroupEvent(name) ? std::u16string_view(sequence_params::kAppGroupSection)
+                                             : name ? std::u16string_view(*name) : std::u16string_view();
+  const CSettingsCache::Entry counter = known.CounterOf(cache, section);
+  const uint32_t number = sequence_params::NextNumber(cache, counter, known.file);
+  // The number's decimal digits, as the count's text and as the pair's.
+  char digits[10];
+  const auto [digitsEnd, error] = std::to_chars(std::begin(digits), std::end(digits), number);
+  (void)error;
+  char16_t wide[10];
+  std::copy(digits, digitsEnd, wide);
+  compose::Slot(eventParams, "zr_seqid").assign(digits, digitsEnd);
+  cache.SetValue(counter, std::u16string_view(wide, static_cast<size_t>(digitsEnd - digits)));
+  sequence_params::NumberingTime(cache, known);
+  platform::Utf16ToUtf8(known.stamp, compose::Slot(eventParams, "zr_seqtime"));
 }

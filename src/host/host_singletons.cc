@@ -55,4 +55,5 @@ void ResetHostStateForTesting() {
   std::lock_guard guard(cache.lock);
   cache.files.clear();
   cache.tidiedFiles.clear();
+  cache.generation.fetch_add(1, std::memory_order_release);
 }

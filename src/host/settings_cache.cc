@@ -26,9 +26,8 @@ std::u16string CutValue(std::u16string value) {
 
 }  // namespace
 
-const std::u16string* CSettingsCache::Find(const std::u16string& file,
-                                           const std::u16string& section,
-                                           const std::u16string& key) const {
+std::u16string* CSettingsCache::Find(const std::u16string& file, const std::u16string& section,
+                                     const std::u16string& key) {
   const auto fileAt = files.find(file);
   if (fileAt == files.end()) return nullptr;
   const auto sectionAt = fileAt->second.find(section);
@@ -37,10 +36,12 @@ const std::u16string* CSettingsCache::Find(const std::u16string& file,
   return keyAt == sectionAt->second.end() ? nullptr : &keyAt->second;
 }
 
-std::u16string CSettingsCache::Adopt(const std::u16string& file, const std::u16string& section,
-                                     const std::u16string& key, std::u16string value) {
+CSettingsCache::Entry CSettingsCache::Adopt(const std::u16string& file,
+                                            const std::u16string& section,
+                                            const std::u16string& key, std::u16string value) {
   std::lock_guard guard(lock);
-  return files[file][section].try_emplace(key, std::move(value)).first->second;
+  return Entry{&files[file][section].try_emplace(key, std::move(value)).first->second,
+               generation.load(std::memory_order_relaxed)};
 }
 
 void CSettingsCache::TidyOnce(const std::u16string& file) {
@@ -52,25 +53,27 @@ void CSettingsCache::TidyOnce(const std::u16string& file) {
   platform::GetProfile().RemoveStaleTemporaries(file);
 }
 
-int32_t CSettingsCache::GetInt(const std::u16string& file, const std::u16string& section,
-                               const std::u16string& key) {
+CSettingsCache::Entry CSettingsCache::IntEntry(const std::u16string& file,
+                                               const std::u16string& section,
+                                               const std::u16string& key) {
   {
     std::lock_guard guard(lock);
-    if (const std::u16string* cached = Find(file, section, key))
-      return platform::ParseLeadingInt(*cached);
+    if (std::u16string* cached = Find(file, section, key))
+      return Entry{cached, generation.load(std::memory_order_relaxed)};
   }
   TidyOnce(file);
   const int32_t stored = file.empty() ? 0 : platform::GetProfile().GetInt(file, section, key, 0);
-  return platform::ParseLeadingInt(Adopt(file, section, key, platform::DecimalText(stored)));
+  return Adopt(file, section, key, platform::DecimalText(stored));
 }
 
-std::u16string CSettingsCache::GetString(const std::u16string& file,
-                                         const std::u16string& section,
-                                         const std::u16string& key,
-                                         const std::u16string& defaultValue) {
+CSettingsCache::Entry CSettingsCache::StringEntry(const std::u16string& file,
+                                                  const std::u16string& section,
+                                                  const std::u16string& key,
+                                                  const std::u16string& defaultValue) {
   {
     std::lock_guard guard(lock);
-    if (const std::u16string* cached = Find(file, section, key)) return *cached;
+    if (std::u16string* cached = Find(file, section, key))
+      return Entry{cached, generation.load(std::memory_order_relaxed)};
   }
   TidyOnce(file);
   std::u16string stored =
@@ -78,6 +81,35 @@ std::u16string CSettingsCache::GetString(const std::u16string& file,
                    : platform::GetProfile().GetString(file, section, key, defaultValue,
                                                       kMaxValueUnits);
   return Adopt(file, section, key, CutValue(std::move(stored)));
+}
+
+int32_t CSettingsCache::GetInt(const Entry& entry) {
+  std::lock_guard guard(lock);
+  return platform::ParseLeadingInt(*entry.value);
+}
+
+void CSettingsCache::GetString(const Entry& entry, std::u16string& out) {
+  std::lock_guard guard(lock);
+  out = *entry.value;
+}
+
+void CSettingsCache::SetValue(const Entry& entry, std::u16string_view value) {
+  std::lock_guard guard(lock);
+  entry.value->assign(value);
+}
+
+int32_t CSettingsCache::GetInt(const std::u16string& file, const std::u16string& section,
+                               const std::u16string& key) {
+  return GetInt(IntEntry(file, section, key));
+}
+
+std::u16string CSettingsCache::GetString(const std::u16string& file,
+                                         const std::u16string& section,
+                                         const std::u16string& key,
+                                         const std::u16string& defaultValue) {
+  std::u16string value;
+  GetString(StringEntry(file, section, key, defaultValue), value);
+  return value;
 }
 
 void CSettingsCache::SetValue(const std::u16string& file, const std::u16string& section,

@@ -1,6 +1,6 @@
 // The process-wide, in-memory copy of the (file, section, key) values that
-// the sequence numbering reads and stores, so an event costs three map
-// lookups instead of a file access. A value is read from its file once, on
+// the sequence numbering reads and stores, so an event costs no file
+// access; an Entry found once lets later events skip the map search too. A value is read from its file once, on
 // first use; stores change memory only; Flush writes every cached value back.
 //
 // Thread: the worker reads and stores, the host's UI thread flushes. `lock`
@@ -12,16 +12,39 @@
 #ifndef TALLYHAWK_HOST_SETTINGS_CACHE_H
 #define TALLYHAWK_HOST_SETTINGS_CACHE_H
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 
 class CSettingsCache {
  public:
+  // One cached value, found once. A cached value is never removed, so an
+  // entry stays good for the life of the process; only a reset for testing
+  // empties the cache, after which an entry of an older Generation is stale.
+  struct Entry {
+    std::u16string* value = nullptr;  // guarded by the cache's lock
+    uint64_t generation = 0;
+  };
+
   // The one instance, created on first use and never destroyed.
   static CSettingsCache& GetInstance();
+
+  // The entry of (file, section, key), cached on first use as GetInt or
+  // GetString would cache it.
+  Entry IntEntry(const std::u16string& file, const std::u16string& section,
+                 const std::u16string& key);
+  Entry StringEntry(const std::u16string& file, const std::u16string& section,
+                    const std::u16string& key, const std::u16string& defaultValue);
+  // Reads and stores through an entry of the current generation.
+  int32_t GetInt(const Entry& entry);
+  void GetString(const Entry& entry, std::u16string& out);
+  void SetValue(const Entry& entry, std::u16string_view value);
+  // Moves on when a reset for testing empties the cache.
+  uint64_t Generation() const { return generation.load(std::memory_order_acquire); }
 
   // The cached value read as a leading decimal integer; on first use the
   // file's integer (0 when missing), then cached as its "%d" text.
@@ -52,10 +75,10 @@ class CSettingsCache {
   ~CSettingsCache() = default;
 
   // The cached value, or null; `lock` must be held.
-  const std::u16string* Find(const std::u16string& file, const std::u16string& section,
-                             const std::u16string& key) const;
+  std::u16string* Find(const std::u16string& file, const std::u16string& section,
+                       const std::u16string& key);
   // Caches `value` unless a value arrived meanwhile; returns the cached one.
-  std::u16string Adopt(const std::u16string& file, const std::u16string& section,
+  Entry Adopt(const std::u16string& file, const std::u16string& section,
                        const std::u16string& key, std::u16string value);
 
   // Removes stale temporaries of `file` on its first use; `lock` must not
@@ -68,6 +91,7 @@ class CSettingsCache {
   std::mutex flushLock;  // serialises flushes, so files are written in snapshot order
   Files files;           // guarded by lock
   std::set<std::u16string> tidiedFiles;  // guarded by lock
+  std::atomic<uint64_t> generation{0};    // moved on under lock
 };
 
 #endif

@@ -73,6 +73,25 @@ TEST(PackedPairs, RepairsEachTextOnItsOwn) {
   EXPECT_EQ(Given(builder.Pack()), (Pairs{{"a", "\xc3\xa9"}}));
 }
 
+// Texts around the lengths that take one, two and three length bytes, empty
+// texts included, through one reused builder; a broken byte repaired in a
+// text of 127 bytes makes it 129.
+TEST(PackedPairs, ReadsBackTextsOfEveryLength) {
+  PackedPairs::Builder builder;
+  for (size_t n : {0, 1, 7, 8, 9, 127, 128, 129, 16383, 16384, 70000}) {
+    const Pairs given = {{std::string(n, 'k'), ""}, {"", std::string(n, 'v')}, {"m", std::string(n, 'w')}};
+    for (const auto& [key, value] : given) builder.Add(key, value);
+    const PackedPairs packed = builder.Pack();
+    EXPECT_EQ(Given(packed), given) << n;
+    EXPECT_EQ(packed.Find("m"), std::string(n, 'w')) << n;
+  }
+  builder.Add(std::string(126, 'k') + "\xff", "v");
+  EXPECT_EQ(Given(builder.Pack()), (Pairs{{std::string(126, 'k') + "\xef\xbf\xbd", "v"}}));
+  // The length 169 is written as the bytes A9 01, which would complete "\xc3".
+  builder.Add("\xc3", std::string(169, 'v'));
+  EXPECT_EQ(Given(builder.Pack()), (Pairs{{"\xef\xbf\xbd", std::string(169, 'v')}}));
+}
+
 TEST(PackedPairs, EmptyHasNoPairs) {
   const PackedPairs none;
   EXPECT_TRUE(none.empty());

@@ -126,6 +126,37 @@ TEST_F(SequenceParamsTest, NameOutsideTheCatalogueHasItsOwnSection) {
   EXPECT_NE(ReadSettings().find("[foo]\ncount=2\n"), std::string::npos) << ReadSettings();
 }
 
+// The numbering keeps where the cache holds its values, never the values:
+// stores made past it, a new settings file and an emptied cache all count.
+TEST_F(SequenceParamsTest, NumberingFollowsTheCacheAndTheFile) {
+  CSettingsCache& cache = CSettingsCache::GetInstance();
+  const std::u16string path = platform::Utf8ToUtf16(file.string());
+  EXPECT_EQ(Seq(u"zr_pgin"), "1");
+  cache.SetValue(path, u"zr_pgin", u"count", u"41");
+  EXPECT_EQ(Seq(u"zr_pgin"), "42");
+  cache.SetValue(path, u"seq_time", u"timestamp", u"");
+  clock.Advance(5000);
+  EXPECT_EQ(Compose(u"zr_pgin", &provider).seqtime, "1767225605000");
+  // Many sections in turn, more than the numbering keeps at hand.
+  for (int round = 1; round <= 2; ++round)
+    for (int i = 0; i < 40; ++i)
+      EXPECT_EQ(Seq((u"ev" + platform::Utf8ToUtf16(std::to_string(i))).c_str()),
+                std::to_string(round));
+  EXPECT_EQ(Seq(u"zr_pgin"), "44");
+  // Another settings file numbers from its own counters, and back again.
+  fakehost::FakeStringProvider other{std::string("other")};
+  env::ResetEnvStateForTesting();
+  EXPECT_EQ(Compose(u"zr_pgin", &other).seqid, "1");
+  env::ResetEnvStateForTesting();
+  EXPECT_EQ(Seq(u"zr_pgin"), "45");
+  // An emptied cache reads the file again.
+  cache.Flush();
+  ResetHostStateForTesting();
+  EXPECT_EQ(Seq(u"zr_pgin"), "46");
+  EXPECT_EQ(Compose(std::nullopt, &provider).seqid, "1");
+  EXPECT_EQ(Compose(std::nullopt, &provider).seqid, "2");
+}
+
 TEST_F(SequenceParamsTest, PassingTheLimitResetsTheSixStandardSections) {
   WriteSettings(
       "[zr_imp]\ncount=299998\n[zr_app_group]\ncount=12\n[zr_pgin]\ncount=40\n"

@@ -53,6 +53,38 @@ TEST_F(SettingsCacheTest, StoredValueIsReadBackWithoutTheFile) {
   EXPECT_EQ(OnDisk(file, u"zr_clck", u"count"), u"7");
 }
 
+TEST_F(SettingsCacheTest, EntryReadsAndStoresTheKeyedValue) {
+  WriteFile(file, "[zr_clck]\ncount=3\n[seq_time]\ntimestamp=17\n");
+  const CSettingsCache::Entry count = cache.IntEntry(file, u"zr_clck", u"count");
+  const CSettingsCache::Entry stamp = cache.StringEntry(file, u"seq_time", u"timestamp", u"");
+  const CSettingsCache::Entry missing = cache.StringEntry(file, u"seq_time", u"other", u"dflt");
+  EXPECT_EQ(recorder.reads, 3);
+  EXPECT_EQ(cache.IntEntry(file, u"zr_clck", u"count").value, count.value);
+  EXPECT_EQ(recorder.reads, 3);
+  EXPECT_EQ(cache.GetInt(count), 3);
+  std::u16string text = u"old text";
+  cache.GetString(stamp, text);
+  EXPECT_EQ(text, u"17");
+  cache.GetString(missing, text);
+  EXPECT_EQ(text, u"dflt");
+  // Stores either way are seen the other way.
+  cache.SetValue(count, u"8");
+  EXPECT_EQ(cache.GetInt(file, u"zr_clck", u"count"), 8);
+  cache.SetValue(file, u"zr_clck", u"count", u"9x");
+  EXPECT_EQ(cache.GetInt(count), 9);
+  cache.SetValue(stamp, u"");
+  EXPECT_EQ(cache.GetString(file, u"seq_time", u"timestamp", u"dflt"), u"");
+  cache.Flush();
+  EXPECT_EQ(OnDisk(file, u"zr_clck", u"count"), u"9x");
+  EXPECT_EQ(OnDisk(file, u"seq_time", u"other"), u"dflt");
+  // A reset for testing empties the cache and moves the generation on.
+  const uint64_t generation = cache.Generation();
+  EXPECT_EQ(count.generation, generation);
+  ResetHostStateForTesting();
+  EXPECT_NE(cache.Generation(), generation);
+  EXPECT_EQ(cache.IntEntry(file, u"zr_clck", u"count").generation, cache.Generation());
+}
+
 TEST_F(SettingsCacheTest, CachedTextParsesAsLeadingDecimal) {
   struct Case {
     std::u16string text;
