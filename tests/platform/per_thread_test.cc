@@ -26,9 +26,16 @@ struct First {
   ~First() { Record(name + " gone"); }
 };
 struct Second {
+  std::string owner;
   std::vector<int> values{1, 2, 3};
-  ~Second() { Record("second gone " + std::to_string(values.size())); }
+  ~Second() { Record("second " + owner + " gone " + std::to_string(values.size())); }
 };
+
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == line) return i;
+  return lines.size();
+}
 
 TEST(PerThread, EachThreadHasItsOwnObjectUntilItEnds) {
   gLog.clear();
@@ -40,16 +47,24 @@ TEST(PerThread, EachThreadHasItsOwnObjectUntilItEnds) {
     threads.emplace_back([&seen, t] {
       seen[t] = &platform::PerThread<First>();
       EXPECT_EQ(&platform::PerThread<First>(), seen[t]);
-      platform::PerThread<Second>().values.push_back(4);
+      seen[t]->name = "first " + std::to_string(t);
+      Second& second = platform::PerThread<Second>();
+      second.owner = std::to_string(t);
+      second.values.push_back(4);
     });
   }
   for (std::thread& thread : threads) thread.join();
   for (First* object : seen) EXPECT_NE(object, mainObject);
   std::lock_guard<std::mutex> lock(gLogMutex);
   ASSERT_EQ(gLog.size(), 6u);
-  for (size_t i = 0; i < gLog.size(); i += 2) {
-    EXPECT_EQ(gLog[i], "second gone 4");
-    EXPECT_EQ(gLog[i + 1], "first gone");
+  // Threads end in any order; within each, the later-made object goes first.
+  for (size_t t = 0; t < seen.size(); ++t) {
+    const std::string id = std::to_string(t);
+    const size_t second = IndexOf(gLog, "second " + id + " gone 4");
+    const size_t first = IndexOf(gLog, "first " + id + " gone");
+    ASSERT_LT(second, gLog.size()) << id;
+    ASSERT_LT(first, gLog.size()) << id;
+    EXPECT_LT(second, first) << id;
   }
 }
 

@@ -25,6 +25,11 @@ TEST(Win32Collate, TextsAfterANulStillTakePart) {
   EXPECT_GT(CollateCompare(u"a\0c"s, u"a\0b"s), 0);
 }
 
+TEST(Win32Collate, ANulCarriesNoWeight) {
+  EXPECT_EQ(CollateCompare(u"a", u"a\0"s), 0);
+  EXPECT_EQ(CollateCompare(u"a\0b"s, u"a\0b\0"s), 0);
+}
+
 TEST(Win32Collate, InvalidUtf16IsComparedNotRefused) {
   const int order = CollateCompare(u"a\xD800", u"a\xDC00");
   EXPECT_EQ(order, -CollateCompare(u"a\xDC00", u"a\xD800"));
