@@ -2,7 +2,8 @@
 # The whole test suite, from a fresh Debian machine: installs what is
 # missing, builds under AddressSanitizer + UBSan and runs every test, then
 # builds under ThreadSanitizer and runs the tests that involve threads, then
-# runs each fuzz target for about 20 s.
+# runs each fuzz target for about 20 s, then cross-builds the Windows DLL and
+# runs the suites under Wine.
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,5 +29,9 @@ scripts/check-package.sh "$jobs"
 # Every fuzz target for a short time from its seeds: a harness, a seed or a
 # property that regressed fails here.
 scripts/fuzz.sh 20
+
+# The Windows DLL and the same suites, cross-built with MinGW-w64 and run
+# under Wine.
+scripts/test-windows.sh "$jobs"
 
 echo "All tests passed."
