@@ -113,16 +113,24 @@ struct SortEntry {
 };
 
 // The pairs as given and their sort entries, reused by the thread's next
-// sort; storage grown by a very large set is given back after it.
+// sort; storage grown by a very large set is given back after it. Hosts
+// report the same keys in the same order event after event, so the thread
+// also keeps the last key layout (each key after its length, as in the
+// block) and which given pairs it sorted to: a set with the same layout is
+// put in order without comparing keys.
 struct SortScratch {
   static constexpr size_t kMaxKept = 1024;
   std::vector<PackedPairs::Pair> given;
   std::vector<SortEntry> entries;
+  std::string layout;
+  std::vector<uint32_t> order;  // given positions of the sorted unique pairs of `layout`
 
   void Release() {
     if (given.capacity() > kMaxKept) {
       given = {};
       entries = {};
+      layout = {};
+      order = {};
     }
   }
 };
@@ -132,39 +140,83 @@ struct SortScratch {
   return platform::PerThread<SortScratch>();
 }
 
-}  // namespace
-
-std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
-  SortScratch& scratch = ThreadSortScratch();
-  std::vector<Pair>& given = scratch.given;
+// Sorts `given` into `order` (first of each key, byte-wise key order) and
+// keeps the layout it belongs to.
+void SortLayout(SortScratch& scratch, const char* end) {
+  std::vector<PackedPairs::Pair>& given = scratch.given;
   std::vector<SortEntry>& entries = scratch.entries;
-  given.clear();
   entries.clear();
-  const char* at = Text();
-  const char* const end = at + (block_ ? block_->bytes : 0);
-  while (at < end) {
-    size_t keyLength = 0;
-    const char* key = ReadLength(at, keyLength);
-    size_t valueLength = 0;
-    const char* value = ReadLength(key + keyLength, valueLength);
-    entries.push_back(SortEntry{KeyPrefix(key, keyLength, static_cast<size_t>(end - key)),
-                                static_cast<uint32_t>(given.size())});
-    given.push_back(Pair{std::string_view(key, keyLength), std::string_view(value, valueLength)});
-    at = value + valueLength;
+  scratch.layout.clear();
+  for (uint32_t i = 0; i < given.size(); ++i) {
+    const PackedPairs::Pair& pair = given[i];
+    entries.push_back(SortEntry{KeyPrefix(pair.key.data(), pair.key.size(),
+                                          static_cast<size_t>(end - pair.key.data())),
+                                i});
   }
   std::sort(entries.begin(), entries.end(), [&given](const SortEntry& a, const SortEntry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     const int order = given[a.given].key.compare(given[b.given].key);
     return order != 0 ? order < 0 : a.given < b.given;
   });
-  std::vector<Pair> sorted;
-  sorted.reserve(entries.size());
+  scratch.order.clear();
   // Keys with different prefixes differ; only equal prefixes are compared.
   for (size_t i = 0; i < entries.size(); ++i) {
-    const Pair& pair = given[entries[i].given];
-    if (i == 0 || entries[i].prefix != entries[i - 1].prefix || sorted.back().key != pair.key)
-      sorted.push_back(pair);
+    if (i == 0 || entries[i].prefix != entries[i - 1].prefix ||
+        given[scratch.order.back()].key != given[entries[i].given].key)
+      scratch.order.push_back(entries[i].given);
   }
+}
+
+// Whether n bytes at a and b are equal; keys of 3 to 15 bytes after their
+// length byte are compared in two overlapping loads each, reading only
+// those bytes.
+bool SameBytes(const char* a, const char* b, size_t n) {
+  const auto same = [a, b](size_t at, auto word) {
+    decltype(word) x, y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x == y;
+  };
+  if (n >= 8 && n <= 16) return same(0, uint64_t{}) && same(n - 8, uint64_t{});
+  if (n >= 4 && n < 8) return same(0, uint32_t{}) && same(n - 4, uint32_t{});
+  return std::memcmp(a, b, n) == 0;
+}
+
+}  // namespace
+
+std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
+  SortScratch& scratch = ThreadSortScratch();
+  std::vector<Pair>& given = scratch.given;
+  given.resize(size());
+  Pair* next = given.data();
+  const char* at = Text();
+  const char* const end = at + (block_ ? block_->bytes : 0);
+  // Reads the pairs and compares each key, with its length, with the kept
+  // layout's bytes at the same place.
+  const std::string& layout = scratch.layout;
+  size_t matched = 0;
+  bool same = true;
+  while (at < end) {
+    size_t keyLength = 0;
+    const char* key = ReadLength(at, keyLength);
+    const auto span = static_cast<size_t>(key + keyLength - at);
+    same = same && layout.size() - matched >= span && SameBytes(layout.data() + matched, at, span);
+    matched += span;
+    size_t valueLength = 0;
+    const char* value = ReadLength(key + keyLength, valueLength);
+    *next++ = Pair{std::string_view(key, keyLength), std::string_view(value, valueLength)};
+    at = value + valueLength;
+  }
+  if (!same || matched != layout.size()) {
+    SortLayout(scratch, end);
+    for (const Pair& pair : given) {
+      char prefix[kMaxLengthBytes];
+      scratch.layout.append(prefix, WriteLength(prefix, pair.key.size())).append(pair.key);
+    }
+  }
+  std::vector<Pair> sorted;
+  sorted.reserve(scratch.order.size());
+  for (const uint32_t i : scratch.order) sorted.push_back(given[i]);
   scratch.Release();
   return sorted;
 }

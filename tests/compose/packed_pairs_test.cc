@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,37 @@ TEST(PackedPairs, SortsByBytesBeyondTheFirstEight) {
                               {"\xc3\xa9", "4"}, {"Z", "5"}, {"same_prefix_a", "dropped"}};
   EXPECT_EQ(Sorted(packed), (Pairs{{"Z", "5"}, {"same_pre", "3"}, {"same_prefix_a", "2"},
                                    {"same_prefix_b", "1"}, {"\xc3\xa9", "4"}}));
+}
+
+// The thread keeps the order of the last key layout: sets in turn with the
+// same keys, a key changed in its last byte or its length, a pair added or
+// dropped, a repeated key, a long key and no pairs each sort as a fresh
+// sort does.
+TEST(PackedPairs, SortsEachLayoutInTurnAsAFreshSortWould) {
+  const std::string longKey(200, 'k');
+  const std::vector<Pairs> turns = {
+      {{"pos", "1"}, {"b", "2"}, {"a", "3"}},
+      {{"pos", "4"}, {"b", "5"}, {"a", "6"}},
+      {{"pos", "7"}, {"b", "8"}, {"c", "9"}},
+      {{"pos", "1"}, {"b", "2"}, {"aa", "3"}},
+      {{"pos", "1"}, {"b", "2"}},
+      {{"pos", "1"}, {"b", "2"}, {"a", "3"}, {"0", "4"}},
+      {{"pos", "1"}, {"b", "2"}, {"pos", "3"}},
+      {{"pos", "1"}, {"b", "2"}, {"b", "3"}},
+      {{longKey, "1"}, {"b", "2"}},
+      {{longKey + "j", "1"}, {"b", "2"}},
+      {},
+      {{"pos", "1"}, {"b", "2"}, {"a", "3"}},
+  };
+  for (size_t turn = 0; turn < turns.size(); ++turn) {
+    PackedPairs::Builder builder;
+    std::map<std::string, std::string> first;
+    for (const auto& [key, value] : turns[turn]) {
+      builder.Add(key, value);
+      first.emplace(key, value);
+    }
+    EXPECT_EQ(Sorted(builder.Pack()), Pairs(first.begin(), first.end())) << "turn " << turn;
+  }
 }
 
 TEST(PackedPairs, RepairsBrokenBytesAndCutsAtNul) {
