@@ -29,6 +29,15 @@ std::optional<uint16_t> UnameArchitecture();
 // display query, one bus call, the first wireless answer.
 inline constexpr int kDeviceQueryLimitMs = 250;
 
+// A source whose question went unanswered for its whole bound says so; a
+// first wait for another source's answer that begins within one bound
+// after that is skipped (0), else it is `limitMs`. So a desktop whose
+// display and bus are both silent holds its first event for one bound, not
+// one per source; the skipped source answers later events once it answers.
+// Any thread.
+void NoteSilentSource();
+int FirstWaitAfterSilenceMs(int limitMs);
+
 // The screen named by the display name, all from one answer; all zero when
 // there is no screen or any part of the answer is missing.
 struct ScreenValues {

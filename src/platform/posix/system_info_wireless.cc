@@ -193,7 +193,8 @@ class SnapshotClient : public WirelessClient {
 class NetworkManagerService : public WirelessService {
  public:
   explicit NetworkManagerService(const dbus::Api& api)
-      : monitor_(BusRefresh(api, SystemBusAddress()), kDeviceQueryLimitMs) {}
+      : monitor_(BusRefresh(api, SystemBusAddress()),
+                 [] { return FirstWaitAfterSilenceMs(kDeviceQueryLimitMs); }) {}
   std::unique_ptr<WirelessClient> Open() override {
     std::shared_ptr<const WirelessSnapshot> snapshot = monitor_.Current();
     if (!snapshot) return nullptr;

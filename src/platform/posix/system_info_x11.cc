@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -206,11 +207,13 @@ ScreenValues ScreenSource::Read(const char* displayName) {
   }
   if (!backoff_.Ready(now)) return ScreenValues{};
   ++attempts_;
+  const auto asked = std::chrono::steady_clock::now();
   const std::optional<ScreenValues> values = QueryDisplay(name, limitMs_);
   if (values) {
     backoff_.Succeeded();
     return *values;
   }
+  if (std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(limitMs_)) NoteSilentSource();
   backoff_.Failed(now);
   debug_log::Once("x11-screen",
                   "screen values: the X display " + name +

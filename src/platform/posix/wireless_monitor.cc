@@ -43,7 +43,10 @@ struct WirelessMonitor::Shared {
 };
 
 WirelessMonitor::WirelessMonitor(Refresh refresh, int firstWaitMs)
-    : shared_(std::make_shared<Shared>(std::move(refresh))), firstWaitMs_(firstWaitMs) {}
+    : WirelessMonitor(std::move(refresh), [firstWaitMs] { return firstWaitMs; }) {}
+
+WirelessMonitor::WirelessMonitor(Refresh refresh, std::function<int()> firstWaitMs)
+    : shared_(std::make_shared<Shared>(std::move(refresh))), firstWaitMs_(std::move(firstWaitMs)) {}
 
 WirelessMonitor::~WirelessMonitor() {
   std::lock_guard<std::mutex> hold(shared_->lock);
@@ -58,7 +61,7 @@ std::shared_ptr<const WirelessSnapshot> WirelessMonitor::Current() {
     s.started = true;
     s.Request();
     std::thread(Run, shared_).detach();
-    s.changed.wait_for(hold, std::chrono::milliseconds(firstWaitMs_),
+    s.changed.wait_for(hold, std::chrono::milliseconds(firstWaitMs_()),
                        [&s] { return s.outcomes > 0; });
   } else if (s.Due(GetClock().TickCount())) {
     s.Request();

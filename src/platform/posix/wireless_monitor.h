@@ -37,6 +37,8 @@ class WirelessMonitor {
   using Refresh = std::function<std::optional<WirelessSnapshot>()>;
 
   WirelessMonitor(Refresh refresh, int firstWaitMs);
+  // The first question waits as long as `firstWaitMs` says when it is asked.
+  WirelessMonitor(Refresh refresh, std::function<int()> firstWaitMs);
   // Tells the thread to stop after its current refresh; never waits for it.
   ~WirelessMonitor();
   WirelessMonitor(const WirelessMonitor&) = delete;
@@ -55,7 +57,7 @@ class WirelessMonitor {
   struct Shared;
   static void Run(std::shared_ptr<Shared> shared);
   std::shared_ptr<Shared> shared_;
-  const int firstWaitMs_;
+  const std::function<int()> firstWaitMs_;
 };
 
 }  // namespace platform::posix

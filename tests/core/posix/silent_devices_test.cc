@@ -1,7 +1,7 @@
 // A desktop whose system bus and X display accept connections and never
-// answer: through the reporter, the first event waits at most each
-// source's bound, every later one not at all, and WaitForDelivery returns
-// within its own limit plus those bounds. Virtual time keeps the sources in
+// answer: through the reporter, the first event waits at most one bound
+// however many sources are silent, every later one not at all, and
+// WaitForDelivery returns within its own limit plus that bound. Virtual time keeps the sources in
 // their back-off, as they would be between their retries.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// One bound per silent source (display, bus), and room for a loaded machine.
+// The first event's bound, and room for a loaded machine.
 constexpr milliseconds kBound(platform::posix::kDeviceQueryLimitMs);
 constexpr milliseconds kSlack(500);
 
@@ -28,7 +28,6 @@ struct Desk {
   bool silentBus;
   bool silentDisplay;
   int displayFrom;  // a display number of its own: the source's back-off is per name
-  int Bounds() const { return (silentBus ? 1 : 0) + (silentDisplay ? 1 : 0); }
 };
 
 class SilentDevicesTest : public ReporterTest, public ::testing::WithParamInterface<Desk> {
@@ -63,17 +62,17 @@ TEST_P(SilentDevicesTest, NoEventWaitsLongerThanTheBounds) {
     EXPECT_EQ(event.Get("wifi_ssid"), "");
     EXPECT_EQ(event.Get("wifi_mac"), "");
     if (i == 0)
-      EXPECT_LE(took, GetParam().Bounds() * kBound + kSlack) << "the first event asks each source once";
+      EXPECT_LE(took, kBound + kSlack) << "the first event asks each source once, within one bound";
     else
       EXPECT_LT(took, kBound) << "event " << i << " waited for a source";
   }
 }
 
-TEST_P(SilentDevicesTest, WaitForDeliveryReturnsWithinItsLimitPlusTheBounds) {
+TEST_P(SilentDevicesTest, WaitForDeliveryReturnsWithinItsLimitPlusTheBound) {
   Report(u"zr_clck", {{"zr_eid", "first"}});
   const auto start = Clock::now();
   EXPECT_TRUE(SUCCEEDED(reporter_->WaitForDelivery(20)));
-  EXPECT_LE(Clock::now() - start, milliseconds(20) + GetParam().Bounds() * kBound + kSlack);
+  EXPECT_LE(Clock::now() - start, milliseconds(20) + kBound + kSlack);
   EXPECT_EQ(Drain().size(), 1u) << "the event is delivered all the same";
 }
 

@@ -149,6 +149,27 @@ TEST(NetworkManagerSource, SilentBusCostsAtMostTheLimitOnce) {
   EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
 }
 
+// After another source spent its whole bound (a silent display), the first
+// question to a silent bus waits no further bound: the first event waits
+// one bound in all.
+TEST(NetworkManagerSource, FirstQuestionRightAfterASilentSourceDoesNotWait) {
+  platform::TempDir dir;
+  const std::string path = dir.Join("bus");
+  platform::SilentSocket silent(path, false);
+  ASSERT_TRUE(silent.ok());
+  platform::ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+  const auto service = platform::posix::LoadNetworkManagerWireless();
+  ASSERT_NE(service, nullptr) << "libdbus-1 is installed";
+  platform::posix::NoteSilentSource();
+  EXPECT_EQ(platform::posix::FirstWaitAfterSilenceMs(40), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(service->Open(), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(platform::posix::kDeviceQueryLimitMs / 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(platform::posix::FirstWaitAfterSilenceMs(40), 40) << "one bound after the silence, waits wait again";
+}
+
 TEST(BusProbe, UnixSocketOfTheFirstAddressEntry) {
   struct Row {
     const char* address;
