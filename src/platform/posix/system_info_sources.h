@@ -7,12 +7,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/posix/backoff.h"
 #include "platform/system_info.h"
 
 namespace platform::posix {
@@ -48,21 +46,23 @@ struct ScreenValues {
 
 // Asks the X display within `limitMs`; after a failure the same display
 // name is not asked again until the back-off allows it (a new name is asked
-// at once). Any thread; one question at a time.
+// at once). The first question for a name is asked by the caller; after a
+// failure the next ones are asked on a thread of their own, so the caller
+// gets the fallback at once and a retry's answer at its next question.
+// Any thread; one question at a time.
 class ScreenSource {
  public:
   explicit ScreenSource(int limitMs = kDeviceQueryLimitMs);
   ScreenValues Read(const char* displayName);
-  // Queries actually sent to a display.
+  // Queries sent to a display, retries included.
   int Attempts();
+  // Tests: waits up to `limitMs` until no retry runs.
+  bool WaitUntilIdle(int limitMs);
 
  private:
-  const int limitMs_;
-  std::mutex lock_;
-  std::string lastName_;  // guarded by lock_
-  Backoff backoff_;       // guarded by lock_
-  int attempts_ = 0;      // guarded by lock_
-  bool toldNoDisplay_ = false;  // guarded by lock_
+  struct State;
+  void StartRetry(const std::string& name, uint32_t startTick);
+  std::shared_ptr<State> state_;
 };
 // The process's ScreenSource on $DISPLAY.
 ScreenValues ReadDisplayScreen();

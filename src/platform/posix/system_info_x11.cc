@@ -2,7 +2,8 @@
 // over our own socket with one deadline for the whole exchange: the
 // connection setup (which describes every screen) and, for the Xft.dpi
 // resource, one GetProperty. No X library is needed; a silent server costs
-// at most the limit, and then nothing until the back-off lets it be asked.
+// the first question at most the limit, and then nothing: when the back-off
+// lets it be asked again, it is asked on a thread of its own.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,12 +12,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/debug_log.h"
+#include "platform/posix/backoff.h"
 #include "platform/posix/socket_deadline.h"
 #include "platform/posix/system_info_sources.h"
 #include "platform/posix/x11_protocol.h"
@@ -84,15 +88,16 @@ int ConnectTcp(const x11::DisplayName& display, Deadline deadline, std::string& 
   return -1;
 }
 
-std::string AuthorityFile() {
-  std::string path;
-  if (const char* named = std::getenv("XAUTHORITY"); named && *named) {
-    path = named;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    path = std::string(home) + "/.Xauthority";
-  } else {
-    return std::string();
-  }
+// Read on the asking thread: a retry's thread never reads the environment,
+// which the host may change meanwhile.
+std::string AuthorityPath() {
+  if (const char* named = std::getenv("XAUTHORITY"); named && *named) return named;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.Xauthority";
+  return std::string();
+}
+
+std::string AuthorityFile(const std::string& path) {
+  if (path.empty()) return std::string();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return std::string();
   std::string bytes(kMaxAuthorityFile, '\0');
@@ -145,7 +150,7 @@ std::string ReadResources(int fd, uint32_t root, Deadline deadline) {
 }
 
 // Both sizes from one setup answer, or no screen at all.
-std::optional<ScreenValues> QueryDisplay(std::string_view name, int limitMs) {
+std::optional<ScreenValues> QueryDisplay(std::string_view name, const std::string& authority, int limitMs) {
   const std::optional<x11::DisplayName> display = x11::ParseDisplayName(name);
   if (!display) return std::nullopt;
   const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
@@ -153,7 +158,7 @@ std::optional<ScreenValues> QueryDisplay(std::string_view name, int limitMs) {
   Socket socket(display->local ? ConnectLocal(display->number, deadline)
                                : ConnectTcp(*display, deadline, ipv4));
   if (socket.fd() < 0) return std::nullopt;
-  const x11::Cookie cookie = x11::FindCookie(AuthorityFile(), display->number, HostName(), ipv4);
+  const x11::Cookie cookie = x11::FindCookie(AuthorityFile(authority), display->number, HostName(), ipv4);
   if (!SendAllBefore(socket.fd(), x11::SetupRequest(cookie), deadline)) return std::nullopt;
   const std::optional<std::string> answer = ReadAnswer(socket.fd(), deadline);
   if (!answer) return std::nullopt;
@@ -186,35 +191,68 @@ int32_t DpiFromResources(std::string_view resources) {
   return 0;
 }
 
-ScreenSource::ScreenSource(int limitMs) : limitMs_(limitMs) {}
+// Shared with a retry's thread, which may outlive the source.
+struct ScreenSource::State {
+  explicit State(int limit) : limitMs(limit) {}
+  const int limitMs;
+  std::mutex lock;
+  std::condition_variable idle;
+  // Everything below is guarded by lock.
+  std::string lastName;
+  uint64_t generation = 0;  // moves on with each new name; a retry of an older one is dropped
+  Backoff backoff;
+  bool failed = false;      // the last question for lastName failed: the next one is a retry
+  bool retrying = false;
+  std::optional<ScreenValues> retried;  // a retry's answer, not yet handed out
+  int attempts = 0;
+  bool toldNoDisplay = false;
+};
+
+ScreenSource::ScreenSource(int limitMs) : state_(std::make_shared<State>(limitMs)) {}
 
 ScreenValues ScreenSource::Read(const char* displayName) {
   const std::string name = displayName ? displayName : "";
-  std::lock_guard<std::mutex> hold(lock_);
-  if (name != lastName_) {
-    lastName_ = name;
-    backoff_ = Backoff();
+  State& s = *state_;
+  std::unique_lock<std::mutex> hold(s.lock);
+  if (name != s.lastName) {
+    s.lastName = name;
+    ++s.generation;
+    s.backoff = Backoff();
+    s.failed = false;
+    s.retrying = false;  // a retry still running for the old name is dropped
+    s.retried.reset();
   }
   const uint32_t now = GetClock().TickCount();
   if (name.empty()) {
-    if (!toldNoDisplay_) {
-      toldNoDisplay_ = true;
+    if (!s.toldNoDisplay) {
+      s.toldNoDisplay = true;
       debug_log::Once("x11-no-display",
                     "screen values: DISPLAY is not set; \"resolution\" and \"dpi\" are the "
                       "fallbacks (start the host inside an X session to report them)");
     }
     return ScreenValues{};
   }
-  if (!backoff_.Ready(now)) return ScreenValues{};
-  ++attempts_;
+  if (s.retried) {
+    const ScreenValues values = *s.retried;
+    s.retried.reset();
+    s.failed = false;
+    return values;
+  }
+  if (s.retrying || !s.backoff.Ready(now)) return ScreenValues{};
+  ++s.attempts;
+  if (s.failed) {
+    StartRetry(name, now);
+    return ScreenValues{};
+  }
   const auto asked = std::chrono::steady_clock::now();
-  const std::optional<ScreenValues> values = QueryDisplay(name, limitMs_);
+  const std::optional<ScreenValues> values = QueryDisplay(name, AuthorityPath(), s.limitMs);
   if (values) {
-    backoff_.Succeeded();
+    s.backoff.Succeeded();
     return *values;
   }
-  if (std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(limitMs_)) NoteSilentSource();
-  backoff_.Failed(now);
+  if (std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(s.limitMs)) NoteSilentSource();
+  s.backoff.Failed(now);
+  s.failed = true;
   debug_log::Once("x11-screen",
                   "screen values: the X display " + name +
                       " did not describe its screen in time; \"resolution\" and \"dpi\" are "
@@ -222,9 +260,36 @@ ScreenValues ScreenSource::Read(const char* displayName) {
   return ScreenValues{};
 }
 
+// The caller holds the lock. The back-off counts from the retry's start, so
+// its answer moves nothing but the next question's outcome.
+void ScreenSource::StartRetry(const std::string& name, uint32_t startTick) {
+  State& s = *state_;
+  s.retrying = true;
+  std::thread([shared = state_, name, authority = AuthorityPath(), generation = s.generation, startTick] {
+    const std::optional<ScreenValues> values = QueryDisplay(name, authority, shared->limitMs);
+    std::lock_guard<std::mutex> hold(shared->lock);
+    if (generation == shared->generation) {
+      shared->retrying = false;
+      if (values) {
+        shared->backoff.Succeeded();
+        shared->retried = values;
+      } else {
+        shared->backoff.Failed(startTick);
+      }
+    }
+    shared->idle.notify_all();
+  }).detach();
+}
+
 int ScreenSource::Attempts() {
-  std::lock_guard<std::mutex> hold(lock_);
-  return attempts_;
+  std::lock_guard<std::mutex> hold(state_->lock);
+  return state_->attempts;
+}
+
+bool ScreenSource::WaitUntilIdle(int limitMs) {
+  State& s = *state_;
+  std::unique_lock<std::mutex> hold(s.lock);
+  return s.idle.wait_for(hold, std::chrono::milliseconds(limitMs), [&s] { return !s.retrying; });
 }
 
 ScreenValues ReadDisplayScreen() {

@@ -145,6 +145,8 @@ class ScreenSourceTest : public ::testing::Test {
 
 constexpr int kLimitMs = 40;
 
+// The first question waits for the silent display; the retries that the
+// back-off allows run on their own thread and keep no caller waiting.
 TEST_F(ScreenSourceTest, SilentDisplayCostsTheLimitOnceThenBacksOff) {
   OwnXServer silent("", "");
   ScreenSource source(kLimitMs);
@@ -160,9 +162,34 @@ TEST_F(ScreenSourceTest, SilentDisplayCostsTheLimitOnceThenBacksOff) {
                                             {1, 3},    {3999, 3}, {1, 4}};
   for (const auto& [advance, attempts] : steps) {
     clock.Advance(advance);
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(source.Read(silent.name()).width, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(kLimitMs))
+        << "a retry keeps nobody waiting";
+    EXPECT_TRUE(source.WaitUntilIdle(kLimitMs + 1000));
     EXPECT_EQ(source.Attempts(), attempts) << "after " << advance << " ms more";
   }
+}
+
+// A display that comes up after the first question failed is found by the
+// next retry, and the question after that one gets its answer.
+TEST_F(ScreenSourceTest, ARetryFindsADisplayThatCameUpLater) {
+  std::string name;
+  {
+    OwnXServer probe("", "");
+    name = probe.name();
+  }
+  ScreenSource source(kLimitMs);
+  EXPECT_EQ(source.Read(name.c_str()).width, 0) << "nobody listens yet";
+  OwnXServer server(SetupAnswer({{0x100, 1920, 1080, 286}}), PropertyReply(""));
+  if (server.name() != name) GTEST_SKIP() << "another process took display " << name;
+  clock.Advance(1000);
+  EXPECT_EQ(source.Read(name.c_str()).width, 0) << "the retry runs on its own";
+  EXPECT_TRUE(source.WaitUntilIdle(5000));
+  const ScreenValues found = source.Read(name.c_str());
+  EXPECT_EQ(found.width, 1920);
+  EXPECT_EQ(found.height, 1080);
+  EXPECT_EQ(source.Attempts(), 2);
 }
 
 TEST_F(ScreenSourceTest, BackOffGrowsToAMinuteAndANewDisplayNameIsAskedAtOnce) {
@@ -177,6 +204,7 @@ TEST_F(ScreenSourceTest, BackOffGrowsToAMinuteAndANewDisplayNameIsAskedAtOnce) {
     clock.Advance(1);
     source.Read(refused);
     EXPECT_EQ(source.Attempts(), ++attempts) << "after " << wait << " ms";
+    EXPECT_TRUE(source.WaitUntilIdle(5000));
   }
   source.Read(":998");
   EXPECT_EQ(source.Attempts(), attempts + 1) << "another display is asked at once";
