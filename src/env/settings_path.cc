@@ -27,13 +27,14 @@ std::u16string AskBaseName(IStringProvider* provider) {
 
 }  // namespace
 
-std::u16string GetSettingsFilePath(std::u16string& cachedPath, IStringProvider* provider) {
+const std::u16string& GetSettingsFilePath(std::u16string& cachedPath, IStringProvider* provider) {
+  static const std::u16string kNone;
   if (!cachedPath.empty()) return cachedPath;
-  if (!provider) return std::u16string();
+  if (!provider) return kNone;
   const std::u16string baseName = AskBaseName(provider);
-  if (baseName.empty()) return std::u16string();
+  if (baseName.empty()) return kNone;
   const std::u16string folder = GetAppDataFolder();
-  if (folder.empty()) return std::u16string();
+  if (folder.empty()) return kNone;
   // Built aside so that running out of memory never leaves half a path cached.
   const std::u16string settingsFolder = paths::Join(paths::Join(folder, kVendorFolder), kSettingsFolder);
   std::u16string path = paths::Join(settingsFolder, baseName);
@@ -43,11 +44,11 @@ std::u16string GetSettingsFilePath(std::u16string& cachedPath, IStringProvider* 
   return cachedPath;
 }
 
-std::u16string GetUiSettingsFilePath(IStringProvider* provider) {
+const std::u16string& GetUiSettingsFilePath(IStringProvider* provider) {
   return GetSettingsFilePath(env::Process().settingsPaths.ui, provider);
 }
 
-std::u16string GetWorkerSettingsFilePath(IStringProvider* provider) {
+const std::u16string& GetWorkerSettingsFilePath(IStringProvider* provider) {
   return GetSettingsFilePath(env::Process().settingsPaths.worker, provider);
 }
 

@@ -12,12 +12,14 @@
 // (joined by the platform's separator), cached in `cachedPath` once it is
 // non-empty and returned from there ever after. Empty (and not cached) when there is no provider, the provider
 // yields no name or an empty one, or the configuration folder is unknown.
-// Creates the file's folders; a failure there is ignored.
-std::u16string GetSettingsFilePath(std::u16string& cachedPath, IStringProvider* provider);
+// Creates the file's folders; a failure there is ignored. The reference is
+// to the cache (or to a lasting empty text) and nothing is copied, since
+// the worker asks for its path at every event.
+const std::u16string& GetSettingsFilePath(std::u16string& cachedPath, IStringProvider* provider);
 // The same with the process-wide cache of the UI thread; call only there.
-std::u16string GetUiSettingsFilePath(IStringProvider* provider);
+const std::u16string& GetUiSettingsFilePath(IStringProvider* provider);
 // The same with the process-wide cache of the worker thread; call only there.
-std::u16string GetWorkerSettingsFilePath(IStringProvider* provider);
+const std::u16string& GetWorkerSettingsFilePath(IStringProvider* provider);
 
 // The user's configuration folder without a trailing separator, created if
 // missing; empty when it cannot be found.
