@@ -4,9 +4,11 @@
 // per process), next to the two floors of the same delivered pairs.
 #include <benchmark/benchmark.h>
 #include <json/json.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -325,6 +327,30 @@ void BM_NaiveComposeFloor(benchmark::State& state) {
   ReportPerEvent(state);
 }
 BENCHMARK(BM_NaiveComposeFloor);
+
+// A comparison, not a floor: the floor plus the one `stat` of the
+// executable's path per event that keeps an empty "app_vr" asked again
+// (the hosts' executable has no version note), to show how much of the gap
+// to the floor that system call is.
+void BM_HostReportFloorWithStat(benchmark::State& state) {
+  const Delivery* d = CheckedDelivery(state);
+  if (!d) return;
+  std::error_code error;
+  const std::string executable = std::filesystem::canonical("/proc/self/exe", error).string();
+  if (error) {
+    state.SkipWithError("the executable's path is unknown");
+    return;
+  }
+  HostSide host;
+  struct stat status {};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(host.Read().data());
+    benchmark::DoNotOptimize(::stat(executable.c_str(), &status));
+    host.Deliver(StreamedPairs(*d));
+  }
+  ReportPerEvent(state);
+}
+BENCHMARK(BM_HostReportFloorWithStat);
 
 // The two floors without the host's side: the pairs and the text alone.
 void BM_HostReportFloorNoHostSide(benchmark::State& state) {

@@ -7,6 +7,8 @@ FLOOR = "BM_HostReportFloor"
 NAIVE = "BM_NaiveComposeFloor"
 # The floors' work without the host's own side (comparisons, not goals).
 MODULE_ONLY = ("BM_HostReportFloorNoHostSide", "BM_NaiveComposeFloorNoHostSide")
+# The floor plus the one stat per event that an executable without a version note costs.
+WITH_STAT = ("BM_HostReportFloorWithStat",)
 
 
 def medians(path):
@@ -25,7 +27,7 @@ def medians(path):
 def main():
     m = medians(sys.argv[1])
     print(f"{'benchmark':32s} {'us/event':>10s} {'peak RSS MiB':>13s}")
-    for name in HOSTS + (FLOOR, NAIVE) + MODULE_ONLY:
+    for name in HOSTS + (FLOOR, NAIVE) + MODULE_ONLY + WITH_STAT:
         row = m.get(name, {"error": "not run"})
         if "error" in row:
             print(f"{name:32s} skipped: {row['error']}")

@@ -229,8 +229,25 @@ void ObjectText::Add(std::string_view name, std::string_view value, bool raw) {
 }
 
 void ObjectText::Pairs(const PackedPairs& pairs) {
-  pairs_ = pairs.Sorted();
+  pairs.Sorted(pairs_);
   pairsOrder_ = next_++;
+}
+
+void ObjectText::Clear() {
+  constexpr size_t kMaxKept = 1024;
+  if (members_.capacity() > kMaxKept) members_ = {};
+  if (pairs_.capacity() > kMaxKept) pairs_ = {};
+  members_.clear();
+  pairs_.clear();
+  pairsOrder_ = 0;
+  next_ = 0;
+  kept_.clear();
+}
+
+ObjectText& ObjectText::ForThread() {
+  ObjectText& object = platform::PerThread<ObjectText>();
+  object.Clear();
+  return object;
 }
 
 std::string_view ObjectText::Keep(std::string text) { return kept_.emplace_back(std::move(text)); }

@@ -41,6 +41,13 @@ class ObjectText {
 
   // Writes the object's text over `out`, reusing its storage.
   void Text(std::string& out);
+  // Empties the object for another, keeping its storage (but giving back
+  // what a very large object made it grow to), so that an object reused
+  // event after event allocates nothing for its members.
+  void Clear();
+  // The calling thread's object, cleared; valid until that thread asks
+  // again.
+  static ObjectText& ForThread();
 
  private:
   struct Member {

@@ -185,6 +185,12 @@ bool SameBytes(const char* a, const char* b, size_t n) {
 }  // namespace
 
 std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
+  std::vector<Pair> sorted;
+  Sorted(sorted);
+  return sorted;
+}
+
+void PackedPairs::Sorted(std::vector<Pair>& sorted) const {
   SortScratch& scratch = ThreadSortScratch();
   std::vector<Pair>& given = scratch.given;
   given.resize(size());
@@ -214,11 +220,9 @@ std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
       scratch.layout.append(prefix, WriteLength(prefix, pair.key.size())).append(pair.key);
     }
   }
-  std::vector<Pair> sorted;
-  sorted.reserve(scratch.order.size());
-  for (const uint32_t i : scratch.order) sorted.push_back(given[i]);
+  sorted.resize(scratch.order.size());
+  for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = given[scratch.order[i]];
   scratch.Release();
-  return sorted;
 }
 
 bool PackedPairs::operator==(const PackedPairs& other) const {

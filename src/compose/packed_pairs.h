@@ -116,6 +116,8 @@ class PackedPairs {
   bool Contains(std::string_view key) const { return Find(key).has_value(); }
   // One pair per key, the first given, in byte-wise order of the keys.
   std::vector<Pair> Sorted() const;
+  // The same into `out`, replacing what it held and keeping its storage.
+  void Sorted(std::vector<Pair>& out) const;
 
   // The same pairs in the same order, whether or not they share a block.
   bool operator==(const PackedPairs& other) const;

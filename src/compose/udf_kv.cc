@@ -128,7 +128,7 @@ const ContextSnapshot& EventComposer::records() const {
 // identity, and its element id overrides an "eid" among its pairs.
 void EventComposer::AddPageUdfKv() {
   const compose::ContextJson& context = compose::ContextJsonOf(*this);
-  compose::ObjectText udf;
+  compose::ObjectText& udf = compose::ObjectText::ForThread();
   compose::AssignPageIdentity(udf, subject);
   compose::AssignPairs(udf, subject);
   compose::SpliceIfPresent(udf, "cre_pg", context.creationPage);
@@ -137,7 +137,7 @@ void EventComposer::AddPageUdfKv() {
 }
 
 void EventComposer::AddElementUdfKv() {
-  compose::ObjectText udf;
+  compose::ObjectText& udf = compose::ObjectText::ForThread();
   const std::string_view elementId = udf.Keep(platform::Utf16ToUtf8(subject.elementId));
   udf.String("eid", elementId);
   compose::AssignPairs(udf, subject);
@@ -148,7 +148,7 @@ void EventComposer::AddElementUdfKv() {
 }
 
 void EventComposer::AddVideoUdfKv() {
-  compose::ObjectText udf;
+  compose::ObjectText& udf = compose::ObjectText::ForThread();
   compose::AssignPairs(udf, subject);
   udf.Raw("cur_pg", compose::ContextJsonOf(*this).currentPage);
   udf.Text(compose::Slot(eventParams, "udf_kv"));

@@ -151,11 +151,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ObjectTextSizes, LargeAndSmallObjectsInTurnGiveTheWritersText) {
   // The text is written into storage the thread keeps between objects; it
-  // grows mid-object and is given back after a large one.
-  for (const size_t big : {size_t{10}, size_t{3000}, size_t{70000}, size_t{5}}) {
+  // grows mid-object and is given back after a large one. The thread's
+  // object is reused for each, with pairs in every other turn and more
+  // members than the largest kept storage in one.
+  size_t turn = 0;
+  for (const size_t big : {size_t{10}, size_t{3000}, size_t{70000}, size_t{5}, size_t{1}, size_t{7}}) {
     Json::Value whole(Json::objectValue);
-    compose::ObjectText text;
-    for (size_t i = 0; i < 40; ++i) {
+    compose::ObjectText& text = compose::ObjectText::ForThread();
+    const PackedPairs pairs = {{"p" + std::to_string(turn), "v"}, {"k1", "overridden"}, {"a", "\x01"}};
+    if (turn % 2 == 0) {
+      text.Pairs(pairs);
+      for (const auto& [key, value] : pairs) whole[std::string(key)] = std::string(value);
+    }
+    const size_t members = big == 1 ? 1500 : 40;
+    ++turn;
+    for (size_t i = 0; i < members; ++i) {
       std::string value(big * (i % 3), "a\x01\xe4\xb8\xad\""[i % 6]);
       if (i % 6 == 2) value = std::string(big, 'x') + "\xe4\xb8\xad";
       const std::string name = "k" + std::to_string(i);
