@@ -21,50 +21,64 @@ bool NeedsEscape(char c) {
 
 // The length of the leading run of bytes JsonCpp copies unchanged between
 // quotes (printable ASCII and DEL, except the quote and the backslash);
-// with kCopy the run is copied to `out` as well. Sixteen, eight and four
-// bytes at a time where SSE2 is there: as signed bytes, every byte above
-// 0x7F is below 0x20 too.
+// with kCopy the run is copied to `out` as well, and so may be bytes after
+// it up to the text's length, which the escapes then overwrite. Where SSE2
+// is there, sixteen bytes at a time and the rest as one more block that
+// ends with the text; a text of 4 to 15 bytes as two overlapping blocks of
+// eight or four. Only the text's own bytes are read. As signed bytes,
+// every byte above 0x7F is below 0x20 too.
 template <bool kCopy>
 size_t PlainRun(std::string_view text, [[maybe_unused]] char* out) {
-  size_t i = 0;
+  const size_t n = text.size();
+  const char* const in = text.data();
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(0x20);
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const auto escapeMask = [&](__m128i bytes) {
-    return _mm_movemask_epi8(_mm_or_si128(
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
         _mm_cmplt_epi8(bytes, space),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash))));
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)))));
   };
-  bool plain = true;
-  for (; i + 16 <= text.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    if (escapeMask(bytes) != 0) {
-      plain = false;
-      break;
+  // The run's length when the block at `at`, all bytes before it plain, has
+  // the escape mask `mask` (not 0).
+  const auto runTo = [](size_t at, unsigned mask) { return at + static_cast<size_t>(__builtin_ctz(mask)); };
+  if (n >= 16) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      if constexpr (kCopy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+      if (const unsigned mask = escapeMask(bytes)) return runTo(i, mask);
     }
-    if constexpr (kCopy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    if (i == n) return n;
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16));
+    if constexpr (kCopy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), last);
+    const unsigned mask = escapeMask(last);
+    return mask ? runTo(n - 16, mask) : n;
   }
-  // Names and short values: eight, then four bytes in the low lanes.
-  if (plain && i + 8 <= text.size()) {
-    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + i));
-    plain = (escapeMask(eight) & 0xFF) == 0;
-    if (plain) {
-      if constexpr (kCopy) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), eight);
-      i += 8;
-    }
+  if (n >= 8) {
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+    if constexpr (kCopy) _mm_storel_epi64(reinterpret_cast<__m128i*>(out), first);
+    if (const unsigned mask = escapeMask(first) & 0xFF) return runTo(0, mask);
+    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + n - 8));
+    if constexpr (kCopy) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8), last);
+    const unsigned mask = escapeMask(last) & 0xFF;
+    return mask ? runTo(n - 8, mask) : n;
   }
-  if (plain && i + 4 <= text.size()) {
-    int four;
-    std::memcpy(&four, text.data() + i, 4);
-    if ((escapeMask(_mm_cvtsi32_si128(four)) & 0xF) == 0) {
-      if constexpr (kCopy) std::memcpy(out + i, &four, 4);
-      i += 4;
-    }
+  if (n >= 4) {
+    int word;
+    std::memcpy(&word, in, 4);
+    if constexpr (kCopy) std::memcpy(out, &word, 4);
+    if (const unsigned mask = escapeMask(_mm_cvtsi32_si128(word)) & 0xF) return runTo(0, mask);
+    std::memcpy(&word, in + n - 4, 4);
+    if constexpr (kCopy) std::memcpy(out + n - 4, &word, 4);
+    const unsigned mask = escapeMask(_mm_cvtsi32_si128(word)) & 0xF;
+    return mask ? runTo(n - 4, mask) : n;
   }
 #endif
-  for (; i < text.size() && !NeedsEscape(text[i]); ++i) {
-    if constexpr (kCopy) out[i] = text[i];
+  size_t i = 0;
+  for (; i < n && !NeedsEscape(in[i]); ++i) {
+    if constexpr (kCopy) out[i] = in[i];
   }
   return i;
 }

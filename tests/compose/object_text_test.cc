@@ -207,17 +207,27 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"highest code points", "\xef\xbf\xbf\xf4\x8f\xbf\xbf"},
                     QuoteCase{"repaired bytes", compose::ValidUtf8("\xc0\xaf\xff\xe4\xb8")}));
 
-TEST(QuotedStrings, AByteThatNeedsAnEscapeAnywhereInALongTextIsQuotedAsTheWriterDoes) {
-  // Plain texts are recognised in blocks of bytes; a byte that needs an
-  // escape, at any offset in or across a block, must still get it.
-  const std::string bytes[] = {"\"", "\\", "\x01", "\x1f", "\x7f", " ", "\xc3\xa9", std::string(1, '\0')};
+TEST(QuotedStrings, AByteThatNeedsAnEscapeAnywhereInATextIsQuotedAsTheWriterDoes) {
+  // Plain texts are recognised in blocks of bytes, overlapping at the end;
+  // a byte that needs an escape, at any offset of a text of any length up
+  // to beyond two blocks, must still get it, both where a text is quoted
+  // alone and inside an object.
+  const std::string bytes[] = {"\"", "\\", "\x01", "\x1f", "\x7f", " ", "\xc3\xa9", std::string(1, '\0'), "<"};
   for (const std::string& byte : bytes) {
-    for (size_t at = 0; at < 40; ++at) {
-      std::string text(40, 'x');
-      text.replace(at, 1, byte);
-      std::string quoted;
-      compose::AppendQuoted(quoted, text);
-      EXPECT_EQ(quoted, compose::ToCompactJson(Json::Value(text))) << "at " << at;
+    for (size_t length = 1; length <= 40; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string text(length, 'x');
+        text.replace(at, 1, byte);
+        const std::string expected = compose::ToCompactJson(Json::Value(text));
+        std::string quoted;
+        compose::AppendQuoted(quoted, text);
+        ASSERT_EQ(quoted, expected) << "length " << length << " at " << at;
+        compose::ObjectText& object = compose::ObjectText::ForThread();
+        object.String(text, text);
+        std::string written;
+        object.Text(written);
+        ASSERT_EQ(written, "{" + expected + ":" + expected + "}") << "length " << length << " at " << at;
+      }
     }
   }
 }
