@@ -113,12 +113,18 @@ TEST_F(WirelessMonitorTest, DestroyedWhileRefreshingDoesNotWait) {
   *release = true;
 }
 
-TEST(NetworkManagerSource, SilentBusCostsAtMostTheLimitOnce) {
+// A system bus that accepts connections and never answers.
+class NetworkManagerSource : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(silent.ok()); }
+
   platform::TempDir dir;
   const std::string path = dir.Join("bus");
-  platform::SilentSocket silent(path, false);
-  ASSERT_TRUE(silent.ok());
-  platform::ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+  platform::SilentSocket silent{path, false};
+  platform::ScopedEnv bus{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path};
+};
+
+TEST_F(NetworkManagerSource, SilentBusCostsAtMostTheLimitOnce) {
   std::mutex linesLock;
   std::vector<std::string> lines;  // guarded by linesLock: the monitor's thread writes the line
   platform::debug_log::SetSinkForTesting([&](std::string_view line) {
@@ -152,12 +158,7 @@ TEST(NetworkManagerSource, SilentBusCostsAtMostTheLimitOnce) {
 // After another source spent its whole bound (a silent display), the first
 // question to a silent bus waits no further bound: the first event waits
 // one bound in all.
-TEST(NetworkManagerSource, FirstQuestionRightAfterASilentSourceDoesNotWait) {
-  platform::TempDir dir;
-  const std::string path = dir.Join("bus");
-  platform::SilentSocket silent(path, false);
-  ASSERT_TRUE(silent.ok());
-  platform::ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+TEST_F(NetworkManagerSource, FirstQuestionRightAfterASilentSourceDoesNotWait) {
   const auto service = platform::posix::LoadNetworkManagerWireless();
   ASSERT_NE(service, nullptr) << "libdbus-1 is installed";
   platform::posix::NoteSilentSource();
