@@ -1,7 +1,7 @@
 // The profile facility on the system's own INI calls: GetPrivateProfileIntW,
 // GetPrivateProfileStringW and WritePrivateProfileStringW on the real file,
 // with the system's semantics.
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 
 #include <algorithm>
 #include <vector>

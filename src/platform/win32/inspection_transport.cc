@@ -4,7 +4,7 @@
 // same user gets the message.
 #include "platform/inspection_transport.h"
 
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 
 #include <limits>
 #include <memory>

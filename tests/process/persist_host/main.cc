@@ -13,6 +13,7 @@
 #include "fakehost/fake_iterable.h"
 #include "fakehost/fake_providers.h"
 #include "fakehost/recording_channel.h"
+#include "fakehost/text.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   reporter->SetReportChannel(&channel);
   reporter->SetSettingsFileNameProvider(&baseName);
   fakehost::FakeIterable pairs(fakehost::FakeIterable::Pairs{});
-  BSTR name = SysAllocString(u"zr_clck");
+  BSTR name = fakehost::NewBstr(u"zr_clck");
   for (int i = 0; i < events; ++i) reporter->ReportElementEvent(name, &pairs);
   SysFreeString(name);
   reporter->WaitForDelivery(10000);
