@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-int failures = 0;
+std::atomic<int> failures{0};
 
 void Check(bool held, const std::string& what) {
   if (held) return;
@@ -259,10 +260,14 @@ struct Event {
   std::map<std::string, std::string> pairs;
 };
 
-// Walks every event's pairs with every operation of the module's iterable.
+// Walks every event's pairs with every operation of the module's iterable,
+// and asks the reporter to wait from the worker, which it refuses.
 class Channel final : public IReportChannel {
  public:
+  explicit Channel(ITallyhawk* owner) : reporter(owner) {}
+
   HRESULT STDMETHODCALLTYPE Report(BSTR eventName, IIterable* params, LONG) override {
+    const HRESULT wait = reporter->WaitForDelivery(0);
     Event event{Narrow(eventName), {}};
     bool consistent = params != nullptr;
     if (params) {
@@ -280,6 +285,7 @@ class Channel final : public IReportChannel {
     }
     const std::lock_guard<std::mutex> lock(mutex);
     if (!consistent) ++inconsistent;
+    if (wait != RPC_E_WRONG_THREAD) ++waitedOnWorker;
     events.push_back(std::move(event));
     return S_OK;
   }
@@ -289,9 +295,11 @@ class Channel final : public IReportChannel {
     return std::exchange(events, {});
   }
 
+  ITallyhawk* reporter;
   std::mutex mutex;
   std::vector<Event> events;  // guarded by mutex
   int inconsistent = 0;       // guarded by mutex
+  int waitedOnWorker = 0;     // guarded by mutex
 };
 
 class StringProvider final : public IStringProvider {
@@ -543,7 +551,7 @@ int main(int argc, char** argv) {
   page.child = &tile;
   tile.params.Set(Text("pos=1"));
   Framework framework;
-  Channel channel;
+  Channel channel(reporter);
   StringProvider mainWindows(";main;");
   StringProvider excludedWindows(";none;");
   StringProvider baseName("abi-host");
@@ -568,7 +576,14 @@ int main(int argc, char** argv) {
   CheckStatus(reporter->SetBusinessId(Text("biz")), S_OK, "SetBusinessId");
   for (const char* id : {"e1", "e2", "e1"})
     CheckStatus(reporter->AddExperimentId(Text(id)), S_OK, "AddExperimentId");
-  CheckStatus(reporter->AddExperimentName(Text("n1")), S_OK, "AddExperimentName");
+  // Another thread: the string setters take it, UI-thread operations refuse it.
+  std::thread([&] {
+    CheckStatus(reporter->AddExperimentName(Text("n1")), S_OK, "AddExperimentName from another thread");
+    CheckStatus(reporter->RescanNow(), RPC_E_WRONG_THREAD, "RescanNow from another thread");
+    CheckStatus(reporter->SetPageId(&page, Text("elsewhere")), RPC_E_WRONG_THREAD,
+                "SetPageId from another thread");
+  }).join();
+  Check(!page.pageId.present, "a refused operation calls no host object");
   CheckForwarding(reporter, page, tile);
 
   CheckStatus(reporter->AttachHostFramework(nullptr), E_FAIL, "AttachHostFramework(null)");
@@ -645,6 +660,7 @@ int main(int argc, char** argv) {
   {
     const std::lock_guard<std::mutex> lock(channel.mutex);
     Check(channel.inconsistent == 0, "the module's iterable walks, clones, counts and finds its pairs");
+    Check(channel.waitedOnWorker == 0, "WaitForDelivery from the channel gives RPC_E_WRONG_THREAD");
   }
 
   // Every host operation the module calls was reached through its slot.
