@@ -447,6 +447,8 @@ void CheckSink(IJWZRReportEvt* sink) {
   CheckStatus(sink->GetTypeInfo(0, 0, &info), TYPE_E_LIBNOTREGISTERED, "GetTypeInfo(0)");
   Check(info == nullptr, "GetTypeInfo clears its out-parameter");
   CheckStatus(sink->GetTypeInfo(1, 0, &info), DISP_E_BADINDEX, "GetTypeInfo(1)");
+  CheckStatus(sink->GetTypeInfoCount(nullptr), E_POINTER, "GetTypeInfoCount(null)");
+  CheckStatus(sink->GetTypeInfo(0, 0, nullptr), E_POINTER, "GetTypeInfo(0, null)");
   Text member("OnZRReport");
   OLECHAR* names[] = {member};
   DISPID id = 0;
@@ -623,6 +625,9 @@ int main(int argc, char** argv) {
   Check(at == &window, "GetWindowAt(0) gives the window");
   if (at) at->Release();
   CheckStatus(windows->GetWindowAt(1, &at), 1, "GetWindowAt(1)");
+  CheckStatus(windows->GetWindowAt(0, nullptr), E_POINTER, "GetWindowAt(0, null)");
+  CheckStatus(windows->FindById(7, nullptr), E_POINTER, "FindById(7, null)");
+  CheckStatus(windows->GetWindowCount(nullptr), S_OK, "GetWindowCount(null)");
   CheckStatus(windows->AddWindow(&window), S_OK, "AddWindow of a registered window");
   CheckStatus(windows->GetWindowCount(&count), S_OK, "GetWindowCount");
   Check(count == 1, "a window is registered once");
