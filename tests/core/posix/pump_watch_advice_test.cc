@@ -1,0 +1,31 @@
+// The diagnostic of timers that are never run tells a Linux host how to run
+// them: the module's descriptor in its event loop.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/pump_watch.h"
+#include "platform/debug_log.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(PumpWatchAdvice, NamesTheMessageLoopCallsOfTheModule) {
+  std::vector<std::string> lines;
+  platform::debug_log::SetSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });
+  core::PumpWatch watch;
+  watch.Armed(1000);
+  watch.Check(1000 + core::PumpWatch::kGraceMs);
+  platform::debug_log::SetSinkForTesting(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], HasSubstr("Add Ko_TimerFd() to the UI thread's event loop"));
+  EXPECT_THAT(lines[0], HasSubstr("call Ko_RunDueTimers() when it is readable"));
+  EXPECT_THAT(lines[0], Not(HasSubstr("WM_TIMER")));
+  EXPECT_THAT(lines[0], HasSubstr("; until then there are no scans, so no zr_imp, zr_pgin or zr_pgout."));
+}
+
+}  // namespace
