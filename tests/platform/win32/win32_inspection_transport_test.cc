@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/inspection_transport.h"
 #include "platform/win32/window_transport.h"
-#include "support/win32/child_process.h"
+#include "support/child_process.h"
 #include "tallyhawk/inspection.h"
 
 namespace platform {
@@ -23,14 +22,18 @@ namespace {
 constexpr char16_t kClass[] = u"TallyhawkTestInspector";
 constexpr char16_t kTitle[] = u"TallyhawkTestInspector_Title";
 
+constexpr char kClass8[] = "TallyhawkTestInspector";
+constexpr char kTitle8[] = "TallyhawkTestInspector_Title";
+
 // The receiving peer program on this class and title, in `mode`.
-test_support::ChildProcess StartPeer(const std::u16string& mode) {
-  const char* program = std::getenv("TALLYHAWK_INSPECTION_PEER");
-  return test_support::ChildProcess(program ? program : "", kClass + std::u16string(u" ") + kTitle + u" " + mode);
-}
+class Peer : public test_support::ChildProcess {
+ public:
+  explicit Peer(const std::string& mode)
+      : ChildProcess({test_support::ToolPath("TALLYHAWK_INSPECTION_PEER"), kClass8, kTitle8, mode}) {}
+};
 
 TEST(Win32InspectionTransport, ReachesAWindowOfAnotherProcess) {
-  test_support::ChildProcess peer = StartPeer(u"2");
+  Peer peer("2");
   ASSERT_TRUE(peer.Started()) << "TALLYHAWK_INSPECTION_PEER names the peer program";
   ASSERT_EQ(peer.ReadLine(), "ready");
   InspectionTransport& transport = GetInspectionTransport();
@@ -42,7 +45,7 @@ TEST(Win32InspectionTransport, ReachesAWindowOfAnotherProcess) {
 }
 
 TEST(Win32InspectionTransport, NoWindowWithThatClassAndTitle) {
-  test_support::ChildProcess peer = StartPeer(u"1");
+  Peer peer("1");
   ASSERT_TRUE(peer.Started());
   ASSERT_EQ(peer.ReadLine(), "ready");
   InspectionTransport& transport = GetInspectionTransport();
@@ -52,7 +55,7 @@ TEST(Win32InspectionTransport, NoWindowWithThatClassAndTitle) {
 }
 
 TEST(Win32InspectionTransport, WindowThatNeverReadsIsGivenUpWithinTheBound) {
-  test_support::ChildProcess peer = StartPeer(u"hang");
+  Peer peer("hang");
   ASSERT_TRUE(peer.Started());
   ASSERT_EQ(peer.ReadLine(), "ready");
   InspectionTransport& transport = GetInspectionTransport();
@@ -62,6 +65,7 @@ TEST(Win32InspectionTransport, WindowThatNeverReadsIsGivenUpWithinTheBound) {
   // The bound is 10 ms; a loaded machine adds scheduling delay, never a wait
   // for the peer.
   EXPECT_LT(waited, std::chrono::seconds(2));
+  peer.Kill();  // it never reads the WM_CLOSE that would end it
 }
 
 // The system's account calls with one fault at a time: a step the system
@@ -124,7 +128,7 @@ struct FakeAccounts {
 // is the one the same user's send brings afterwards) and no handle open.
 TEST(Win32InspectionTransport, OnlyAWindowOfTheSameUserGetsTheMessage) {
   using Fault = FakeAccounts::Fault;
-  test_support::ChildProcess peer = StartPeer(u"1");
+  Peer peer("1");
   ASSERT_TRUE(peer.Started());
   ASSERT_EQ(peer.ReadLine(), "ready");
   const std::unique_ptr<InspectionTransport> transport = win32::MakeWindowTransport(FakeAccounts::Functions());
