@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pump_watch.h"
-#include "platform/debug_log.h"
+#include "core/pump_watch_line.h"
 
 namespace {
 
@@ -15,12 +14,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 TEST(PumpWatchAdvice, NamesTheMessageLoopCallsOfTheModule) {
-  std::vector<std::string> lines;
-  platform::debug_log::SetSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });
-  core::PumpWatch watch;
-  watch.Armed(1000);
-  watch.Check(1000 + core::PumpWatch::kGraceMs);
-  platform::debug_log::SetSinkForTesting(nullptr);
+  const std::vector<std::string> lines = pump_watch_testing::UnpumpedTimerLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr("Add Ko_TimerFd() to the UI thread's event loop"));
   EXPECT_THAT(lines[0], HasSubstr("call Ko_RunDueTimers() when it is readable"));

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pump_watch.h"
-#include "platform/debug_log.h"
+#include "core/pump_watch_line.h"
 
 namespace {
 
@@ -16,12 +15,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 TEST(PumpWatchAdvice, NamesTheHostsOwnMessageLoop) {
-  std::vector<std::string> lines;
-  platform::debug_log::SetSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });
-  core::PumpWatch watch;
-  watch.Armed(1000);
-  watch.Check(1000 + core::PumpWatch::kGraceMs);
-  platform::debug_log::SetSinkForTesting(nullptr);
+  const std::vector<std::string> lines = pump_watch_testing::UnpumpedTimerLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr("message loop on the UI thread"));
   EXPECT_THAT(lines[0], HasSubstr("DispatchMessageW"));
