@@ -122,22 +122,32 @@ TEST_F(Win32ProfileTest, ExistingFileTurnsUtf16OnlyWhenAWriteNeedsIt) {
   }
 }
 
-// A file that cannot be rewritten (here its temporary's place is taken by a
-// folder) stays as it was; the write goes on in the file's own form, and the
-// debug log tells it once.
-TEST_F(Win32ProfileTest, FileThatCannotBeRewrittenKeepsItsFormAndIsToldOnce) {
-  std::vector<std::string> lines;
-  debug_log::SetSinkForTesting([&lines](std::string_view line) { lines.emplace_back(line); });
-  const std::string ansi = "[zr_pgin]\r\ncount=7\r\n";
-  Put(ansi);
-  ASSERT_TRUE(CreateDirectoryW(W(file + u".utf16.tmp"), nullptr));
-  for (int write = 0; write < 2; ++write) profile.WriteString(file, kOutsideAnsi[0], u"count", u"1");
-  debug_log::SetSinkForTesting(nullptr);
-  EXPECT_FALSE(Utf16Text());
-  EXPECT_EQ(Bytes().substr(0, ansi.size()), ansi);
-  EXPECT_EQ(Read(u"zr_pgin", u"count"), u"7");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_THAT(lines[0], ::testing::HasSubstr("settings.ini"));
+// A file that cannot be rewritten (its temporary's place is taken by a
+// folder) or is far larger than a settings file stays as it was; the write
+// goes on in the file's own form, and the debug log tells it once a file.
+TEST_F(Win32ProfileTest, FileThatIsNotRewrittenKeepsItsFormAndIsToldOnce) {
+  struct Case {
+    const char16_t* name;
+    size_t padding;  // bytes of a comment line after the values
+    bool blockTemporary;
+  };
+  const Case cases[] = {{u"blocked.ini", 0, true}, {u"large.ini", 5 << 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+    file = folder + u"\\" + c.name;
+    const std::string ansi = "[zr_pgin]\r\ncount=7\r\n";
+    Put(ansi + (c.padding ? ";" + std::string(c.padding, 'x') + "\r\n" : ""));
+    if (c.blockTemporary) ASSERT_TRUE(CreateDirectoryW(W(file + u".utf16.tmp"), nullptr));
+    std::vector<std::string> lines;
+    debug_log::SetSinkForTesting([&lines](std::string_view line) { lines.emplace_back(line); });
+    for (int write = 0; write < 2; ++write) profile.WriteString(file, kOutsideAnsi[0], u"count", u"1");
+    debug_log::SetSinkForTesting(nullptr);
+    EXPECT_FALSE(Utf16Text());
+    EXPECT_EQ(Bytes().substr(0, ansi.size()), ansi);
+    EXPECT_EQ(Read(u"zr_pgin", u"count"), u"7");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], ::testing::HasSubstr("could not be rewritten in UTF-16"));
+  }
 }
 
 TEST_F(Win32ProfileTest, WrittenValuesReadBack) {
