@@ -147,6 +147,22 @@ TEST_F(SettingsCacheTest, EmptyPathLivesInMemoryOnly) {
 }
 
 // Entries the INI text cannot hold stay in memory and cost the file nothing.
+// Event names become sections: a name holding a lone surrogate (written as
+// U+FFFD on Linux, as itself in a UTF-16 file on Windows) must be found
+// again by the next process, so its counter continues and the file keeps
+// one section for it.
+TEST_F(SettingsCacheTest, LoneSurrogateNameContinuesAcrossProcesses) {
+  const std::u16string name = u"evt\xD800";
+  for (int process = 1; process <= 3; ++process) {
+    ResetHostStateForTesting();
+    const int32_t count = cache.GetInt(file, name, u"count");
+    EXPECT_EQ(count, process - 1);
+    cache.SetValue(file, name, u"count", platform::Utf8ToUtf16(std::to_string(count + 1)));
+    cache.Flush();
+  }
+  EXPECT_EQ(ReadFile(file), "[evt\xEF\xBF\xBD]\ncount=3\n");
+}
+
 // Event names become section names, and a name must be found again by the
 // next process whatever it holds (on Windows: outside the ANSI code page, a
 // lone surrogate), or its counter restarts in every process.
