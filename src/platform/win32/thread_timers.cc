@@ -91,6 +91,11 @@ class Win32ThreadTimers : public ThreadTimers {
 
 }  // namespace
 
+std::string_view HostTimerLoopAdvice() {
+  return "Run a message loop on the UI thread that dispatches its messages (GetMessageW, DispatchMessageW): "
+         "the timers arrive there as WM_TIMER";
+}
+
 ThreadTimers& SystemThreadTimers() {
   static Win32ThreadTimers timers;
   return timers;
