@@ -120,7 +120,7 @@ bool SurvivesAnsiCodePage(std::u16string_view text) {
   bool ascii = true;
   for (const char16_t unit : text) ascii = ascii && unit < 0x80;
   if (ascii) return true;
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const wchar_t* wide = OleChars(text.data());
   const int units = static_cast<int>(text.size());
   const int size = WideCharToMultiByte(CP_ACP, NoBestFit(), wide, units, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return false;
