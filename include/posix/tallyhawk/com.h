@@ -1,9 +1,9 @@
 // The COM vocabulary of POSIX builds, where no system header has one:
 // status codes, interface identifiers, IUnknown, IDispatch's shape,
-// length-prefixed UTF-16 strings (BSTR), RECT and the export marker. This is
-// the one public header that differs per platform: the build picks the
-// folder of its backend (include/<backend>/), and an install carries that
-// platform's copy as tallyhawk/com.h.
+// length-prefixed UTF-16 strings (BSTR), RECT and the export marker. It and
+// message_loop.h are the public headers that differ per platform: the build
+// picks the folder of its backend (include/<backend>/), and an install
+// carries that platform's copies under tallyhawk/.
 #ifndef TALLYHAWK_COM_H
 #define TALLYHAWK_COM_H
 

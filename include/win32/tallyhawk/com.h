@@ -3,10 +3,10 @@
 // status codes, GUID/IID (IID_IUnknown and IID_IDispatch from the system's
 // uuid library), RECT and STDMETHODCALLTYPE (__stdcall on 32-bit) come from
 // <windows.h> and <oaidl.h>, so a host written against those headers uses
-// the interfaces as its own and the vtable layout is the ABI. This is the
-// one public header that differs per platform: the build picks the folder
-// of its backend (include/<backend>/), and an install carries that
-// platform's copy as tallyhawk/com.h.
+// the interfaces as its own and the vtable layout is the ABI. It and
+// message_loop.h are the public headers that differ per platform: the build
+// picks the folder of its backend (include/<backend>/), and an install
+// carries that platform's copies under tallyhawk/.
 #ifndef TALLYHAWK_COM_H
 #define TALLYHAWK_COM_H
 
