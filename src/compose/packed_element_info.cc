@@ -9,14 +9,21 @@
 namespace {
 
 using Text = std::u16string ElementInfo::*;
+using ViewText = std::u16string_view ElementView::*;
 
-// The texts in the order they are packed.
+// The texts in the order they are packed, in a record and in a view.
 constexpr std::array<Text, 14> kTextFields = {
     &ElementInfo::elementId,    &ElementInfo::pageId,       &ElementInfo::params,
     &ElementInfo::name,         &ElementInfo::windowName,   &ElementInfo::uniqueId,
     &ElementInfo::videoContentId, &ElementInfo::startType,  &ElementInfo::startReason,
     &ElementInfo::contentType,  &ElementInfo::videoLength,  &ElementInfo::videoIndex,
     &ElementInfo::playDuration, &ElementInfo::endReason};
+constexpr std::array<ViewText, 14> kViewTextFields = {
+    &ElementView::elementId,    &ElementView::pageId,       &ElementView::params,
+    &ElementView::name,         &ElementView::windowName,   &ElementView::uniqueId,
+    &ElementView::videoContentId, &ElementView::startType,  &ElementView::startReason,
+    &ElementView::contentType,  &ElementView::videoLength,  &ElementView::videoIndex,
+    &ElementView::playDuration, &ElementView::endReason};
 
 // The block holds kTexts ends as pairs of code units (32 bits each), then
 // the text.
@@ -34,11 +41,11 @@ size_t BlockUnits(const char16_t* block, size_t texts) {
 
 }  // namespace
 
-PackedElementInfo::PackedElementInfo(const ElementInfo& info)
+PackedElementInfo::PackedElementInfo(const ElementView& info)
     : appStayMs_(info.appStayMs),
       pageStayMs_(info.pageStayMs),
       exposureStayMs_(info.exposureStayMs),
-      paramMap_(info.paramMap),
+      paramMap_(info.paramMap ? *info.paramMap : PackedPairs()),
       hostElement_(info.hostElement),
       pageStep_(info.pageStep),
       clickPolicy_(info.clickPolicy),
@@ -46,16 +53,16 @@ PackedElementInfo::PackedElementInfo(const ElementInfo& info)
       exposureEndPolicy_(info.exposureEndPolicy),
       createsPage_(info.createsPage),
       skipAsCreator_(info.skipAsCreator) {
-  static_assert(kTextFields.size() == kTexts);
+  static_assert(kTextFields.size() == kTexts && kViewTextFields.size() == kTexts);
   size_t total = 0;
-  for (const Text field : kTextFields) total += (info.*field).size();
+  for (const ViewText field : kViewTextFields) total += (info.*field).size();
   if (total == 0) return;
   if (total > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
   texts_.reset(new char16_t[kTexts * kEndUnits + total]);
   char16_t* out = texts_.get() + kTexts * kEndUnits;
   uint32_t end = 0;
   for (size_t i = 0; i < kTexts; ++i) {
-    const std::u16string& text = info.*kTextFields[i];
+    const std::u16string_view text = info.*kViewTextFields[i];
     if (!text.empty()) std::memcpy(out + end, text.data(), text.size() * sizeof(char16_t));
     end += static_cast<uint32_t>(text.size());
     std::memcpy(texts_.get() + i * kEndUnits, &end, sizeof end);

@@ -1,6 +1,6 @@
-// Exposure reporting. Nodes come from the scan's comparison lists; their
-// infos are updated in place (page attached, duration set) before posting,
-// which copies them.
+// Exposure reporting. Nodes come from the scan's comparison lists; they are
+// updated in place (page attached, duration set) and posted as views of
+// themselves, which the post copies.
 #include "tracking/exposure.h"
 
 #include <utility>
@@ -15,7 +15,7 @@ int32_t Effective(int32_t own, int32_t fallback) { return own >= 1 ? own : fallb
 
 }  // namespace
 
-void ExposureKey(uintptr_t identity, const std::u16string& uniqueId, std::u16string& key) {
+void ExposureKey(uintptr_t identity, std::u16string_view uniqueId, std::u16string& key) {
   char digits[kIdentityDigits];
   const size_t length = IdentityDigits(identity, digits);
   key.resize(length + 1 + uniqueId.size());
@@ -24,43 +24,42 @@ void ExposureKey(uintptr_t identity, const std::u16string& uniqueId, std::u16str
   std::char_traits<char16_t>::copy(key.data() + length + 1, uniqueId.data(), uniqueId.size());
 }
 
-void ExposureReporter::AttachPage(VisibleTreeNode& node, PageIndex& pages) {
-  const VisibleTreeNode* page = pages.Find(node.info());
-  if (!page) return;
-  node.info().pageId = page->info().pageId;
-  node.info().pageStep = page->info().pageStep;
+void ExposureReporter::AttachPage(VisibleTreeNode& node, PageIndex& pages, VisibleTree& tree) {
+  if (const VisibleTreeNode* page = pages.Find(node)) node.AttachPage(*page, tree);
 }
 
-void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew,
-                                       const VisibleSet& newSet) {
-  PageIndex pages(newSet);
+void ExposureReporter::Post(int code, const VisibleTreeNode& node) {
+  poster_.PostEvent(EventCodeName(code), node.View(identityText_));
+}
+
+void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew, VisibleScan& newScan) {
+  PageIndex pages(newScan.set);
   for (const auto& node : elementsNew) {
     const int32_t policy = Effective(node->exposurePolicy, defaultPolicy_);
     if (policy == kNever) continue;
-    ExposureKey(node->identity, node->info().uniqueId, key_);
+    ExposureKey(node->identity, node->UniqueIdText(identityText_), key_);
     auto known = reported_.find(std::u16string_view(key_));
     const bool first = known == reported_.end();
     if (first) known = reported_.emplace(key_).first;
     if (policy == kOnce && !first) continue;
     const std::u16string_view reportedKey = *known;
-    AttachPage(*node, pages);
+    AttachPage(*node, pages, newScan.tree);
     startTimes_[reportedKey] = platform::GetClock().NowMs();
-    poster_.PostEvent(EventCodeName(kExposure), node->info());
+    Post(kExposure, *node);
   }
 }
 
-void ExposureReporter::ReportExposureEnds(const VisibleNodeList& elementsGone,
-                                          const VisibleSet& oldSet) {
-  PageIndex pages(oldSet);
+void ExposureReporter::ReportExposureEnds(const VisibleNodeList& elementsGone, VisibleScan& oldScan) {
+  PageIndex pages(oldScan.set);
   for (const auto& node : elementsGone) {
     if (Effective(node->exposureEndPolicy, defaultEndPolicy_) == kNever) continue;
-    AttachPage(*node, pages);
-    ExposureKey(node->identity, node->info().uniqueId, key_);
+    AttachPage(*node, pages, oldScan.tree);
+    ExposureKey(node->identity, node->UniqueIdText(identityText_), key_);
     const auto start = startTimes_.find(std::u16string_view(key_));
     if (start != startTimes_.end()) {
-      node->info().exposureStayMs = platform::GetClock().NowMs() - start->second;
+      node->SetExposureStay(platform::GetClock().NowMs() - start->second);
       startTimes_.erase(start);
     }
-    poster_.PostEvent(EventCodeName(kExposureEnd), node->info());
+    Post(kExposureEnd, *node);
   }
 }

@@ -17,7 +17,7 @@
 
 // The key of one exposure, made in `key`: the object's identity as signed
 // decimal, "_", and its unique id.
-void ExposureKey(uintptr_t identity, const std::u16string& uniqueId, std::u16string& key);
+void ExposureKey(uintptr_t identity, std::u16string_view uniqueId, std::u16string& key);
 
 class ExposureReporter {
  public:
@@ -29,17 +29,18 @@ class ExposureReporter {
   explicit ExposureReporter(EventPoster& poster) : poster_(poster) {}
 
   // Posts "zr_imp" for each node of `elementsNew` that its policy allows,
-  // with the page found in `newSet` attached to the node's info.
-  void ReportExposures(const VisibleNodeList& elementsNew, const VisibleSet& newSet);
+  // with the page found in the new scan's set attached to the node.
+  void ReportExposures(const VisibleNodeList& elementsNew, VisibleScan& newScan);
   // Posts "zr_imp_end" for each node of `elementsGone` that its end policy
   // allows, with the time since its start (0 when none was recorded).
-  void ReportExposureEnds(const VisibleNodeList& elementsGone, const VisibleSet& oldSet);
+  void ReportExposureEnds(const VisibleNodeList& elementsGone, VisibleScan& oldScan);
 
   void SetDefaultPolicy(int32_t policy) { defaultPolicy_ = policy; }
   void SetDefaultEndPolicy(int32_t policy) { defaultEndPolicy_ = policy; }
 
  private:
-  static void AttachPage(VisibleTreeNode& node, PageIndex& pages);
+  static void AttachPage(VisibleTreeNode& node, PageIndex& pages, VisibleTree& tree);
+  void Post(int code, const VisibleTreeNode& node);
 
   EventPoster& poster_;
   // Looked up by key only, so hashed: a first scan of thousands of elements
@@ -53,6 +54,7 @@ class ExposureReporter {
   std::unordered_map<std::u16string_view, int64_t> startTimes_;  // key to the time of its "zr_imp"
   std::unordered_set<std::u16string, KeyHash, std::equal_to<>> reported_;  // keys ever reported
   std::u16string key_;
+  std::u16string identityText_;  // a node's identity's text, made in place
   int32_t defaultPolicy_ = kOnce;
   int32_t defaultEndPolicy_ = kNever;
 };

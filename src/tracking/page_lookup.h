@@ -47,8 +47,13 @@ class PageIndex {
   // object reports the page id named by the element's "pgid" parameter;
   // null when there is no "pgid" or no such entry.
   VisibleTreeNode* Find(const ElementInfo& element);
+  // The same for the element of `node`, read from its record when it has
+  // one, else from its snapshot (which has no parameter map).
+  VisibleTreeNode* Find(const VisibleTreeNode& node);
 
  private:
+  VisibleTreeNode* FindPageId(std::u16string_view pageId);
+
   const VisibleSet& set_;
   // Page ids are looked up as views into the elements' texts.
   struct IdHash {

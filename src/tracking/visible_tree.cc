@@ -83,7 +83,57 @@ const ElementInfo& VisibleTreeNode::info() const {
     Assign(record.uniqueId, uniqueId);
   record.createsPage = createsPage;
   record.skipAsCreator = skipAsCreator;
+  record.exposureStayMs = exposureStayMs;
   return record;
+}
+
+ElementView VisibleTreeNode::View(std::u16string& identityText) const {
+  if (infoMade_) return ElementView(*info_);
+  ElementView view;
+  view.hostElement = element;
+  view.elementId = elementId.view();
+  view.pageId = pageId.view();
+  view.pageStep = pageStep;
+  view.name = name.view();
+  view.params = params.view();
+  view.clickPolicy = clickPolicy;
+  view.exposurePolicy = exposurePolicy;
+  view.exposureEndPolicy = exposureEndPolicy;
+  view.uniqueId = UniqueIdText(identityText);
+  view.createsPage = createsPage;
+  view.skipAsCreator = skipAsCreator;
+  view.exposureStayMs = exposureStayMs;
+  return view;
+}
+
+std::u16string_view VisibleTreeNode::UniqueIdText(std::u16string& identityText) const {
+  if (infoMade_) return info_->uniqueId;
+  if (!uniqueId.empty() || !element) return uniqueId.view();
+  AssignIdentity(identity, identityText);
+  return identityText;
+}
+
+std::u16string_view VisibleTreeNode::PageIdText() const {
+  return infoMade_ ? std::u16string_view(info_->pageId) : pageId.view();
+}
+
+int32_t VisibleTreeNode::PageStepValue() const { return infoMade_ ? info_->pageStep : pageStep; }
+
+void VisibleTreeNode::AttachPage(const VisibleTreeNode& page, VisibleTree& tree) {
+  if (infoMade_) {
+    info_->pageId = page.PageIdText();
+    info_->pageStep = page.PageStepValue();
+    return;
+  }
+  pageId = tree.StoreText(page.PageIdText());
+  pageStep = page.PageStepValue();
+}
+
+void VisibleTreeNode::SetExposureStay(int64_t ms) {
+  if (infoMade_)
+    info_->exposureStayMs = ms;
+  else
+    exposureStayMs = ms;
 }
 
 bool VisibleTreeNode::SameUniqueId(const VisibleTreeNode& other) const {
@@ -164,6 +214,7 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
   added.elementId = added.pageId = added.name = added.params = added.uniqueId = SnapshotSpan();
   added.pageStep = added.clickPolicy = added.exposurePolicy = added.exposureEndPolicy = 0;
   added.createsPage = added.skipAsCreator = 0;
+  added.exposureStayMs = 0;
   added.ForgetInfo();
   if (parent == 0) {
     windows_.push_back(index);
@@ -191,6 +242,7 @@ VisibleTreeNode& VisibleTree::AppendCopy(const VisibleTreeNode& original) {
   copy.exposureEndPolicy = original.exposureEndPolicy;
   copy.createsPage = original.createsPage;
   copy.skipAsCreator = original.skipAsCreator;
+  copy.exposureStayMs = original.exposureStayMs;
   // What the scans wrote into the record goes with it.
   copy.SetInfo(original.info());
   return copy;
