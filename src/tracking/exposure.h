@@ -6,13 +6,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "tracking/event_poster.h"
 #include "tracking/page_lookup.h"
+#include "tracking/text_hash.h"
 #include "tracking/visible_tree.h"
 
 // The key of one exposure, made in `key`: the object's identity as signed
@@ -43,16 +45,23 @@ class ExposureReporter {
   void Post(int code, const VisibleTreeNode& node);
 
   EventPoster& poster_;
-  // Looked up by key only, so hashed: a first scan of thousands of elements
-  // costs no search per exposure. Keys are looked up as views of `key_`, a
-  // key made in place; a start time's key is a view of its key in
-  // `reported_`, whose entries never move and are never removed.
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>()(key); }
+  // A copy of `key` that lives as long as the reporter: keys are kept back
+  // to back in chunks that are never moved or freed before it.
+  std::u16string_view KeepKey(std::u16string_view key);
+
+  // Every key ever reported (kept by KeepKey), with the time of its last
+  // "zr_imp" while that exposure has not ended. Looked up by key only, so
+  // hashed: a first scan of thousands of elements costs no search per
+  // exposure, and one lookup per exposure serves both. Keys are looked up
+  // as views of `key_`, a key made in place.
+  struct Exposure {
+    bool started = false;
+    int64_t startMs = 0;
   };
-  std::unordered_map<std::u16string_view, int64_t> startTimes_;  // key to the time of its "zr_imp"
-  std::unordered_set<std::u16string, KeyHash, std::equal_to<>> reported_;  // keys ever reported
+  std::unordered_map<std::u16string_view, Exposure, UnitsHash> reported_;
+  std::vector<std::unique_ptr<char16_t[]>> keyChunks_;
+  char16_t* keyNext_ = nullptr;  // the first free unit of the last chunk
+  size_t keyRoom_ = 0;           // its free units
   std::u16string key_;
   std::u16string identityText_;  // a node's identity's text, made in place
   int32_t defaultPolicy_ = kOnce;

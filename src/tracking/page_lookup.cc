@@ -194,17 +194,24 @@ VisibleTreeNode* PageIndex::Find(const VisibleTreeNode& node) {
 }
 
 VisibleTreeNode* PageIndex::FindPageId(std::u16string_view pageId) {
-  if (const auto known = firstByPageId_.find(pageId); known != firstByPageId_.end())
+  if (lastFound_ && UnitsEqual(lastFound_->first.data(), lastFound_->first.size(), pageId))
+    return lastFound_->second;
+  if (const auto known = firstByPageId_.find(pageId); known != firstByPageId_.end()) {
+    lastFound_ = &*known;
     return known->second;
+  }
   // Everything before the position has been read, so the first match from
   // here on is the first of the whole set.
   while (read_ < set_.size()) {
     VisibleTreeNode* node = set_[read_++].node;
     std::u16string read = HeldPageId(*node);
     if (read.empty()) continue;
-    const bool match = read == pageId;
-    firstByPageId_.emplace(std::move(read), node);
-    if (match) return node;
+    const bool match = UnitsEqual(read.data(), read.size(), pageId);
+    const auto entry = firstByPageId_.emplace(std::move(read), node).first;
+    if (match) {
+      lastFound_ = &*entry;
+      return entry->second;
+    }
   }
   return nullptr;
 }

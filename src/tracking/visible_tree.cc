@@ -83,7 +83,6 @@ const ElementInfo& VisibleTreeNode::info() const {
     Assign(record.uniqueId, uniqueId);
   record.createsPage = createsPage;
   record.skipAsCreator = skipAsCreator;
-  record.exposureStayMs = exposureStayMs;
   return record;
 }
 
@@ -102,7 +101,6 @@ ElementView VisibleTreeNode::View(std::u16string& identityText) const {
   view.uniqueId = UniqueIdText(identityText);
   view.createsPage = createsPage;
   view.skipAsCreator = skipAsCreator;
-  view.exposureStayMs = exposureStayMs;
   return view;
 }
 
@@ -127,13 +125,6 @@ void VisibleTreeNode::AttachPage(const VisibleTreeNode& page, VisibleTree& tree)
   }
   pageId = tree.StoreText(page.PageIdText());
   pageStep = page.PageStepValue();
-}
-
-void VisibleTreeNode::SetExposureStay(int64_t ms) {
-  if (infoMade_)
-    info_->exposureStayMs = ms;
-  else
-    exposureStayMs = ms;
 }
 
 bool VisibleTreeNode::SameUniqueId(const VisibleTreeNode& other) const {
@@ -214,7 +205,6 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
   added.elementId = added.pageId = added.name = added.params = added.uniqueId = SnapshotSpan();
   added.pageStep = added.clickPolicy = added.exposurePolicy = added.exposureEndPolicy = 0;
   added.createsPage = added.skipAsCreator = 0;
-  added.exposureStayMs = 0;
   added.ForgetInfo();
   if (parent == 0) {
     windows_.push_back(index);
@@ -242,7 +232,6 @@ VisibleTreeNode& VisibleTree::AppendCopy(const VisibleTreeNode& original) {
   copy.exposureEndPolicy = original.exposureEndPolicy;
   copy.createsPage = original.createsPage;
   copy.skipAsCreator = original.skipAsCreator;
-  copy.exposureStayMs = original.exposureStayMs;
   // What the scans wrote into the record goes with it.
   copy.SetInfo(original.info());
   return copy;

@@ -47,9 +47,9 @@ struct SnapshotSpan {
 // when the host gave none. The full ElementInfo is made from it the first
 // time `info()` is asked for (a page's event, a lookup by record) and kept,
 // with whatever the scan writes into it, for the node's lifetime. Until
-// then an element's exposure writes into the compact snapshot (its page
-// attached, the length of its exposure) and is posted as a view of it, so
-// an exposure makes no record. The fields every walk reads come first, so
+// then an element's exposure start writes into the compact snapshot (its
+// page attached) and is posted as a view of it, so an exposure start makes
+// no record. The fields every walk reads come first, so
 // a walk touches one cache line per node.
 struct VisibleTreeNode {
   // One reference, held by whatever stores the node (a tree, the H5 page
@@ -75,7 +75,6 @@ struct VisibleTreeNode {
   int32_t exposureEndPolicy = 0;
   int32_t createsPage = 0;
   int32_t skipAsCreator = 0;
-  int64_t exposureStayMs = 0;
 
   VisibleTreeNode() = default;
   VisibleTreeNode(const VisibleTreeNode&) = delete;
@@ -103,7 +102,6 @@ struct VisibleTreeNode {
   // Attaches a page: its page id (copied into `tree`, the node's tree) and
   // page step become the node's own.
   void AttachPage(const VisibleTreeNode& page, VisibleTree& tree);
-  void SetExposureStay(int64_t ms);
   // The node holds no record any more; its storage is kept for the next.
   void ForgetInfo() { infoMade_ = false; }
 

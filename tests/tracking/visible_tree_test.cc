@@ -218,9 +218,9 @@ TEST_F(VisibleTreeTest, NodesHoldTheirHostObjects) {
 }
 
 // A node's view is its record: before the record is made (the snapshot
-// then takes what the scan writes) and after, an attached page and an
-// exposure's length included, and a record made after the writes holds
-// them too. A node without a unique id is known by its identity's text.
+// then takes the attached page) and after, and a record made after the
+// attachment holds it too. A node without a unique id is known by its
+// identity's text.
 TEST(VisibleTreeNodeTest, ViewAndRecordAgreeBeforeAndAfterTheRecordIsMade) {
   ComPtr<FakeElement> page = FakeElement::Make("p");
   page->WithPageId("page_home");
@@ -246,11 +246,9 @@ TEST(VisibleTreeNodeTest, ViewAndRecordAgreeBeforeAndAfterTheRecordIsMade) {
       EXPECT_EQ(ToElementInfo(node.View(identityText)), MakeElementInfo(element));
       if (recordFirst) (void)node.info();
       node.AttachPage(pageNode, tree);
-      node.SetExposureStay(1234);
       ElementInfo expected = MakeElementInfo(element);
       expected.pageId = u"page_home";
       expected.pageStep = 9;
-      expected.exposureStayMs = 1234;
       EXPECT_EQ(ToElementInfo(node.View(identityText)), expected);
       EXPECT_EQ(node.UniqueIdText(identityText), expected.uniqueId);
       EXPECT_EQ(node.info(), expected);
