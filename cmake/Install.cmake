@@ -5,7 +5,8 @@ include(CMakePackageConfigHelpers)
 
 install(TARGETS tallyhawk EXPORT tallyhawkTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(DIRECTORY include/tallyhawk DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY include/tallyhawk ${TALLYHAWK_PLATFORM_INCLUDE_DIR}/tallyhawk
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT tallyhawkTargets NAMESPACE tallyhawk::
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tallyhawk)
 

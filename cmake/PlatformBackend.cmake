@@ -16,3 +16,11 @@ set(TALLYHAWK_PLATFORM_DIR ${PROJECT_SOURCE_DIR}/src/platform/${TALLYHAWK_PLATFO
 if(NOT EXISTS ${TALLYHAWK_PLATFORM_DIR}/backend.cmake)
   message(FATAL_ERROR "no platform backend in ${TALLYHAWK_PLATFORM_DIR} (backend.cmake is missing)")
 endif()
+# The public headers: include/tallyhawk/ is every platform's, and
+# include/<backend>/tallyhawk/ holds the one that differs (com.h, the COM
+# vocabulary). A target that sees the public headers sees both folders.
+set(TALLYHAWK_PLATFORM_INCLUDE_DIR ${PROJECT_SOURCE_DIR}/include/${TALLYHAWK_PLATFORM_BACKEND})
+if(NOT EXISTS ${TALLYHAWK_PLATFORM_INCLUDE_DIR}/tallyhawk/com.h)
+  message(FATAL_ERROR "no COM vocabulary in ${TALLYHAWK_PLATFORM_INCLUDE_DIR}/tallyhawk/com.h")
+endif()
+set(TALLYHAWK_PUBLIC_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/include ${TALLYHAWK_PLATFORM_INCLUDE_DIR})

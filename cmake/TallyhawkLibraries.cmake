@@ -40,10 +40,10 @@ function(tallyhawk_layer name)
   # The objects are compiled once and go both into the layer's static
   # library and into the shared module.
   add_library(${name}_obj OBJECT ${sources})
-  target_include_directories(${name}_obj PUBLIC ${PROJECT_SOURCE_DIR}/include ${root})
+  target_include_directories(${name}_obj PUBLIC ${TALLYHAWK_PUBLIC_INCLUDE_DIRS} ${root})
   target_link_libraries(${name}_obj PUBLIC ${ARG_DEPS})
   add_library(${name} STATIC $<TARGET_OBJECTS:${name}_obj>)
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${root})
+  target_include_directories(${name} PUBLIC ${TALLYHAWK_PUBLIC_INCLUDE_DIRS} ${root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 

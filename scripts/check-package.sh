@@ -3,7 +3,8 @@
 # warnings as errors and the tests off (GoogleTest is not looked for),
 # installed into a DESTDIR with --prefix /usr on Debian's multiarch layout.
 # Hosts are then built against that install only: the consumer through
-# find_package and through pkg-config, and examples/glib-host, which must
+# find_package and through pkg-config, the vtable host of tests/module/abi_host
+# through pkg-config, and examples/glib-host, which must
 # deliver zr_pgin, zr_imp and zr_clck, with nothing else on its stdout and
 # nothing on its stderr; with Qt 6, the Qt adapter and its plugin likewise.
 # Usage: scripts/check-package.sh [JOBS]
@@ -47,6 +48,12 @@ flags=$(PKG_CONFIG_SYSROOT_DIR=$stage PKG_CONFIG_LIBDIR=$stage/usr/$libdir/pkgco
 c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/module/consumer/main.cc $flags \
   -o "$build/hosts/consumer-pc"
 "$build/hosts/consumer-pc" >/dev/null
+# The vtable host against the install alone, loading the installed module by path.
+# shellcheck disable=SC2086
+c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -Itests/module/abi_host tests/module/abi_host/main.cc \
+  tests/module/abi_host/posix/module_entries.cc $flags -ldl -o "$build/hosts/abi-host"
+XDG_CONFIG_HOME=$build/hosts/config "$build/hosts/abi-host" "$stage/usr/$libdir/libtallyhawk.so.1" >/dev/null \
+  || fail "the vtable host failed on the installed module"
 
 cmake -S examples/glib-host -B "$build/hosts/glib-host" -G Ninja \
   -DCMAKE_PREFIX_PATH="$stage/usr" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \

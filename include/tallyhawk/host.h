@@ -2,7 +2,8 @@
 // Getters fill one out-parameter that the caller pre-sets; their status is
 // ignored, so a failing getter leaves the pre-set value. A BSTR returned
 // through an out-parameter belongs to the receiver, which frees it with
-// SysFreeString: make it with this module's SysAllocString family. A BSTR
+// SysFreeString: make it with the SysAllocString family of tallyhawk/com.h
+// (the module's on POSIX, the system's oleaut32 on Windows). A BSTR
 // passed in stays the caller's and is valid during the call only.
 #ifndef TALLYHAWK_HOST_H
 #define TALLYHAWK_HOST_H

@@ -2,7 +2,7 @@
 //
 // Threads. The UI thread is the thread that made the first call of
 // Ko_GetTallyhawk; the reporter's timers belong to it and run only when it
-// pumps them (tallyhawk/message_loop.h). Every operation is a UI-thread
+// pumps them (tallyhawk/message_loop.h says how). Every operation is a UI-thread
 // operation unless its comment says "Any thread". A UI-thread operation
 // called on another thread returns RPC_E_WRONG_THREAD and does nothing at
 // all: it reads no argument and calls no host object. The framework sink's

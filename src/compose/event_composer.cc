@@ -13,15 +13,13 @@
 
 namespace {
 
-std::u16string_view View(BSTR text) { return {text, SysStringLen(text)}; }
-
 // Writes the pair a provider or callback returned; an absent name or value
 // contributes nothing. Both strings stay owned by their holders.
 void PutReturnedPair(ParamMap& params, const platform::BstrHolder& name,
                      const platform::BstrHolder& value) {
   if (!name.Get() || !value.Get()) return;
-  const std::string key = platform::Utf16ToUtf8(View(name.Get()));
-  platform::Utf16ToUtf8(View(value.Get()), compose::Slot(params, key));
+  const std::string key = platform::Utf16ToUtf8(platform::BstrView(name.Get()));
+  platform::Utf16ToUtf8(platform::BstrView(value.Get()), compose::Slot(params, key));
 }
 
 // The seven state keys in the order they are written, with their UTF-8

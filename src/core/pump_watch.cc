@@ -2,7 +2,10 @@
 // the watch keeps working across the tick count's wrap.
 #include "core/pump_watch.h"
 
+#include <string>
+
 #include "platform/debug_log.h"
+#include "platform/thread_timers.h"
 
 namespace core {
 namespace {
@@ -21,12 +24,10 @@ void PumpWatch::Armed(uint32_t due) {
 void PumpWatch::Check(uint32_t nowTick) {
   if (settled || !armed || Before(nowTick, dueTick + kGraceMs)) return;
   settled = true;
-  platform::debug_log::Once(
-      "timers-not-pumped",
-      "tallyhawk: the reporter's timers are not being run: one fell due more than 5 s ago. "
-      "Add Ko_TimerFd() to the UI thread's event loop and call Ko_RunDueTimers() when it is "
-      "readable (see tallyhawk/message_loop.h); until then there are no scans, so no zr_imp, "
-      "zr_pgin or zr_pgout.");
+  platform::debug_log::Once("timers-not-pumped",
+                            "tallyhawk: the reporter's timers are not being run: one fell due more than 5 s ago. " +
+                                std::string(platform::HostTimerLoopAdvice()) +
+                                "; until then there are no scans, so no zr_imp, zr_pgin or zr_pgout.");
 }
 
 }  // namespace core

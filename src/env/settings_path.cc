@@ -73,7 +73,7 @@ bool CreateDirectoryChain(const std::u16string& path) {
   for (size_t i = chain.find(separator, root); i != std::u16string::npos; i = chain.find(separator, i + 1)) {
     const std::u16string prefix = chain.substr(0, i);
     if (files.IsDirectory(prefix)) continue;
-    if (!files.CreateDirectory(prefix) && !files.IsDirectory(prefix)) return false;
+    if (!files.MakeDirectory(prefix) && !files.IsDirectory(prefix)) return false;
   }
   return true;
 }

@@ -11,7 +11,7 @@ namespace env {
 std::u16string GetSystemDir() {
   std::u16string& dir = State().systemDir;
   if (dir.empty()) {
-    const std::u16string answer = platform::GetSystemInfo().GetSystemDirectory();
+    const std::u16string answer = platform::GetSystemInfo().SystemDirectory();
     if (!answer.empty()) dir = EnsureTrailingSeparator(answer);
   }
   return dir;

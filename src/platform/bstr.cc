@@ -9,17 +9,14 @@ namespace platform {
 
 std::optional<std::u16string> FromBstr(BSTR text) {
   if (!text) return std::nullopt;
-  return std::u16string(text, SysStringLen(text));
+  return std::u16string(BstrView(text));
 }
 
-std::u16string FromBstrOrEmpty(BSTR text) {
-  if (!text) return std::u16string();
-  return std::u16string(text, SysStringLen(text));
-}
+std::u16string FromBstrOrEmpty(BSTR text) { return std::u16string(BstrView(text)); }
 
 BSTR ToBstr(std::u16string_view text) {
   if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-  BSTR out = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+  BSTR out = SysAllocStringLen(OleChars(text.data()), static_cast<uint32_t>(text.size()));
   if (!out) throw std::bad_alloc();
   return out;
 }

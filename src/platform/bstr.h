@@ -11,6 +11,25 @@
 
 namespace platform {
 
+// OLECHAR is char16_t on POSIX and the system's wchar_t on Windows: both are
+// 16-bit UTF-16 code units, so a BSTR's units and the module's char16_t text
+// are the same storage seen through two types. These two views are the one
+// place where the module crosses between them.
+static_assert(sizeof(OLECHAR) == sizeof(char16_t));
+
+inline const char16_t* CodeUnits(const OLECHAR* text) {
+  return reinterpret_cast<const char16_t*>(text);
+}
+
+inline const OLECHAR* OleChars(const char16_t* text) {
+  return reinterpret_cast<const OLECHAR*>(text);
+}
+
+// Every code unit of a BSTR, embedded NULs included; empty for a null BSTR.
+inline std::u16string_view BstrView(BSTR text) {
+  return text ? std::u16string_view(CodeUnits(text), SysStringLen(text)) : std::u16string_view();
+}
+
 std::optional<std::u16string> FromBstr(BSTR text);
 // Empty for a null BSTR.
 std::u16string FromBstrOrEmpty(BSTR text);

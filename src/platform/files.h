@@ -17,7 +17,7 @@ class Files {
   virtual bool IsDirectory(const std::u16string& path) = 0;
   // Creates one directory, private to the user; false if it could not be
   // made (it exists, or its parent does not).
-  virtual bool CreateDirectory(const std::u16string& path) = 0;
+  virtual bool MakeDirectory(const std::u16string& path) = 0;
   // True when the file exists and can be opened for reading.
   virtual bool CanOpenForRead(const std::u16string& path) = 0;
   // Full path of the process's executable, kept once known; "" if unknown.

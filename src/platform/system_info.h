@@ -103,7 +103,7 @@ class SystemInfo {
   // Logical pixels per inch along the screen height; 0 when unknown.
   virtual int32_t GetLogicalDpiY() = 0;
   // The system directory, as the system spells it.
-  virtual std::u16string GetSystemDirectory() = 0;
+  virtual std::u16string SystemDirectory() = 0;
   // The version recorded in the file itself; nullopt when it has none or
   // cannot be read.
   virtual std::optional<FileVersionWords> GetFileVersion(const std::u16string& path) = 0;

@@ -6,6 +6,7 @@
 #define TALLYHAWK_PLATFORM_THREAD_TIMERS_H
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -24,6 +25,10 @@ class ThreadTimers {
   // Milliseconds until the calling thread's next expiry; 0 if due, -1 if none.
   virtual int32_t NextDelayMs() = 0;
 };
+
+// What a host does so that its UI thread runs these timers, in one
+// sentence a diagnostic can give it: each backend's own loop wiring.
+std::string_view HostTimerLoopAdvice();
 
 ThreadTimers& GetThreadTimers();
 // Installs a substitute (not owned); null restores the system service.

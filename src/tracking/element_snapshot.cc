@@ -80,10 +80,7 @@ struct InfoSink {
     std::u16string* texts[] = {&info.elementId, &info.pageId, &info.name, &info.params,
                                &info.uniqueId};
     std::u16string& out = *texts[static_cast<size_t>(field)];
-    if (value)
-      out.assign(value, SysStringLen(value));
-    else
-      out.clear();
+    out.assign(platform::BstrView(value));
   }
   void Number(SnapshotNumber field, LONG value) {
     int32_t* numbers[] = {&info.pageStep,          &info.clickPolicy, &info.exposurePolicy,

@@ -133,8 +133,8 @@ bool HeldPageIdIs(const VisibleTreeNode& node, PageIdText pageId) {
   const HostElementRef held(node.element);
   platform::BstrHolder text;
   held.get()->GetPageId(text.Out());
-  const BSTR units = text.Get();
-  return UnitsEqual(units, units ? SysStringLen(units) : 0, pageId);
+  const std::u16string_view units = platform::BstrView(text.Get());
+  return UnitsEqual(units.data(), units.size(), pageId);
 }
 
 // The first node of `set` whose host page id is `pageId`. The set's size is

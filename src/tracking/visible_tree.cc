@@ -48,7 +48,7 @@ struct NodeSink {
   }
   void Text(SnapshotText field, BSTR value) {
     SpanOf(field) =
-        value ? tree.StoreText(std::u16string_view(value, SysStringLen(value))) : SnapshotSpan();
+        value ? tree.StoreText(platform::BstrView(value)) : SnapshotSpan();
   }
   void Number(SnapshotNumber field, LONG value) { NumberOf(field) = value; }
 };

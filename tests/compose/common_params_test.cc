@@ -24,8 +24,8 @@ namespace providers {
 bool sawPresetOutParams = true;
 HRESULT Fill(BSTR* name, BSTR* value, const char16_t* n, const char16_t* v) {
   if (*name || *value) sawPresetOutParams = false;
-  *name = n ? SysAllocString(n) : nullptr;
-  *value = v ? SysAllocString(v) : nullptr;
+  *name = n ? SysAllocString(platform::OleChars(n)) : nullptr;
+  *value = v ? SysAllocString(platform::OleChars(v)) : nullptr;
   return S_OK;
 }
 HRESULT Os(BSTR* name, BSTR* value) { return Fill(name, value, u"os", u"linux"); }

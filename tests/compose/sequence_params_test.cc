@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "compose/event_composer.h"
 #include "env/settings_path.h"
@@ -15,6 +14,7 @@
 #include "fakehost/fake_providers.h"
 #include "host/settings_cache.h"
 #include "host/host_state_testing.h"
+#include "platform/testing/profile_text.h"
 #include "platform/testing/scoped_config_folder.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
@@ -59,12 +59,7 @@ class SequenceParamsTest : public ::testing::Test {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << text;
   }
-  std::string ReadSettings() {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string ReadSettings() { return platform::ProfileText(file); }
   // The cached count of a section, as the next event would see it.
   int32_t Count(const char16_t* section) {
     return CSettingsCache::GetInstance().GetInt(platform::Utf8ToUtf16(file.string()), section,

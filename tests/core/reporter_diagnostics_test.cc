@@ -14,6 +14,7 @@
 #include "fakehost/fake_element.h"
 #include "fakehost/fake_framework.h"
 #include "platform/debug_log.h"
+#include "platform/thread_timers.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(DiagnosticsTest, TimersNeverPumpedAreToldOnceAfterFiveSecondsOverdue) {
   framework_->Fire(TALLYHAWK_EVENT_TICK, window_.get());
   Report(u"foo", {});
   ASSERT_EQ(1u, Lines().size());
-  EXPECT_THAT(Lines()[0], HasSubstr("Ko_TimerFd()"));
+  EXPECT_THAT(Lines()[0], HasSubstr(std::string(platform::HostTimerLoopAdvice())));
   EXPECT_THAT(Lines()[0], HasSubstr("zr_imp"));
 }
 

@@ -13,6 +13,7 @@
 #include "core/tallyhawk.h"
 #include "fakehost/fake_iterable.h"
 #include "fakehost/recording_channel.h"
+#include "platform/bstr.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/virtual_clock.h"
 #include "support/process_reset.h"
@@ -21,7 +22,7 @@
 // One BSTR owned by the test.
 class TestBstr {
  public:
-  explicit TestBstr(const char16_t* text) : value_(SysAllocString(text)) {}
+  explicit TestBstr(const char16_t* text) : value_(SysAllocString(platform::OleChars(text))) {}
   TestBstr(const TestBstr&) = delete;
   TestBstr& operator=(const TestBstr&) = delete;
   ~TestBstr() { SysFreeString(value_); }

@@ -2,14 +2,13 @@
 // UI loop on virtual time.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/reporter_fixture.h"
 #include "core/ui_loop.h"
 #include "fakehost/fake_providers.h"
 #include "platform/testing/scoped_config_folder.h"
+#include "platform/testing/profile_text.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -20,12 +19,7 @@ class FlushTimerTest : public ReporterTest {
     reporter_->SetSettingsFileNameProvider(&baseName_);
   }
 
-  std::string SettingsFile() const {
-    std::ifstream file(folder_.Join("Corvena/ZrConfig/flush.ini"));
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
+  std::string SettingsFile() const { return platform::ProfileText(folder_.Join("Corvena/ZrConfig/flush.ini")); }
 
   // Moves virtual time on and lets the UI thread run what is due.
   void Pump(uint32_t ms) {

@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FakeElement& e) {
                       BSTR out = nullptr;
                       e.GetUniqueId(&out);
-                      const bool same = out && std::u16string(out) == u"u7";
+                      const bool same = out && platform::BstrView(out) == u"u7";
                       SysFreeString(out);
                       return same;
                     }},

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "host/settings_cache.h"
 #include "platform/profile.h"
 #include "platform/testing/forwarding.h"
+#include "platform/testing/profile_text.h"
 #include "platform/testing/scoped_install.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text.h"
@@ -79,13 +79,8 @@ class SettingsCacheTest : public ::testing::Test {
   void WriteFile(const std::u16string& path, const std::string& bytes) {
     std::ofstream(platform::Utf16ToUtf8(path), std::ios::binary) << bytes;
   }
-  // The file's text with the platform's line ends read as "\n".
-  std::string ReadFile(const std::u16string& path) {
-    std::ifstream in(platform::Utf16ToUtf8(path));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  // The file's text as UTF-8 with the platform's line ends read as "\n".
+  std::string ReadFile(const std::u16string& path) { return platform::ProfileText(fs::path(path)); }
   // The file's value, read past the cache.
   std::u16string OnDisk(const std::u16string& path, const std::u16string& section,
                         const std::u16string& key) {

@@ -147,6 +147,40 @@ TEST_F(SettingsCacheTest, EmptyPathLivesInMemoryOnly) {
 }
 
 // Entries the INI text cannot hold stay in memory and cost the file nothing.
+// Event names become sections: a name holding a lone surrogate (written as
+// U+FFFD on Linux, as itself in a UTF-16 file on Windows) must be found
+// again by the next process, so its counter continues and the file keeps
+// one section for it.
+TEST_F(SettingsCacheTest, LoneSurrogateNameContinuesAcrossProcesses) {
+  const std::u16string name = u"evt\xD800";
+  for (int process = 1; process <= 3; ++process) {
+    ResetHostStateForTesting();
+    const int32_t count = cache.GetInt(file, name, u"count");
+    EXPECT_EQ(count, process - 1);
+    cache.SetValue(file, name, u"count", platform::Utf8ToUtf16(std::to_string(count + 1)));
+    cache.Flush();
+  }
+  EXPECT_EQ(ReadFile(file), "[evt\xEF\xBF\xBD]\ncount=3\n");
+}
+
+// Event names become section names, and a name must be found again by the
+// next process whatever it holds (on Windows: outside the ANSI code page, a
+// lone surrogate), or its counter restarts in every process.
+TEST_F(SettingsCacheTest, EventNamesOutsideAsciiContinueAcrossProcesses) {
+  const std::u16string names[] = {u"zr_\u00e9t\u00e9", u"evt\u6771\u4eac", std::u16string(u"evt") + char16_t(0xD800),
+                                  std::u16string(u"evt") + char16_t(0xDFFF) + u"x", u"evt\U0001F600"};
+  for (int process = 1; process <= 3; ++process) {
+    ResetHostStateForTesting();
+    for (const std::u16string& name : names) {
+      const int32_t count = cache.GetInt(file, name, u"count");
+      EXPECT_EQ(count, process - 1) << platform::Utf16ToUtf8(name);
+      cache.SetValue(file, name, u"count", platform::Utf8ToUtf16(std::to_string(count + 1)));
+    }
+    cache.Flush();
+  }
+  for (const std::u16string& name : names) EXPECT_EQ(OnDisk(file, name, u"count"), u"3");
+}
+
 TEST_F(SettingsCacheTest, UnwritableEntriesDoNotBlockTheOthers) {
   cache.SetValue(file, u"", u"count", u"3");
   cache.SetValue(file, u"a]b", u"count", u"4");

@@ -15,7 +15,7 @@ TEST(Bstr, NullIsAbsentAndEmptyIsPresent) {
   EXPECT_EQ(FromBstr(nullptr), std::nullopt);
   EXPECT_EQ(FromBstrOrEmpty(nullptr), u"");
 
-  BSTR empty = SysAllocString(u"");
+  BSTR empty = SysAllocString(OleChars(u""));
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(SysStringLen(empty), 0u);
   EXPECT_EQ(FromBstr(empty), std::u16string());
@@ -24,7 +24,7 @@ TEST(Bstr, NullIsAbsentAndEmptyIsPresent) {
 
 TEST(Bstr, LengthCountsEmbeddedNulsAndATerminatorFollows) {
   const char16_t units[] = {u'a', 0, u'b'};
-  BSTR text = SysAllocStringLen(units, 3);
+  BSTR text = SysAllocStringLen(OleChars(units), 3);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(SysStringLen(text), 3u);
   EXPECT_EQ(text[3], 0);
@@ -38,14 +38,14 @@ TEST(Bstr, LengthCountsEmbeddedNulsAndATerminatorFollows) {
 }
 
 TEST(Bstr, AllocStringStopsAtTheFirstNul) {
-  BSTR text = SysAllocString(u"ab\0cd");
+  BSTR text = SysAllocString(OleChars(u"ab\0cd"));
   EXPECT_EQ(FromBstr(text), u"ab");
   SysFreeString(text);
 }
 
 TEST(Bstr, ImpossibleLengthFailsWithoutReading) {
   const char16_t unit = u'x';
-  EXPECT_EQ(SysAllocStringLen(&unit, 0xFFFFFFFFu), nullptr);
+  EXPECT_EQ(SysAllocStringLen(OleChars(&unit), 0xFFFFFFFFu), nullptr);
 }
 
 TEST(Bstr, ToBstrRoundTripsAndTheHolderFrees) {

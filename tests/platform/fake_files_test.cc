@@ -9,11 +9,11 @@ namespace {
 TEST(FakeFiles, MakesDirectoriesOnlyUnderExistingParents) {
   FakeFiles files;
   EXPECT_TRUE(files.IsDirectory(u"/"));
-  EXPECT_FALSE(files.CreateDirectory(u"/a/b"));
-  EXPECT_TRUE(files.CreateDirectory(u"/a"));
-  EXPECT_FALSE(files.CreateDirectory(u"/a"));
-  EXPECT_TRUE(files.CreateDirectory(u"/a/b"));
-  EXPECT_FALSE(files.CreateDirectory(u"relative"));
+  EXPECT_FALSE(files.MakeDirectory(u"/a/b"));
+  EXPECT_TRUE(files.MakeDirectory(u"/a"));
+  EXPECT_FALSE(files.MakeDirectory(u"/a"));
+  EXPECT_TRUE(files.MakeDirectory(u"/a/b"));
+  EXPECT_FALSE(files.MakeDirectory(u"relative"));
   EXPECT_EQ(files.Created(), (std::vector<std::u16string>{u"/a", u"/a/b"}));
 }
 
@@ -23,10 +23,10 @@ TEST(FakeFiles, FailuresOnCue) {
   EXPECT_TRUE(files.IsDirectory(u"/home"));
   EXPECT_TRUE(files.IsDirectory(u"/home/u/.config"));
   files.FailCreate(u"/home/u/.config/x");
-  EXPECT_FALSE(files.CreateDirectory(u"/home/u/.config/x"));
-  EXPECT_TRUE(files.CreateDirectory(u"/home/u/.config/y"));
+  EXPECT_FALSE(files.MakeDirectory(u"/home/u/.config/x"));
+  EXPECT_TRUE(files.MakeDirectory(u"/home/u/.config/y"));
   files.FailCreate(u"");
-  EXPECT_FALSE(files.CreateDirectory(u"/home/u/.config/z"));
+  EXPECT_FALSE(files.MakeDirectory(u"/home/u/.config/z"));
   files.SetConfigFolder(u"");
   EXPECT_EQ(files.ConfigFolder(), u"");
 }
@@ -40,7 +40,7 @@ TEST(FakeFiles, ChosenProgramPathsAndReadableFiles) {
   EXPECT_EQ(files.ModulePath(), u"/opt/host/lib/libtallyhawk.so");
   EXPECT_TRUE(files.CanOpenForRead(u"/opt/host/bin/client"));
   EXPECT_FALSE(files.CanOpenForRead(u"/opt/host/lib/libtallyhawk.so"));
-  EXPECT_FALSE(files.CreateDirectory(u"/opt/host/bin/client"));
+  EXPECT_FALSE(files.MakeDirectory(u"/opt/host/bin/client"));
 }
 
 TEST(FakeFiles, RecordsEveryOpenCheckAndForgetsReadableFilesOnCue) {

@@ -30,7 +30,7 @@ TEST(Forwarding, FilesCallsReachTheTarget) {
   target.AddReadableFile(u"/r");
   ForwardingFiles files(&target);
   EXPECT_EQ(files.ConfigFolder(), u"/home/u/.config");
-  EXPECT_TRUE(files.CreateDirectory(u"/a"));
+  EXPECT_TRUE(files.MakeDirectory(u"/a"));
   EXPECT_TRUE(files.IsDirectory(u"/a"));
   EXPECT_TRUE(files.CanOpenForRead(u"/r"));
   EXPECT_FALSE(files.CanOpenForRead(u"/s"));
@@ -67,7 +67,7 @@ TEST(Forwarding, SystemInfoCallsReachTheTarget) {
   EXPECT_EQ(info.GetNativeArchitecture(), 9);
   EXPECT_EQ(info.GetScreenSize().width, 800);
   EXPECT_EQ(info.GetLogicalDpiY(), 96);
-  EXPECT_EQ(info.GetSystemDirectory(), u"/sys//dir");
+  EXPECT_EQ(info.SystemDirectory(), u"/sys//dir");
   EXPECT_TRUE(info.GetFileVersion(u"/f"));
   EXPECT_FALSE(info.GetFileVersion(u"/g"));
   EXPECT_NE(info.LoadWirelessService(), nullptr);

@@ -5,16 +5,19 @@
 
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace process_test {
 
-HostRun RunHost(const std::string& base, int events, bool detach, const test_support::EnvVars& env) {
+HostRun RunHost(const std::string& base, int events, bool detach, const test_support::EnvVars& env,
+                const std::string& eventName) {
   const std::string host = test_support::ToolPath("TALLYHAWK_PERSIST_HOST");
   EXPECT_FALSE(host.empty());
   HostRun run;
   if (host.empty()) return run;
-  const test_support::ProcessResult result =
-      test_support::RunProcess({host, base, std::to_string(events), detach ? "1" : "0"}, env);
+  std::vector<std::string> argv = {host, base, std::to_string(events), detach ? "1" : "0"};
+  if (!eventName.empty()) argv.push_back(eventName);
+  const test_support::ProcessResult result = test_support::RunProcess(argv, env);
   EXPECT_EQ(0, result.exitStatus) << result.err;
   // The module's worker also writes to standard output; only "seq" lines count.
   std::istringstream lines(result.out);

@@ -15,8 +15,10 @@ struct HostRun {
   std::vector<std::string> seqtimes;
 };
 
-// Reports `events` clicks with the settings file `base`; `detach` writes it.
-HostRun RunHost(const std::string& base, int events, bool detach, const test_support::EnvVars& env);
+// Reports `events` clicks (or events named `eventName`, in the host's
+// "\uXXXX" escapes) with the settings file `base`; `detach` writes it.
+HostRun RunHost(const std::string& base, int events, bool detach, const test_support::EnvVars& env,
+                const std::string& eventName = "");
 
 }  // namespace process_test
 

@@ -40,4 +40,20 @@ TEST(PersistenceTest, CountersContinueAcrossProcessesFromTheLastFlush) {
   EXPECT_EQ(first.seqtimes[0], after.seqtimes.at(0));
 }
 
+// Each event name has its own counter in the file, found again by the next
+// process whatever the name holds: text outside the ANSI code page, a lone
+// surrogate (the Windows file must then be UTF-16).
+TEST(PersistenceTest, EventNamesOutsideAsciiKeepTheirCountersAcrossProcesses) {
+  process_test::SettingsHome home;
+  ASSERT_TRUE(home.ok());
+  const std::string base = home.NewBaseName();
+  const char* const names[] = {"zr_caf\\u00e9", "evt\\u6771\\u4eac", "evt\\ud800", "evt\\udc00x"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}), RunHost(base, 2, true, home.Env(), name).seqids);
+    EXPECT_EQ((std::vector<std::string>{"3"}), RunHost(base, 1, true, home.Env(), name).seqids);
+  }
+  EXPECT_EQ((std::vector<std::string>{"1"}), RunHost(base, 1, true, home.Env()).seqids) << "zr_clck's own";
+}
+
 }  // namespace

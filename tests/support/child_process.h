@@ -1,7 +1,9 @@
 // Child processes for the tests that run real programs (the simulator, the
-// inspector, an X server, a bus daemon, a crashing flusher): started with
-// extra environment, their output read with a bounded wait, ended on
-// destruction. Each child is owned by the thread that made it.
+// inspector, an X server, a bus daemon, a crashing flusher, a window in
+// another process): started with extra environment, their output read with
+// a bounded wait, ended on destruction. Each child is owned by the thread
+// that made it. The logic is shared (child_process.cc); each platform
+// starts, signals and collects its children (posix/, win32/).
 #ifndef TALLYHAWK_TESTS_SUPPORT_CHILD_PROCESS_H
 #define TALLYHAWK_TESTS_SUPPORT_CHILD_PROCESS_H
 
@@ -37,7 +39,7 @@ class ChildProcess {
   // WaitForError and Stop unless discarded. Check Started() afterwards.
   explicit ChildProcess(const std::vector<std::string>& argv, const EnvVars& env = {},
                         ErrorOutput error = ErrorOutput::kCapture);
-  // A child still running gets SIGTERM, then SIGKILL after a bounded wait.
+  // A child still running gets SIGTERM, then is killed after a bounded wait.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -53,20 +55,29 @@ class ChildProcess {
   // Closes the reading end of standard output, as a reader that goes away
   // does; what was read and not handed out is dropped.
   void CloseOutput();
+  // Asks the child to end (or whatever `signal` means to it); 0 sends
+  // nothing. On Windows every signal but SIGKILL's number posts WM_CLOSE to
+  // the child's top-level windows, and a child without one is terminated.
   void Signal(int signal);
+  // Ends the child at once (SIGKILL; TerminateProcess on Windows).
+  void Kill();
   // Waits up to `timeoutMs` for the child to end: its exit status (128 +
-  // the signal when a signal ended it), or nullopt while it still runs.
+  // the signal when a signal ended it; on Windows its exit code), or
+  // nullopt while it still runs.
   std::optional<int> Wait(int timeoutMs = kChildWaitMs);
   // Sends `signal`, reads both outputs to their ends and collects the
   // child: everything it wrote that was not read yet, and how it ended.
+  // On Windows a signalled child still running 20 s later is killed first.
   ProcessResult Stop(int signal = SIGTERM);
 
  private:
+  // Collects the child if it has ended (waiting for that when `block`).
   bool Reap(bool block);
 
   pid_t pid_ = -1;
   bool reaped_ = false;
-  int status_ = 0;  // the wait status, once reaped_
+  int exitCode_ = -1;  // once reaped_: the exit status, -1 when a signal ended it
+  int endSignal_ = 0;  // once reaped_: the signal that ended it, or 0
   int outFd_ = -1;
   int errFd_ = -1;
   std::string out_;  // read from standard output, not yet handed out

@@ -20,7 +20,7 @@ class SettingsFolderFiles : public platform::Files {
 
   std::u16string ConfigFolder() override { return folder_; }
   bool IsDirectory(const std::u16string& path) override { return system_.IsDirectory(path); }
-  bool CreateDirectory(const std::u16string& path) override { return system_.CreateDirectory(path); }
+  bool MakeDirectory(const std::u16string& path) override { return system_.MakeDirectory(path); }
   bool CanOpenForRead(const std::u16string& path) override { return system_.CanOpenForRead(path); }
   std::u16string ExecutablePath() override { return system_.ExecutablePath(); }
   std::u16string ModulePath() override { return system_.ModulePath(); }

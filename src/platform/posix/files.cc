@@ -70,7 +70,7 @@ class PosixFiles : public Files {
     return native && stat(native->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   }
 
-  bool CreateDirectory(const std::u16string& path) override {
+  bool MakeDirectory(const std::u16string& path) override {
     const auto native = posix::NativePath(path);
     return native && mkdir(native->c_str(), 0700) == 0;
   }

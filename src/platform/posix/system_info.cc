@@ -27,7 +27,7 @@ class PosixSystemInfo : public SystemInfo {
     return ScreenSize{values.width, values.height};
   }
   int32_t GetLogicalDpiY() override { return posix::ReadDisplayScreen().dpiY; }
-  std::u16string GetSystemDirectory() override { return u"/usr/lib"; }
+  std::u16string SystemDirectory() override { return u"/usr/lib"; }
   std::optional<FileVersionWords> GetFileVersion(const std::u16string& path) override {
     return posix::ReadElfFileVersion(Utf16ToUtf8(path));
   }

@@ -70,6 +70,11 @@ PosixThreadTimers& PosixTimers() {
 
 }  // namespace
 
+std::string_view HostTimerLoopAdvice() {
+  return "Add Ko_TimerFd() to the UI thread's event loop and call Ko_RunDueTimers() when it is readable "
+         "(see tallyhawk/message_loop.h)";
+}
+
 ThreadTimers& SystemThreadTimers() { return PosixTimers(); }
 
 int posix::ThreadTimersPollFd() {

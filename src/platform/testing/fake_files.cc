@@ -40,7 +40,7 @@ bool FakeFiles::ParentExists(const std::u16string& path) const {
   return directories_.count(slash == 0 ? path.substr(0, 1) : path.substr(0, slash)) != 0;
 }
 
-bool FakeFiles::CreateDirectory(const std::u16string& path) {
+bool FakeFiles::MakeDirectory(const std::u16string& path) {
   std::lock_guard<std::mutex> guard(lock_);
   if (path.empty() || failing_.count(path) || failing_.count(u"") || directories_.count(path) ||
       files_.count(path) || !ParentExists(path))

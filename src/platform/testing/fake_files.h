@@ -25,7 +25,7 @@ class FakeFiles : public Files {
   FakeFiles();
   std::u16string ConfigFolder() override;
   bool IsDirectory(const std::u16string& path) override;
-  bool CreateDirectory(const std::u16string& path) override;
+  bool MakeDirectory(const std::u16string& path) override;
   bool CanOpenForRead(const std::u16string& path) override;
   std::u16string ExecutablePath() override;
   std::u16string ModulePath() override;
@@ -41,7 +41,7 @@ class FakeFiles : public Files {
   void FailCreate(const std::u16string& path);
   void SetExecutablePath(std::u16string path);
   void SetModulePath(std::u16string path);
-  // Every directory made through CreateDirectory, in order.
+  // Every directory made through MakeDirectory, in order.
   std::vector<std::u16string> Created() const;
   // Every path CanOpenForRead was asked about, in order.
   std::vector<std::u16string> OpenChecks() const;

@@ -17,16 +17,16 @@ class FakeClient : public WirelessClient {
   }
 
   std::optional<std::vector<WirelessNetwork>> AvailableNetworks(
-      const WirelessInterface& interface) override {
+      const WirelessInterface& wireless) override {
     ++world_.listCalls;
-    const FakeWireless::Interface* iface = Find(interface);
+    const FakeWireless::Interface* iface = Find(wireless);
     if (!iface || iface->listFails) return std::nullopt;
     return iface->networks;
   }
 
-  std::optional<std::vector<BssEntry>> NetworkBssList(const WirelessInterface& interface,
+  std::optional<std::vector<BssEntry>> NetworkBssList(const WirelessInterface& wireless,
                                                       const WirelessNetwork& network) override {
-    const FakeWireless::Interface* iface = Find(interface);
+    const FakeWireless::Interface* iface = Find(wireless);
     if (!iface) return std::nullopt;
     const auto found = iface->bssBySsid.find(network.ssid);
     if (found == iface->bssBySsid.end()) return std::nullopt;
@@ -34,9 +34,9 @@ class FakeClient : public WirelessClient {
   }
 
  private:
-  const FakeWireless::Interface* Find(const WirelessInterface& interface) const {
+  const FakeWireless::Interface* Find(const WirelessInterface& wireless) const {
     for (const auto& iface : world_.interfaces)
-      if (iface.id == interface.id) return &iface;
+      if (iface.id == wireless.id) return &iface;
     return nullptr;
   }
 
@@ -83,7 +83,7 @@ int32_t FakeSystemInfo::GetLogicalDpiY() {
   return dpiY;
 }
 
-std::u16string FakeSystemInfo::GetSystemDirectory() {
+std::u16string FakeSystemInfo::SystemDirectory() {
   ++systemDirectoryCalls;
   return systemDirectory;
 }

@@ -58,7 +58,7 @@ class FakeSystemInfo : public SystemInfo {
   std::optional<uint16_t> GetNativeArchitecture() override;
   ScreenSize GetScreenSize() override;
   int32_t GetLogicalDpiY() override;
-  std::u16string GetSystemDirectory() override;
+  std::u16string SystemDirectory() override;
   std::optional<FileVersionWords> GetFileVersion(const std::u16string& path) override;
   std::unique_ptr<WirelessService> LoadWirelessService() override;
 };

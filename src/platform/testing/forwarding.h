@@ -35,7 +35,7 @@ class ForwardingFiles : public Files {
   explicit ForwardingFiles(Files* target = nullptr) : target_(target ? *target : GetFiles()) {}
   std::u16string ConfigFolder() override { return target_.ConfigFolder(); }
   bool IsDirectory(const std::u16string& path) override { return target_.IsDirectory(path); }
-  bool CreateDirectory(const std::u16string& path) override { return target_.CreateDirectory(path); }
+  bool MakeDirectory(const std::u16string& path) override { return target_.MakeDirectory(path); }
   bool CanOpenForRead(const std::u16string& path) override { return target_.CanOpenForRead(path); }
   std::u16string ExecutablePath() override { return target_.ExecutablePath(); }
   std::u16string ModulePath() override { return target_.ModulePath(); }
@@ -79,7 +79,7 @@ class ForwardingSystemInfo : public SystemInfo {
   std::optional<uint16_t> GetNativeArchitecture() override { return target_.GetNativeArchitecture(); }
   ScreenSize GetScreenSize() override { return target_.GetScreenSize(); }
   int32_t GetLogicalDpiY() override { return target_.GetLogicalDpiY(); }
-  std::u16string GetSystemDirectory() override { return target_.GetSystemDirectory(); }
+  std::u16string SystemDirectory() override { return target_.SystemDirectory(); }
   std::optional<FileVersionWords> GetFileVersion(const std::u16string& path) override {
     return target_.GetFileVersion(path);
   }

@@ -1,7 +1,7 @@
 // Windows threads keep their exit work in fiber storage (FlsAlloc): the
 // system calls the slot's callback as the thread ends, with the list that
 // the slot holds, and that list lives on the heap, not in thread storage.
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 
 #include <utility>
 #include <vector>

@@ -1,39 +1,19 @@
 // Collation with VarBstrCmp under the user's default locale, no flags. The
 // texts go in as system BSTRs, so embedded NULs take part in the order.
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 #include <oleauto.h>
 
-#include <new>
-
+#include "platform/bstr.h"
 #include "platform/collate.h"
-#include "platform/win32/wide.h"
 
 namespace platform {
-namespace {
-
-// A system BSTR for one comparison; freed on destruction.
-class TempBstr {
- public:
-  explicit TempBstr(std::u16string_view text)
-      : value_(::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                                   static_cast<UINT>(text.size()))) {
-    if (!value_) throw std::bad_alloc();
-  }
-  TempBstr(const TempBstr&) = delete;
-  TempBstr& operator=(const TempBstr&) = delete;
-  ~TempBstr() { ::SysFreeString(value_); }
-  ::BSTR Get() const { return value_; }
-
- private:
-  ::BSTR value_;
-};
-
-}  // namespace
 
 int CollateCompare(std::u16string_view a, std::u16string_view b) {
   if (a == b) return 0;
-  const TempBstr left(a);
-  const TempBstr right(b);
+  BstrHolder left;
+  *left.Out() = ToBstr(a);
+  BstrHolder right;
+  *right.Out() = ToBstr(b);
   switch (VarBstrCmp(left.Get(), right.Get(), LOCALE_USER_DEFAULT, 0)) {
     case VARCMP_LT:
       return -1;

@@ -1,18 +1,30 @@
 // The profile facility on the system's own INI calls: GetPrivateProfileIntW,
 // GetPrivateProfileStringW and WritePrivateProfileStringW on the real file,
-// with the system's semantics.
-#include "platform/win32/windows_headers.h"
+// with the system's semantics. Files are kept in UTF-16 where a name needs
+// it (profile_encoding.h), so every event name is found again as written.
+#include <windows.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/win32/profile_encoding.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
 namespace {
 
 constexpr size_t kMaxSystemValueUnits = 65535;
+
+// True when some entry holds a character the ANSI code page lacks.
+bool NeedsUnicode(const std::vector<Profile::Entry>& entries) {
+  for (const Profile::Entry& entry : entries) {
+    if (!win32::SurvivesAnsiCodePage(entry.section) || !win32::SurvivesAnsiCodePage(entry.key) ||
+        !win32::SurvivesAnsiCodePage(entry.value))
+      return true;
+  }
+  return false;
+}
 
 bool NamesAnEntry(const std::u16string& path, const std::u16string& section, const std::u16string& key) {
   return win32::NamesAFile(path) && !section.empty() && !key.empty();
@@ -40,10 +52,14 @@ class Win32Profile : public Profile {
   }
 
   // One system write per entry, in order; the first failure stops the rest.
+  // Before the first, the file is made (or rewritten) in UTF-16 as needed.
   bool WriteStrings(const std::u16string& path, const std::vector<Entry>& entries) override {
     if (!win32::NamesAFile(path)) return false;
+    bool prepared = false;
     for (const Entry& entry : entries) {
       if (!NamesAnEntry(path, entry.section, entry.key)) return false;
+      if (!prepared) win32::PrepareProfileFile(path, NeedsUnicode(entries));
+      prepared = true;
       if (!WritePrivateProfileStringW(win32::Wide(entry.section), win32::Wide(entry.key), win32::Wide(entry.value),
                                       win32::Wide(path)))
         return false;

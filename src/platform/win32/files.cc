@@ -2,7 +2,7 @@
 // (SHGetFolderPathW, created when missing), directory tests and creation,
 // and the files of the executable and of this module (GetModuleFileNameW).
 // Paths stay UTF-16 throughout.
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 #include <shlobj.h>
 
 #include <string>
@@ -52,7 +52,7 @@ class Win32Files : public Files {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
 
-  bool CreateDirectory(const std::u16string& path) override {
+  bool MakeDirectory(const std::u16string& path) override {
     return win32::NamesAFile(path) && CreateDirectoryW(win32::Wide(path), nullptr) != 0;
   }
 

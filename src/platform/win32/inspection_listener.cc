@@ -4,7 +4,7 @@
 // belongs to the thread that opened it; that thread receives.
 #include "platform/inspection_listener.h"
 
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 
 #include <atomic>
 #include <deque>

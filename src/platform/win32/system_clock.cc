@@ -1,6 +1,6 @@
 // The Windows clock: the system time as a FILETIME for now, GetTickCount
 // for the tick count, Sleep.
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 
 #include "platform/backend.h"
 

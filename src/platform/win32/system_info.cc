@@ -3,7 +3,7 @@
 // up at run time), GetNativeSystemInfo, the primary screen from
 // GetSystemMetrics and GetDeviceCaps, version resources and the wireless
 // service.
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 
 #include <vector>
 
@@ -82,7 +82,7 @@ class Win32SystemInfo : public SystemInfo {
     return dc.Get() ? GetDeviceCaps(dc.Get(), LOGPIXELSY) : 0;
   }
 
-  std::u16string GetSystemDirectory() override {
+  std::u16string SystemDirectory() override {
     wchar_t folder[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return std::u16string();

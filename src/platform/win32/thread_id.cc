@@ -1,7 +1,7 @@
 // Windows thread ids come from GetCurrentThreadId.
 #include "platform/thread_id.h"
 
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 
 namespace platform {
 

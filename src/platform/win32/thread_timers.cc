@@ -3,7 +3,7 @@
 // expiry), so the WM_TIMER of the host's own message loop runs the due
 // timers on the thread that set them. A thread timer's callback carries no
 // context, so each thread keeps its queue (the id -> procedure map) itself.
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 
 #include <algorithm>
 #include <new>
@@ -90,6 +90,11 @@ class Win32ThreadTimers : public ThreadTimers {
 };
 
 }  // namespace
+
+std::string_view HostTimerLoopAdvice() {
+  return "Run a message loop on the UI thread that dispatches its messages (GetMessageW, DispatchMessageW): "
+         "the timers arrive there as WM_TIMER";
+}
 
 ThreadTimers& SystemThreadTimers() {
   static Win32ThreadTimers timers;

@@ -1,21 +1,20 @@
 // The module's UTF-16 strings cross into the wide (*W) calls as they are:
-// char16_t and wchar_t are both 16-bit UTF-16 code units on Windows.
+// the system's wide characters are its OLECHARs, so the crossing is the one
+// of platform/bstr.h.
 #ifndef TALLYHAWK_PLATFORM_WIN32_WIDE_H
 #define TALLYHAWK_PLATFORM_WIN32_WIDE_H
 
 #include <string>
 #include <string_view>
 
+#include "platform/bstr.h"
+
 namespace platform::win32 {
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t));
-
-inline const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
+inline const wchar_t* Wide(const std::u16string& text) { return OleChars(text.c_str()); }
 
 inline std::u16string FromWide(const wchar_t* text, size_t length) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text), length);
+  return std::u16string(CodeUnits(text), length);
 }
 
 inline std::u16string FromWide(const wchar_t* text) {

@@ -36,9 +36,9 @@ std::string GuidBytes(const GUID& guid) {
   return std::string(reinterpret_cast<const char*>(&guid), sizeof(guid));
 }
 
-bool GuidFromId(const WirelessInterface& interface, GUID* guid) {
-  if (interface.id.size() != sizeof(GUID)) return false;
-  std::memcpy(guid, interface.id.data(), sizeof(GUID));
+bool GuidFromId(const WirelessInterface& wireless, GUID* guid) {
+  if (wireless.id.size() != sizeof(GUID)) return false;
+  std::memcpy(guid, wireless.id.data(), sizeof(GUID));
   return true;
 }
 
@@ -56,9 +56,9 @@ class WlanClient : public WirelessClient {
     return out;
   }
 
-  std::optional<std::vector<WirelessNetwork>> AvailableNetworks(const WirelessInterface& interface) override {
+  std::optional<std::vector<WirelessNetwork>> AvailableNetworks(const WirelessInterface& wireless) override {
     GUID guid;
-    if (!GuidFromId(interface, &guid)) return std::nullopt;
+    if (!GuidFromId(wireless, &guid)) return std::nullopt;
     WlanList<WLAN_AVAILABLE_NETWORK_LIST> list(functions_);
     if (functions_.availableNetworks(handle_, &guid, 0, nullptr, list.Out()) != ERROR_SUCCESS || !list.Get())
       return std::nullopt;
@@ -75,10 +75,10 @@ class WlanClient : public WirelessClient {
     return out;
   }
 
-  std::optional<std::vector<BssEntry>> NetworkBssList(const WirelessInterface& interface,
+  std::optional<std::vector<BssEntry>> NetworkBssList(const WirelessInterface& wireless,
                                                       const WirelessNetwork& network) override {
     GUID guid;
-    if (!GuidFromId(interface, &guid) || network.ssid.size() > DOT11_SSID_MAX_LENGTH) return std::nullopt;
+    if (!GuidFromId(wireless, &guid) || network.ssid.size() > DOT11_SSID_MAX_LENGTH) return std::nullopt;
     DOT11_SSID ssid{};
     ssid.uSSIDLength = static_cast<ULONG>(network.ssid.size());
     std::memcpy(ssid.ucSSID, network.ssid.data(), network.ssid.size());

@@ -4,10 +4,8 @@
 #ifndef TALLYHAWK_PLATFORM_WIN32_WLAN_H
 #define TALLYHAWK_PLATFORM_WIN32_WLAN_H
 
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 #include <wlanapi.h>
-// The COM headers' `interface` keyword would rename parameters below.
-#undef interface
 
 #include <memory>
 

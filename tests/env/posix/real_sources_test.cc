@@ -75,7 +75,7 @@ class ExecutableAt : public platform::Files {
       : real_(real), path_(platform::Utf8ToUtf16(path)) {}
   std::u16string ConfigFolder() override { return real_.ConfigFolder(); }
   bool IsDirectory(const std::u16string& path) override { return real_.IsDirectory(path); }
-  bool CreateDirectory(const std::u16string& path) override { return real_.CreateDirectory(path); }
+  bool MakeDirectory(const std::u16string& path) override { return real_.MakeDirectory(path); }
   bool CanOpenForRead(const std::u16string& path) override { return real_.CanOpenForRead(path); }
   std::u16string ExecutablePath() override { return path_; }
   std::u16string ModulePath() override { return real_.ModulePath(); }

@@ -1,5 +1,4 @@
-// The settings cache on Linux files: UTF-8 section names (a lone surrogate
-// kept as its replacement character), the temporaries an interrupted atomic
+// The settings cache on Linux files: the temporaries an interrupted atomic
 // write leaves, and a FIFO where the file should be.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,21 +17,6 @@ namespace {
 
 using settings_cache_testing::SettingsCacheTest;
 namespace fs = std::filesystem;
-
-// Event names become sections: a name holding a lone surrogate is written
-// as U+FFFD and must be found again by the next process, so its counter
-// continues and the file keeps one section for it.
-TEST_F(SettingsCacheTest, LoneSurrogateNameContinuesAcrossProcesses) {
-  const std::u16string name = u"evt\xD800";
-  for (int process = 1; process <= 3; ++process) {
-    ResetHostStateForTesting();
-    const int32_t count = cache.GetInt(file, name, u"count");
-    EXPECT_EQ(count, process - 1);
-    cache.SetValue(file, name, u"count", platform::Utf8ToUtf16(std::to_string(count + 1)));
-    cache.Flush();
-  }
-  EXPECT_EQ(ReadFile(file), "[evt\xEF\xBF\xBD]\ncount=3\n");
-}
 
 // An interrupted flush leaves its temporary file; the first use of the
 // file removes old ones, and only once per file.

@@ -58,19 +58,19 @@ class FilesTest : public testing::Test {
 TEST_F(FilesTest, CreatesOneDirectoryPrivateToTheUser) {
   ASSERT_FALSE(dir_.Path().empty());
   EXPECT_FALSE(files_.IsDirectory(Path("d")));
-  EXPECT_TRUE(files_.CreateDirectory(Path("d")));
+  EXPECT_TRUE(files_.MakeDirectory(Path("d")));
   EXPECT_TRUE(files_.IsDirectory(Path("d")));
   struct stat info {};
   ASSERT_EQ(stat(dir_.Join("d").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_FALSE(files_.CreateDirectory(Path("d")));
+  EXPECT_FALSE(files_.MakeDirectory(Path("d")));
 }
 
 TEST_F(FilesTest, RefusesWhatItCannotMake) {
-  EXPECT_FALSE(files_.CreateDirectory(Path("missing/child")));
-  EXPECT_FALSE(files_.CreateDirectory(u""));
+  EXPECT_FALSE(files_.MakeDirectory(Path("missing/child")));
+  EXPECT_FALSE(files_.MakeDirectory(u""));
   // A NUL would cut the path short and name another directory.
-  EXPECT_FALSE(files_.CreateDirectory(Path("cut") + u"\0tail"s));
+  EXPECT_FALSE(files_.MakeDirectory(Path("cut") + u"\0tail"s));
   EXPECT_FALSE(Exists("cut"));
   EXPECT_FALSE(files_.IsDirectory(dir_.Path16() + u"\0"s));
 }

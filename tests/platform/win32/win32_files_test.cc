@@ -1,7 +1,6 @@
 // The Windows file system facility: the application-data folder, folder
 // tests and creation on UTF-16 paths, and the executable's own file.
 #include <windows.h>
-#undef CreateDirectory
 
 #include <gtest/gtest.h>
 
@@ -26,13 +25,13 @@ TEST(Win32Files, CreatesAndTestsFoldersOnUtf16Paths) {
   Files& files = GetFiles();
   const std::u16string folder = temp.Path16() + u"\\\u00fcber \u0416";
   EXPECT_FALSE(files.IsDirectory(folder));
-  ASSERT_TRUE(files.CreateDirectory(folder));
+  ASSERT_TRUE(files.MakeDirectory(folder));
   EXPECT_TRUE(files.IsDirectory(folder));
-  EXPECT_FALSE(files.CreateDirectory(folder)) << "an existing folder is not made again";
+  EXPECT_FALSE(files.MakeDirectory(folder)) << "an existing folder is not made again";
   EXPECT_FALSE(files.CanOpenForRead(folder)) << "a folder is not a readable file";
-  EXPECT_FALSE(files.CreateDirectory(folder + u"\\a\\b")) << "one level at a time";
+  EXPECT_FALSE(files.MakeDirectory(folder + u"\\a\\b")) << "one level at a time";
   EXPECT_FALSE(files.IsDirectory(folder + u"\0x"s));
-  EXPECT_FALSE(files.CreateDirectory(u""));
+  EXPECT_FALSE(files.MakeDirectory(u""));
 }
 
 TEST(Win32Files, ReadsAnExistingFileOnly) {

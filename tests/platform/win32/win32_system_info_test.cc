@@ -3,8 +3,6 @@
 // substitute of the wireless service's functions.
 #include <windows.h>
 #include <wlanapi.h>
-#undef interface
-#undef GetSystemDirectory
 
 #include <gtest/gtest.h>
 
@@ -34,18 +32,18 @@ TEST(Win32SystemInfo, VersionNumbersFromNtdll) {
 TEST(Win32SystemInfo, ArchitectureAndSystemDirectory) {
   SystemInfo& info = GetSystemInfo();
   EXPECT_EQ(info.GetNativeArchitecture(), std::optional<uint16_t>(PROCESSOR_ARCHITECTURE_AMD64));
-  const std::u16string system = info.GetSystemDirectory();
+  const std::u16string system = info.SystemDirectory();
   ASSERT_GT(system.size(), 3u);
   EXPECT_EQ(system.substr(1, 2), u":\\");
 }
 
 TEST(Win32SystemInfo, FileVersionOfASystemDllAndOfAFileWithoutOne) {
   SystemInfo& info = GetSystemInfo();
-  const std::optional<FileVersionWords> kernel = info.GetFileVersion(info.GetSystemDirectory() + u"\\kernel32.dll");
+  const std::optional<FileVersionWords> kernel = info.GetFileVersion(info.SystemDirectory() + u"\\kernel32.dll");
   ASSERT_TRUE(kernel.has_value());
   EXPECT_NE(kernel->mostSignificant, 0u);
   EXPECT_FALSE(info.GetFileVersion(u"").has_value());
-  EXPECT_FALSE(info.GetFileVersion(info.GetSystemDirectory() + u"\\no-such-file.dll").has_value());
+  EXPECT_FALSE(info.GetFileVersion(info.SystemDirectory() + u"\\no-such-file.dll").has_value());
 }
 
 // Wine's GDI answers from the X display (Xvfb in the test script); with
@@ -67,8 +65,8 @@ TEST(Win32SystemInfo, RealWirelessServiceHasNoNetworksHere) {
   if (!client) return;
   const auto interfaces = client->EnumInterfaces();
   if (!interfaces) return;
-  for (const WirelessInterface& interface : *interfaces) {
-    const auto networks = client->AvailableNetworks(interface);
+  for (const WirelessInterface& wireless : *interfaces) {
+    const auto networks = client->AvailableNetworks(wireless);
     EXPECT_TRUE(!networks || networks->empty());
   }
 }

@@ -1,84 +1,208 @@
-// Child processes through CreateProcessW with inherited pipe ends.
-#include "support/win32/child_process.h"
-
+// The Windows part of the child-process helper: CreateProcessW with pipes
+// on standard output and error, reads that peek at the pipe. A child is
+// asked to end as a Windows program is asked (as taskkill without /F does):
+// WM_CLOSE to its top-level windows, whatever the signal; a child without
+// one, SIGKILL, or one that does not end is terminated. Exit statuses are
+// the children's exit codes.
+#include <io.h>
 #include <windows.h>
 
-#include "platform/text.h"
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <mutex>
+#include <thread>
 
-namespace test_support {
+#include "support/child_process_platform.h"
+
+namespace test_support::os {
 namespace {
 
-// A pipe whose write end the child inherits; false when it cannot be made.
-bool MakePipe(HANDLE* read, HANDLE* write) {
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  if (!CreatePipe(read, write, &inherit, 0)) return false;
-  SetHandleInformation(*read, HANDLE_FLAG_INHERIT, 0);
+// SIGKILL's number: Windows has no such signal, Signal takes it as "terminate".
+constexpr int kKill = 9;
+// Room for what a child writes while the test does not read, as a Linux
+// pipe has.
+constexpr DWORD kPipeBytes = 1 << 20;
+
+std::wstring Widen(const std::string& text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+// One argument as CommandLineToArgvW and the C runtime split it back.
+std::wstring Quote(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring quoted = L"\"";
+  size_t slashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++slashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+    slashes = 0;
+    quoted += c;
+  }
+  quoted.append(slashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+// This process's environment with `env` set over it, as CreateProcessW
+// takes it: NAME=value entries, each NUL-ended, then one more NUL.
+std::wstring EnvironmentBlock(const EnvVars& env) {
+  std::map<std::wstring, std::wstring, bool (*)(const std::wstring&, const std::wstring&)> entries(
+      [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+  wchar_t* current = GetEnvironmentStringsW();
+  for (const wchar_t* entry = current; entry && *entry; entry += wcslen(entry) + 1) {
+    const std::wstring text(entry);
+    const size_t equals = text.find(L'=', 1);
+    if (equals != std::wstring::npos) entries[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  if (current) FreeEnvironmentStringsW(current);
+  for (const auto& [name, value] : env) entries[Widen(name)] = Widen(value);
+  std::wstring block;
+  for (const auto& [name, value] : entries) block += name + L"=" + value + L'\0';
+  return block + L'\0';
+}
+
+// The process handles of the children not yet reaped, by process id.
+std::mutex childrenLock;
+std::map<pid_t, HANDLE> children;  // guarded by childrenLock
+
+HANDLE ChildOf(pid_t pid) {
+  std::lock_guard<std::mutex> hold(childrenLock);
+  const auto found = children.find(pid);
+  return found == children.end() ? nullptr : found->second;
+}
+
+HANDLE PipeOf(int fd) { return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// Appends what `fd` holds now (waiting for none when `wait` is false);
+// false at its end or on an error.
+bool ReadSome(int fd, std::string& into, bool wait, bool* gotAny) {
+  *gotAny = false;
+  DWORD available = 0;
+  if (!wait) {
+    if (!PeekNamedPipe(PipeOf(fd), nullptr, 0, nullptr, &available, nullptr)) return false;
+    if (available == 0) return true;
+  }
+  char buffer[4096];
+  const int got = _read(fd, buffer, sizeof buffer);
+  if (got <= 0) return false;
+  into.append(buffer, static_cast<size_t>(got));
+  *gotAny = true;
   return true;
+}
+
+void ReadToEndOf(int fd, std::string* into) {
+  bool gotAny = false;
+  while (fd >= 0 && ReadSome(fd, *into, true, &gotAny)) {
+  }
+}
+
+struct CloseRequest {
+  DWORD pid;
+  int windows = 0;  // top-level windows of the child that were asked
+};
+
+BOOL CALLBACK CloseWindowOf(HWND window, LPARAM request) {
+  auto* asked = reinterpret_cast<CloseRequest*>(request);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == asked->pid && PostMessageW(window, WM_CLOSE, 0, 0)) ++asked->windows;
+  return TRUE;
 }
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::u16string& arguments) {
-  HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-  if (!MakePipe(&outRead, &outWrite)) return;
-  if (!MakePipe(&errRead, &errWrite)) {
-    CloseHandle(outRead);
-    CloseHandle(outWrite);
-    return;
+// WM_CLOSE asks; a child that has not ended this long after it is killed.
+const int kStopKillAfterMs = 20000;
+
+Started Start(const std::vector<std::string>& argv, const EnvVars& env, ChildProcess::ErrorOutput error) {
+  Started started;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE outRead, outWrite, errRead = nullptr, errWrite;
+  if (!CreatePipe(&outRead, &outWrite, &inherit, kPipeBytes)) return started;
+  if (error == ChildProcess::ErrorOutput::kCapture) {
+    if (!CreatePipe(&errRead, &errWrite, &inherit, kPipeBytes)) {
+      CloseHandle(outRead);
+      CloseHandle(outWrite);
+      return started;
+    }
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  } else {
+    errWrite = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                           nullptr);
   }
-  std::u16string command = u"\"" + platform::Utf8ToUtf16(program) + u"\" " + arguments;
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  HANDLE input =
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
+  startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION info{};
-  const bool started = CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(command.data()), nullptr, nullptr, TRUE,
-                                      0, nullptr, nullptr, &startup, &info);
+  std::wstring commandLine;
+  for (const auto& arg : argv) commandLine += (commandLine.empty() ? L"" : L" ") + Quote(Widen(arg));
+  std::wstring block = EnvironmentBlock(env);
+  PROCESS_INFORMATION process{};
+  const bool ok = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                 block.data(), nullptr, &startup, &process);
   CloseHandle(outWrite);
-  CloseHandle(errWrite);
-  output_ = outRead;
-  error_ = errRead;
-  if (!started) return;
-  CloseHandle(info.hThread);
-  process_ = info.hProcess;
+  if (errWrite != INVALID_HANDLE_VALUE) CloseHandle(errWrite);
+  if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+  started.outFd = _open_osfhandle(reinterpret_cast<intptr_t>(outRead), 0);
+  started.errFd = errRead ? _open_osfhandle(reinterpret_cast<intptr_t>(errRead), 0) : -1;
+  if (!ok) return started;
+  CloseHandle(process.hThread);
+  started.pid = static_cast<pid_t>(process.dwProcessId);
+  std::lock_guard<std::mutex> hold(childrenLock);
+  children[started.pid] = process.hProcess;
+  return started;
 }
 
-ChildProcess::~ChildProcess() {
-  if (process_) {
-    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 0);
-    WaitForSingleObject(process_, 5000);
-    CloseHandle(process_);
-  }
-  if (output_) CloseHandle(output_);
-  if (error_) CloseHandle(error_);
+// Peeks first, so that a read never blocks; nothing there costs a nap of
+// a millisecond at most.
+ReadState ReadFor(int fd, std::string& into, int64_t waitMs) {
+  bool gotAny = false;
+  if (!ReadSome(fd, into, false, &gotAny)) return ReadState::kEnd;
+  if (gotAny) return ReadState::kGot;
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(1, waitMs)));
+  return ReadState::kNothing;
 }
 
-std::optional<std::string> ChildProcess::ReadLine() { return ReadLineFrom(output_); }
-
-std::optional<std::string> ChildProcess::ReadErrorLine() { return ReadLineFrom(error_); }
-
-std::optional<std::string> ChildProcess::ReadLineFrom(void* pipe) {
-  if (!pipe) return std::nullopt;
-  std::string line;
-  char c;
-  DWORD got = 0;
-  bool any = false;
-  while (ReadFile(pipe, &c, 1, &got, nullptr) && got == 1) {
-    any = true;
-    if (c == '\n') return line;
-    if (c != '\r') line.push_back(c);
-  }
-  if (!any) return std::nullopt;
-  return line;
+void ReadToEnd(int outFd, int errFd, std::string& out, std::string& err) {
+  std::thread errors(ReadToEndOf, errFd, &err);
+  ReadToEndOf(outFd, &out);
+  errors.join();
 }
 
-std::optional<unsigned long> ChildProcess::Wait(unsigned long ms) {
-  if (!process_ || WaitForSingleObject(process_, ms) != WAIT_OBJECT_0) return std::nullopt;
+void Close(int fd) { _close(fd); }
+
+void Signal(pid_t pid, int signal) {
+  const HANDLE process = ChildOf(pid);
+  CloseRequest request{static_cast<DWORD>(pid)};
+  if (signal != kKill) EnumWindows(CloseWindowOf, reinterpret_cast<LPARAM>(&request));
+  if (request.windows == 0 && process) TerminateProcess(process, 128 + signal);
+}
+
+void Kill(pid_t pid) { Signal(pid, kKill); }
+
+std::optional<Ended> Reap(pid_t pid, bool block) {
+  const HANDLE process = ChildOf(pid);
+  if (!process) return std::nullopt;
+  if (WaitForSingleObject(process, block ? INFINITE : 0) != WAIT_OBJECT_0) return std::nullopt;
   DWORD code = 0;
-  if (!GetExitCodeProcess(process_, &code)) return std::nullopt;
-  return code;
+  GetExitCodeProcess(process, &code);
+  std::lock_guard<std::mutex> hold(childrenLock);
+  children.erase(pid);
+  CloseHandle(process);
+  return Ended{static_cast<int>(code), 0};
 }
 
-}  // namespace test_support
+}  // namespace test_support::os

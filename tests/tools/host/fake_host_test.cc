@@ -303,7 +303,7 @@ TEST(RecordingChannelTest, KeepsTheDeliveredNameAndLetsAReaderReplaceTheRead) {
     return pairs;
   });
   const std::u16string odd = u"x\xD800";
-  BSTR oddName = SysAllocStringLen(odd.data(), static_cast<uint32_t>(odd.size()));
+  BSTR oddName = fakehost::NewBstr(odd);
   channel.Report(oddName, &params, 0);
   channel.Report(nullptr, &params, 0);
   SysFreeString(oddName);

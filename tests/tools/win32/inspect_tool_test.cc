@@ -3,23 +3,19 @@
 // taken and refuses to start.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "inspect/inspect_message.h"
 #include "platform/inspection_transport.h"
 #include "platform/text.h"
-#include "support/win32/child_process.h"
+#include "support/child_process.h"
 #include "tallyhawk/inspection.h"
 
 namespace {
 
 using test_support::ChildProcess;
 
-std::string Tool() {
-  const char* tool = std::getenv("TALLYHAWK_INSPECT");
-  return tool ? tool : "";
-}
+std::string Tool() { return test_support::ToolPath("TALLYHAWK_INSPECT"); }
 
 platform::InspectionSendResult Send(const std::string& text) {
   return platform::GetInspectionTransport().Send(platform::Utf8ToUtf16(tallyhawk::inspection::kWindowClass),
@@ -39,11 +35,10 @@ std::string ReadEvent(ChildProcess& tool, const std::string& expected) {
 }
 
 TEST(Win32InspectTool, PrintsWhatTheTransportSends) {
-  ChildProcess tool(Tool(), u"");
+  ChildProcess tool({Tool()});
   ASSERT_TRUE(tool.Started()) << "TALLYHAWK_INSPECT names the tool";
-  const auto listening = tool.ReadErrorLine();
-  ASSERT_TRUE(listening.has_value());
-  EXPECT_EQ(listening->rfind("tallyhawk-inspect: listening on window", 0), 0u) << *listening;
+  ASSERT_TRUE(tool.WaitForError("\n"));
+  EXPECT_EQ(tool.ErrorText().rfind("tallyhawk-inspect: listening on window", 0), 0u) << tool.ErrorText();
 
   const std::string first = "eventcode=zr_vst&app_vr=1.0&user=Jos\xc3\xa9&";
   const std::string second = "eventcode=zr_clck&v=a%3Db&";
@@ -54,12 +49,10 @@ TEST(Win32InspectTool, PrintsWhatTheTransportSends) {
   EXPECT_EQ(ReadEvent(tool, firstText), firstText);
   EXPECT_EQ(ReadEvent(tool, secondText), secondText);
 
-  ChildProcess second_tool(Tool(), u"");
+  ChildProcess second_tool({Tool()});
   ASSERT_TRUE(second_tool.Started());
-  EXPECT_EQ(second_tool.Wait(10000), std::optional<unsigned long>(1)) << "the window is taken";
-  const auto refusal = second_tool.ReadErrorLine();
-  ASSERT_TRUE(refusal.has_value());
-  EXPECT_NE(refusal->find("already listening"), std::string::npos) << *refusal;
+  EXPECT_EQ(second_tool.Wait(10000), 1) << "the window is taken";
+  EXPECT_TRUE(second_tool.WaitForError("already listening")) << second_tool.ErrorText();
 }
 
 TEST(Win32InspectTool, NoToolNoWindow) {

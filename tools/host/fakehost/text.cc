@@ -101,17 +101,21 @@ std::optional<std::string> ToUtf8Opt(const std::optional<std::u16string>& utf16)
 
 BSTR NewBstr(const std::optional<std::u16string>& text) {
   if (!text) return nullptr;
-  return SysAllocStringLen(text->data(), static_cast<uint32_t>(text->size()));
+  static_assert(sizeof(OLECHAR) == sizeof(char16_t));
+  return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text->data()),
+                           static_cast<uint32_t>(text->size()));
 }
 
-std::string BstrToUtf8(BSTR text) {
+std::u16string_view BstrUnits(BSTR text) {
   if (!text) return {};
-  return ToUtf8(std::u16string_view(text, SysStringLen(text)));
+  return std::u16string_view(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
 }
+
+std::string BstrToUtf8(BSTR text) { return ToUtf8(BstrUnits(text)); }
 
 std::optional<std::u16string> BstrText(BSTR text) {
   if (!text) return std::nullopt;
-  return std::u16string(text, SysStringLen(text));
+  return std::u16string(BstrUnits(text));
 }
 
 ScopedBstr::ScopedBstr(std::string_view utf8) : text_(NewBstr(ToUtf16(utf8))) {}

@@ -18,8 +18,13 @@ std::string ToUtf8(std::u16string_view utf16);
 std::optional<std::u16string> ToUtf16Opt(const std::optional<std::string>& utf8);
 std::optional<std::string> ToUtf8Opt(const std::optional<std::u16string>& utf16);
 
+// NewBstr and BstrUnits are where the substitute host's char16_t text and a
+// BSTR's units meet: OLECHAR is char16_t on POSIX and wchar_t on Windows,
+// both 16-bit UTF-16 code units.
 // A new BSTR the receiver frees with SysFreeString; absent in, null out.
 BSTR NewBstr(const std::optional<std::u16string>& text);
+// Every code unit of a BSTR as it is; empty for null.
+std::u16string_view BstrUnits(BSTR text);
 // The text of a BSTR as UTF-8; a null BSTR reads as "".
 std::string BstrToUtf8(BSTR text);
 // The code units of a BSTR as they are; a null BSTR is absent.

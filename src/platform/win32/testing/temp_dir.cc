@@ -11,7 +11,7 @@
 
 #include "platform/text.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/windows_headers.h"
+#include <windows.h>
 
 namespace platform {
 namespace {

@@ -1,9 +1,11 @@
 // The receiving end for the inspection transport test: a hidden top-level
 // window with the given class and title (FindWindowW does not see
 // message-only windows). Prints "ready", then for each WM_COPYDATA one line
-// "<dwData> <text>", and exits after `count` messages. With "hang" it
+// "<dwData> <text>", and exits after `count` messages or when closed. With "hang" it
 // creates the window and never reads a message, as a hung inspector does.
 // Usage: inspection_peer CLASS TITLE COUNT|hang
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -23,6 +25,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (--remaining == 0) PostQuitMessage(0);
     return TRUE;
   }
+  // A WM_CLOSE (how a test asks it to end) destroys the window.
+  if (message == WM_DESTROY) PostQuitMessage(0);
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -30,6 +34,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) return 2;
+  // Lines end in "\n" alone, as the tests read them on every platform.
+  _setmode(_fileno(stdout), _O_BINARY);
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = &WindowProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);

@@ -76,7 +76,9 @@ TEST_F(SimCliTest, RelativeSettingsDirIsTakenFromTheWorkingFolder) {
   fs::current_path(was);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir_ / "rel/cfg/Corvena/ZrConfig/video-client.ini"));
-  if (!userHadOne) EXPECT_FALSE(fs::exists(userFile)) << "the user's own settings were used";
+  if (!userHadOne) {
+    EXPECT_FALSE(fs::exists(userFile)) << "the user's own settings were used";
+  }
 }
 
 }  // namespace

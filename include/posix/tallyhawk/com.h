@@ -1,7 +1,9 @@
-// Minimal COM vocabulary for non-Windows builds: status codes, interface
-// identifiers, IUnknown, IDispatch's shape, length-prefixed UTF-16 strings
-// (BSTR), RECT and the export marker. On Windows the platform's own headers
-// take this place: this is the one public header that differs per platform.
+// The COM vocabulary of POSIX builds, where no system header has one:
+// status codes, interface identifiers, IUnknown, IDispatch's shape,
+// length-prefixed UTF-16 strings (BSTR), RECT and the export marker. This is
+// the one public header that differs per platform: the build picks the
+// folder of its backend (include/<backend>/), and an install carries that
+// platform's copy as tallyhawk/com.h.
 #ifndef TALLYHAWK_COM_H
 #define TALLYHAWK_COM_H
 
@@ -9,12 +11,7 @@
 #include <cstdint>
 
 #define STDMETHODCALLTYPE
-#ifdef _WIN32
-// The module's .def file names its exports.
-#define TALLYHAWK_EXPORT
-#else
 #define TALLYHAWK_EXPORT __attribute__((visibility("default")))
-#endif
 
 typedef int32_t HRESULT;
 typedef uint32_t ULONG;
@@ -29,8 +26,7 @@ typedef char16_t OLECHAR;
 // A BSTR points at the first code unit of a UTF-16 text that is preceded by
 // its length in bytes (32 bits) and followed by a NUL. A null BSTR is an
 // absent string, distinct from an empty one. Allocate and free them only
-// with the Sys* functions below: on Linux the module exports them, on
-// Windows they are the system's (oleaut32).
+// with the Sys* functions below, which the module exports.
 typedef OLECHAR* BSTR;
 
 #define S_OK ((HRESULT)0)

@@ -14,7 +14,8 @@
 // whose loop leaves a due timer unrun for more than 5 s is told once on the
 // debug log (TALLYHAWK_LOG=stderr or a file), at its next framework event
 // or posted event. Where the system's own message loop runs thread timers
-// (Windows), the module does not export these calls.
+// (Windows), the module has no such calls: that platform's copy of this
+// header declares none.
 #ifndef TALLYHAWK_MESSAGE_LOOP_H
 #define TALLYHAWK_MESSAGE_LOOP_H
 
