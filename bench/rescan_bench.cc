@@ -34,7 +34,7 @@ using fakehost::PlainElement;
 
 class CountingPoster final : public EventPoster {
  public:
-  void PostEvent(const std::optional<std::u16string>&, const ElementInfo&) override { ++posted; }
+  void PostEvent(const std::optional<std::u16string>&, const ElementView&) override { ++posted; }
   size_t posted = 0;
 };
 

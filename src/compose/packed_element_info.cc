@@ -1,4 +1,4 @@
-// Packing and unpacking the texts of an ElementInfo.
+// Packing the texts of a record into one block, and unpacking them.
 #include "compose/packed_element_info.h"
 
 #include <array>
@@ -8,15 +8,15 @@
 
 namespace {
 
-using Text = std::u16string ElementInfo::*;
+using ViewText = std::u16string_view ElementView::*;
 
 // The texts in the order they are packed.
-constexpr std::array<Text, 14> kTextFields = {
-    &ElementInfo::elementId,    &ElementInfo::pageId,       &ElementInfo::params,
-    &ElementInfo::name,         &ElementInfo::windowName,   &ElementInfo::uniqueId,
-    &ElementInfo::videoContentId, &ElementInfo::startType,  &ElementInfo::startReason,
-    &ElementInfo::contentType,  &ElementInfo::videoLength,  &ElementInfo::videoIndex,
-    &ElementInfo::playDuration, &ElementInfo::endReason};
+constexpr std::array<ViewText, 14> kTextFields = {
+    &ElementView::elementId,    &ElementView::pageId,       &ElementView::params,
+    &ElementView::name,         &ElementView::windowName,   &ElementView::uniqueId,
+    &ElementView::videoContentId, &ElementView::startType,  &ElementView::startReason,
+    &ElementView::contentType,  &ElementView::videoLength,  &ElementView::videoIndex,
+    &ElementView::playDuration, &ElementView::endReason};
 
 // The block holds kTexts ends as pairs of code units (32 bits each), then
 // the text.
@@ -34,11 +34,11 @@ size_t BlockUnits(const char16_t* block, size_t texts) {
 
 }  // namespace
 
-PackedElementInfo::PackedElementInfo(const ElementInfo& info)
+PackedElementInfo::PackedElementInfo(const ElementView& info)
     : appStayMs_(info.appStayMs),
       pageStayMs_(info.pageStayMs),
       exposureStayMs_(info.exposureStayMs),
-      paramMap_(info.paramMap),
+      paramMap_(info.paramMap ? *info.paramMap : PackedPairs()),
       hostElement_(info.hostElement),
       pageStep_(info.pageStep),
       clickPolicy_(info.clickPolicy),
@@ -48,14 +48,14 @@ PackedElementInfo::PackedElementInfo(const ElementInfo& info)
       skipAsCreator_(info.skipAsCreator) {
   static_assert(kTextFields.size() == kTexts);
   size_t total = 0;
-  for (const Text field : kTextFields) total += (info.*field).size();
+  for (const ViewText field : kTextFields) total += (info.*field).size();
   if (total == 0) return;
   if (total > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
   texts_.reset(new char16_t[kTexts * kEndUnits + total]);
   char16_t* out = texts_.get() + kTexts * kEndUnits;
   uint32_t end = 0;
   for (size_t i = 0; i < kTexts; ++i) {
-    const std::u16string& text = info.*kTextFields[i];
+    const std::u16string_view text = info.*kTextFields[i];
     if (!text.empty()) std::memcpy(out + end, text.data(), text.size() * sizeof(char16_t));
     end += static_cast<uint32_t>(text.size());
     std::memcpy(texts_.get() + i * kEndUnits, &end, sizeof end);
@@ -85,27 +85,28 @@ PackedElementInfo& PackedElementInfo::operator=(const PackedElementInfo& other) 
   return *this;
 }
 
+// The packed record seen as a view of its block, then copied.
 ElementInfo PackedElementInfo::Unpack() const {
-  ElementInfo info;
+  ElementView view;
   if (texts_) {
     const char16_t* text = texts_.get() + kTexts * kEndUnits;
     uint32_t start = 0;
     for (size_t i = 0; i < kTexts; ++i) {
       const uint32_t end = EndAt(texts_.get(), i);
-      info.*kTextFields[i] = std::u16string(text + start, end - start);
+      view.*kTextFields[i] = std::u16string_view(text + start, end - start);
       start = end;
     }
   }
-  info.appStayMs = appStayMs_;
-  info.pageStayMs = pageStayMs_;
-  info.exposureStayMs = exposureStayMs_;
-  info.pageStep = pageStep_;
-  info.paramMap = paramMap_;
-  info.clickPolicy = clickPolicy_;
-  info.exposurePolicy = exposurePolicy_;
-  info.exposureEndPolicy = exposureEndPolicy_;
-  info.hostElement = hostElement_;
-  info.createsPage = createsPage_;
-  info.skipAsCreator = skipAsCreator_;
-  return info;
+  view.appStayMs = appStayMs_;
+  view.pageStayMs = pageStayMs_;
+  view.exposureStayMs = exposureStayMs_;
+  view.pageStep = pageStep_;
+  view.paramMap = paramMap_.empty() ? nullptr : &paramMap_;
+  view.clickPolicy = clickPolicy_;
+  view.exposurePolicy = exposurePolicy_;
+  view.exposureEndPolicy = exposureEndPolicy_;
+  view.hostElement = hostElement_;
+  view.createsPage = createsPage_;
+  view.skipAsCreator = skipAsCreator_;
+  return ToElementInfo(view);
 }

@@ -10,13 +10,15 @@
 #include <string>
 
 #include "compose/element_info.h"
+#include "compose/element_view.h"
 #include "compose/packed_pairs.h"
 
 class PackedElementInfo {
  public:
   PackedElementInfo() = default;
-  // Copies `info`; its pairs are shared, not copied.
-  PackedElementInfo(const ElementInfo& info);
+  // Copies what `view` refers to; its pairs are shared, not copied.
+  PackedElementInfo(const ElementView& view);
+  PackedElementInfo(const ElementInfo& info) : PackedElementInfo(ElementView(info)) {}
   PackedElementInfo(const PackedElementInfo& other);
   PackedElementInfo(PackedElementInfo&&) noexcept = default;
   PackedElementInfo& operator=(const PackedElementInfo& other);

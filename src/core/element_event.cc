@@ -1,10 +1,13 @@
 // Element and video events reported by the host: its pairs become the
 // event's ElementInfo, and a "trigger_source" or a "zr_clck" with
 // "trigger_play" updates the page context records. The host's pairs are
-// read once, straight into the packed UTF-8 block the event carries.
+// read once, straight into the packed UTF-8 block the event carries; the
+// record they fill is reused from call to call, so its field texts keep
+// their storage.
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +18,7 @@
 #include "platform/collate.h"
 #include "platform/per_thread.h"
 #include "platform/text.h"
+#include "tracking/element_snapshot.h"
 
 namespace {
 
@@ -50,56 +54,62 @@ struct IteratorRelease {
 };
 using IteratorPtr = std::unique_ptr<IIterator, IteratorRelease>;
 
-struct SplitPairs {
-  ElementInfo info;
-  PackedPairs triggerParams;
-  bool hasTriggerPlay = false;  // "trigger_play" is among the event's own pairs
-};
-
-// The builders of one call, reused by the next call on the same thread so
-// that reading pairs allocates only the packed blocks. A host that calls in
-// again while its pairs are being read gets builders of its own.
-class Builders {
+// The storage of one call: the builders and the event's record, reused by
+// the next call on the same thread so that reading pairs allocates only the
+// packed blocks. A host that calls in again during a call (from an
+// iterator, a getter of the page lookup) gets storage of its own. The
+// record lets go of its pairs when the call ends.
+class CallStorage {
  public:
-  Builders() : shared_(!inUse_), own(shared_ ? Shared().own : localOwn_),
-               trigger(shared_ ? Shared().trigger : localTrigger_) {
+  CallStorage()
+      : shared_(!inUse_), parts_(shared_ ? Shared() : local_.emplace()), own(parts_.own),
+        trigger(parts_.trigger), info(parts_.info) {
     inUse_ = true;
     own.Clear();
     trigger.Clear();
+    ClearElementInfo(info);
   }
-  Builders(const Builders&) = delete;
-  Builders& operator=(const Builders&) = delete;
-  ~Builders() {
+  CallStorage(const CallStorage&) = delete;
+  CallStorage& operator=(const CallStorage&) = delete;
+  ~CallStorage() {
+    info.paramMap = PackedPairs();
     if (shared_) inUse_ = false;
   }
 
  private:
-  struct SharedPair {
+  struct Parts {
     PackedPairs::Builder own;
     PackedPairs::Builder trigger;
+    ElementInfo info;
   };
-  static SharedPair& Shared() { return platform::PerThread<SharedPair>(); }
+  static Parts& Shared() { return platform::PerThread<Parts>(); }
   static thread_local bool inUse_;
   const bool shared_;
-  PackedPairs::Builder localOwn_;
-  PackedPairs::Builder localTrigger_;
+  std::optional<Parts> local_;  // only for a call made during another
+  Parts& parts_;
 
  public:
   PackedPairs::Builder& own;
   PackedPairs::Builder& trigger;
+  ElementInfo& info;
 };
 
-thread_local bool Builders::inUse_ = false;
+thread_local bool CallStorage::inUse_ = false;
 
-SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
+struct SplitPairs {
+  PackedPairs triggerParams;
+  bool hasTriggerPlay = false;  // "trigger_play" is among the event's own pairs
+};
+
+// Fills `storage.info` with the event's fields and own pairs.
+SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource, CallStorage& storage) {
   SplitPairs out;
   if (!params) return out;
   IteratorPtr it(params->Begin());
   IteratorPtr end(params->End());
   if (!it || !end) return out;
-  Builders builders;
-  PackedPairs::Builder& own = builders.own;
-  PackedPairs::Builder& trigger = builders.trigger;
+  PackedPairs::Builder& own = storage.own;
+  PackedPairs::Builder& trigger = storage.trigger;
   // The key is used (or copied) before the value is asked for, so a host
   // that reuses one buffer for both texts still gives each pair whole. The
   // builders repair invalid UTF-8 when they pack; the keys are matched as
@@ -108,7 +118,7 @@ SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
   for (size_t count = 0; count < kMaxPairs && it->NotEqual(end.get()); ++count, it->Next()) {
     const std::string_view key = HostText(it->Key());
     if (Field field = FieldOfKey(key)) {
-      out.info.*field = platform::Utf8ToUtf16(HostText(it->Value()));
+      platform::Utf8ToUtf16(HostText(it->Value()), storage.info.*field);
     } else if (const std::string* mapped = hasTriggerSource ? MapElementParamName(key) : nullptr) {
       trigger.AddKey(*mapped);
       trigger.AddValue(HostText(it->Value()));
@@ -118,7 +128,7 @@ SplitPairs ReadPairs(IIterable* params, bool hasTriggerSource) {
       own.AddValue(HostText(it->Value()));
     }
   }
-  out.info.paramMap = own.Pack();
+  storage.info.paramMap = own.Pack();
   out.triggerParams = trigger.Pack();
   return out;
 }
@@ -130,17 +140,19 @@ HRESULT CTallyhawk::ReportElementEvent(BSTR eventName, IIterable* params) {
   return core::GuardedCall([&] {
     const std::optional<std::u16string> name = platform::FromBstr(eventName);
     const bool hasTriggerSource = params && params->Contains("trigger_source");
-    const SplitPairs pairs = ReadPairs(params, hasTriggerSource);
+    CallStorage storage;
+    const SplitPairs pairs = ReadPairs(params, hasTriggerSource, storage);
+    const ElementInfo& info = storage.info;
 
-    tracker.OnElementEvent(pairs.info);
+    tracker.OnElementEvent(info);
     if (hasTriggerSource) {
       tracker.OnTriggerSource(pairs.triggerParams);
-      PostEvent(name, pairs.info);
+      PostEvent(name, info);
       return S_OK;
     }
-    PostEvent(name, pairs.info);
+    PostEvent(name, info);
     if (pairs.hasTriggerPlay && name && platform::CollateEqual(*name, u"zr_clck"))
-      tracker.OnTriggerPlayClick(pairs.info.paramMap);
+      tracker.OnTriggerPlayClick(info.paramMap);
     return S_OK;
   });
 }

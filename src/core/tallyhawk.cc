@@ -79,7 +79,7 @@ uintptr_t CTallyhawk::StartRescanTimer() { return ArmTimer(1000); }
 
 void CTallyhawk::StopRescanTimer(uintptr_t id) { timers.Kill(id); }
 
-void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) {
+void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const ElementView& info) {
   if (pumpWatch.Watching()) pumpWatch.Check(platform::GetClock().TickCount());
   if (!reportChannel && !toldNoChannel) {
     toldNoChannel = true;

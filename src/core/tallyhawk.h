@@ -88,7 +88,7 @@ class CTallyhawk final : public ITallyhawk, public EventPoster, private RescanTi
 
   // Snapshots the event and everything its composition needs into a task
   // and queues it on the worker. UI thread.
-  void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) override;
+  void PostEvent(const std::optional<std::u16string>& eventName, const ElementView& info) override;
 
   UINT_PTR settingsFlushTimerIdForTesting() const { return settingsFlushTimerId; }
   // The worker pool, for a host that replays a recorded session and holds

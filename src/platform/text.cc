@@ -155,15 +155,20 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  Utf8ToUtf16(text, out);
+  return out;
+}
+
+void Utf8ToUtf16(std::string_view text, std::u16string& out) {
   // As the other way: the ASCII prefix widened into a string sized for an
   // all-ASCII text, then the general decoder for whatever follows.
-  std::u16string out(text.size(), u'\0');
+  out.resize(text.size());
   const size_t ascii = WidenAsciiPrefix(text, out.data());
-  if (ascii == text.size()) return out;
+  if (ascii == text.size()) return;
   out.resize(ascii);
   size_t i = ascii;
   while (i < text.size()) AppendUtf16(out, DecodeUtf8(text, i));
-  return out;
 }
 
 }  // namespace platform

@@ -13,6 +13,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // The same into `out`, replacing its contents and reusing its storage.
 void Utf16ToUtf8(std::u16string_view text, std::string& out);
 std::u16string Utf8ToUtf16(std::string_view text);
+// The same into `out`, replacing its contents and reusing its storage.
+void Utf8ToUtf16(std::string_view text, std::u16string& out);
 
 }  // namespace platform
 

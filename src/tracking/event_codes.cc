@@ -2,8 +2,8 @@
 
 #include <map>
 
-const std::u16string& EventCodeName(int code) {
-  static const std::map<int, std::u16string> table = {
+const std::optional<std::u16string>& EventCodeName(int code) {
+  static const std::map<int, std::optional<std::u16string>> table = {
       {kOriginVisit, u"zr_origin_vst"},
       {kVisit, u"zr_vst"},
       {kActivation, u"zr_act"},
@@ -19,7 +19,7 @@ const std::u16string& EventCodeName(int code) {
       {kTrayActive, u"orbly_customize_tray_active"},
       {kServiceActive, u"orbly_customize_service_active"},
   };
-  static const std::u16string empty;
+  static const std::optional<std::u16string> empty(std::in_place);
   const auto found = table.find(code);
   return found == table.end() ? empty : found->second;
 }

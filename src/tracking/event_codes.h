@@ -2,6 +2,7 @@
 #ifndef TALLYHAWK_TRACKING_EVENT_CODES_H
 #define TALLYHAWK_TRACKING_EVENT_CODES_H
 
+#include <optional>
 #include <string>
 
 enum EventCode : int {
@@ -21,7 +22,8 @@ enum EventCode : int {
   kServiceActive = 1001,
 };
 
-// The event name of a code; empty for a code not in the table.
-const std::u16string& EventCodeName(int code);
+// The event name of a code, as a post takes it (always present); empty for
+// a code not in the table.
+const std::optional<std::u16string>& EventCodeName(int code);
 
 #endif

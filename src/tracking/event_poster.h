@@ -1,16 +1,17 @@
 // How the tracking code hands an event to the posting operation, which
-// deep-copies it into a worker task. Called on the host's UI thread.
+// copies what the view refers to into a worker task. Called on the host's
+// UI thread.
 #ifndef TALLYHAWK_TRACKING_EVENT_POSTER_H
 #define TALLYHAWK_TRACKING_EVENT_POSTER_H
 
 #include <optional>
 #include <string>
 
-#include "compose/element_info.h"
+#include "compose/element_view.h"
 
 class EventPoster {
  public:
-  virtual void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) = 0;
+  virtual void PostEvent(const std::optional<std::u16string>& eventName, const ElementView& info) = 0;
 
  protected:
   ~EventPoster() = default;

@@ -1,8 +1,9 @@
-// Exposure reporting. Nodes come from the scan's comparison lists; their
-// infos are updated in place (page attached, duration set) before posting,
-// which copies them.
+// Exposure reporting. Nodes come from the scan's comparison lists; they are
+// updated in place (page attached, duration set) and posted as views of
+// themselves, which the post copies.
 #include "tracking/exposure.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/clock.h"
@@ -15,7 +16,7 @@ int32_t Effective(int32_t own, int32_t fallback) { return own >= 1 ? own : fallb
 
 }  // namespace
 
-void ExposureKey(uintptr_t identity, const std::u16string& uniqueId, std::u16string& key) {
+void ExposureKey(uintptr_t identity, std::u16string_view uniqueId, std::u16string& key) {
   char digits[kIdentityDigits];
   const size_t length = IdentityDigits(identity, digits);
   key.resize(length + 1 + uniqueId.size());
@@ -24,43 +25,56 @@ void ExposureKey(uintptr_t identity, const std::u16string& uniqueId, std::u16str
   std::char_traits<char16_t>::copy(key.data() + length + 1, uniqueId.data(), uniqueId.size());
 }
 
-void ExposureReporter::AttachPage(VisibleTreeNode& node, PageIndex& pages) {
-  const VisibleTreeNode* page = pages.Find(node.info());
-  if (!page) return;
-  node.info().pageId = page->info().pageId;
-  node.info().pageStep = page->info().pageStep;
+void ExposureReporter::AttachPage(VisibleTreeNode& node, PageIndex& pages, VisibleTree& tree) {
+  if (const VisibleTreeNode* page = pages.Find(node)) node.AttachPage(*page, tree);
 }
 
-void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew,
-                                       const VisibleSet& newSet) {
-  PageIndex pages(newSet);
+std::u16string_view ExposureReporter::KeepKey(std::u16string_view key) {
+  constexpr size_t kChunkUnits = 16384;
+  if (key.size() > keyRoom_) {
+    const size_t units = std::max(kChunkUnits, key.size());
+    keyChunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    keyNext_ = keyChunks_.back().get();
+    keyRoom_ = units;
+  }
+  char16_t* const kept = keyNext_;
+  std::char_traits<char16_t>::copy(kept, key.data(), key.size());
+  keyNext_ += key.size();
+  keyRoom_ -= key.size();
+  return {kept, key.size()};
+}
+
+void ExposureReporter::Post(int code, const VisibleTreeNode& node) {
+  poster_.PostEvent(EventCodeName(code), node.View(identityText_));
+}
+
+void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew, VisibleScan& newScan) {
+  PageIndex pages(newScan.set);
   for (const auto& node : elementsNew) {
     const int32_t policy = Effective(node->exposurePolicy, defaultPolicy_);
     if (policy == kNever) continue;
-    ExposureKey(node->identity, node->info().uniqueId, key_);
+    ExposureKey(node->identity, node->UniqueIdText(identityText_), key_);
     auto known = reported_.find(std::u16string_view(key_));
     const bool first = known == reported_.end();
-    if (first) known = reported_.emplace(key_).first;
+    if (first) known = reported_.emplace(KeepKey(key_), Exposure()).first;
     if (policy == kOnce && !first) continue;
-    const std::u16string_view reportedKey = *known;
-    AttachPage(*node, pages);
-    startTimes_[reportedKey] = platform::GetClock().NowMs();
-    poster_.PostEvent(EventCodeName(kExposure), node->info());
+    AttachPage(*node, pages, newScan.tree);
+    known->second = Exposure{true, platform::GetClock().NowMs()};
+    Post(kExposure, *node);
   }
 }
 
-void ExposureReporter::ReportExposureEnds(const VisibleNodeList& elementsGone,
-                                          const VisibleSet& oldSet) {
-  PageIndex pages(oldSet);
+void ExposureReporter::ReportExposureEnds(const VisibleNodeList& elementsGone, VisibleScan& oldScan) {
+  PageIndex pages(oldScan.set);
   for (const auto& node : elementsGone) {
     if (Effective(node->exposureEndPolicy, defaultEndPolicy_) == kNever) continue;
-    AttachPage(*node, pages);
-    ExposureKey(node->identity, node->info().uniqueId, key_);
-    const auto start = startTimes_.find(std::u16string_view(key_));
-    if (start != startTimes_.end()) {
-      node->info().exposureStayMs = platform::GetClock().NowMs() - start->second;
-      startTimes_.erase(start);
+    AttachPage(*node, pages, oldScan.tree);
+    ExposureKey(node->identity, node->UniqueIdText(identityText_), key_);
+    const auto known = reported_.find(std::u16string_view(key_));
+    if (known != reported_.end() && known->second.started) {
+      node->info().exposureStayMs = platform::GetClock().NowMs() - known->second.startMs;
+      known->second.started = false;
     }
-    poster_.PostEvent(EventCodeName(kExposureEnd), node->info());
+    Post(kExposureEnd, *node);
   }
 }

@@ -180,18 +180,38 @@ const VisibleTreeNode* H5PageMap::Find(const std::u16string& pageId) const {
 VisibleTreeNode* PageIndex::Find(const ElementInfo& element) {
   std::u16string made;
   const std::optional<std::u16string_view> pageId = PageParam(element, made);
-  if (!pageId) return nullptr;
-  if (const auto known = firstByPageId_.find(*pageId); known != firstByPageId_.end())
+  return pageId ? FindPageId(*pageId) : nullptr;
+}
+
+// As PageParam takes a parameter string's "pgid"; a value with a surrogate
+// goes the general way, through the node's record.
+VisibleTreeNode* PageIndex::Find(const VisibleTreeNode& node) {
+  if (node.HasInfo()) return Find(node.info());
+  const std::optional<std::u16string_view> piece = LastPageParamPiece(node.params.view());
+  if (!piece || piece->empty()) return nullptr;
+  if (HasSurrogate(*piece)) return Find(node.info());
+  return FindPageId(*piece);
+}
+
+VisibleTreeNode* PageIndex::FindPageId(std::u16string_view pageId) {
+  if (lastFound_ && UnitsEqual(lastFound_->first.data(), lastFound_->first.size(), pageId))
+    return lastFound_->second;
+  if (const auto known = firstByPageId_.find(pageId); known != firstByPageId_.end()) {
+    lastFound_ = &*known;
     return known->second;
+  }
   // Everything before the position has been read, so the first match from
   // here on is the first of the whole set.
   while (read_ < set_.size()) {
     VisibleTreeNode* node = set_[read_++].node;
     std::u16string read = HeldPageId(*node);
     if (read.empty()) continue;
-    const bool match = read == *pageId;
-    firstByPageId_.emplace(std::move(read), node);
-    if (match) return node;
+    const bool match = UnitsEqual(read.data(), read.size(), pageId);
+    const auto entry = firstByPageId_.emplace(std::move(read), node).first;
+    if (match) {
+      lastFound_ = &*entry;
+      return entry->second;
+    }
   }
   return nullptr;
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "compose/element_info.h"
+#include "tracking/text_hash.h"
 #include "tracking/visible_tree.h"
 
 // H5 pages by page id, each a copy of the page's node as it was entered
@@ -47,15 +48,20 @@ class PageIndex {
   // object reports the page id named by the element's "pgid" parameter;
   // null when there is no "pgid" or no such entry.
   VisibleTreeNode* Find(const ElementInfo& element);
+  // The same for the element of `node`, read from its record when it has
+  // one, else from its snapshot (which has no parameter map).
+  VisibleTreeNode* Find(const VisibleTreeNode& node);
 
  private:
+  VisibleTreeNode* FindPageId(std::u16string_view pageId);
+
   const VisibleSet& set_;
   // Page ids are looked up as views into the elements' texts.
-  struct IdHash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view id) const { return std::hash<std::u16string_view>()(id); }
-  };
-  std::unordered_map<std::u16string, VisibleTreeNode*, IdHash, std::equal_to<>> firstByPageId_;
+  using PageIds = std::unordered_map<std::u16string, VisibleTreeNode*, UnitsHash, std::equal_to<>>;
+  PageIds firstByPageId_;
+  // The entry the last lookup found: elements of one page tend to follow
+  // each other, so it is compared before the table is asked.
+  const PageIds::value_type* lastFound_ = nullptr;
   size_t read_ = 0;  // entries read so far
 };
 

@@ -46,8 +46,8 @@ void PageTracker::Rescan() {
   DiffVisibleSets(last.set, next.set, diff_);
   ReportPageOuts(diff_.pagesGone);
   ReportPageIns(diff_.pagesNew);
-  exposures_.ReportExposures(diff_.elementsNew, next.set);
-  exposures_.ReportExposureEnds(diff_.elementsGone, last.set);
+  exposures_.ReportExposures(diff_.elementsNew, next);
+  exposures_.ReportExposureEnds(diff_.elementsGone, last);
   current_ = 1 - current_;
   last.Clear();
 }

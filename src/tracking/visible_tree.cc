@@ -86,6 +86,47 @@ const ElementInfo& VisibleTreeNode::info() const {
   return record;
 }
 
+ElementView VisibleTreeNode::View(std::u16string& identityText) const {
+  if (infoMade_) return ElementView(*info_);
+  ElementView view;
+  view.hostElement = element;
+  view.elementId = elementId.view();
+  view.pageId = pageId.view();
+  view.pageStep = pageStep;
+  view.name = name.view();
+  view.params = params.view();
+  view.clickPolicy = clickPolicy;
+  view.exposurePolicy = exposurePolicy;
+  view.exposureEndPolicy = exposureEndPolicy;
+  view.uniqueId = UniqueIdText(identityText);
+  view.createsPage = createsPage;
+  view.skipAsCreator = skipAsCreator;
+  return view;
+}
+
+std::u16string_view VisibleTreeNode::UniqueIdText(std::u16string& identityText) const {
+  if (infoMade_) return info_->uniqueId;
+  if (!uniqueId.empty() || !element) return uniqueId.view();
+  AssignIdentity(identity, identityText);
+  return identityText;
+}
+
+std::u16string_view VisibleTreeNode::PageIdText() const {
+  return infoMade_ ? std::u16string_view(info_->pageId) : pageId.view();
+}
+
+int32_t VisibleTreeNode::PageStepValue() const { return infoMade_ ? info_->pageStep : pageStep; }
+
+void VisibleTreeNode::AttachPage(const VisibleTreeNode& page, VisibleTree& tree) {
+  if (infoMade_) {
+    info_->pageId = page.PageIdText();
+    info_->pageStep = page.PageStepValue();
+    return;
+  }
+  pageId = tree.StoreText(page.PageIdText());
+  pageStep = page.PageStepValue();
+}
+
 bool VisibleTreeNode::SameUniqueId(const VisibleTreeNode& other) const {
   if (!element || !other.element) return info().uniqueId == other.info().uniqueId;
   if (uniqueId.empty() && other.uniqueId.empty()) return identity == other.identity;

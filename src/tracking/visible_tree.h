@@ -24,10 +24,12 @@
 #include <vector>
 
 #include "compose/element_info.h"
+#include "compose/element_view.h"
 #include "tallyhawk/host.h"
 #include "tallyhawk/report_window_mgr.h"
 
 struct ScanScratch;
+class VisibleTree;
 
 inline constexpr uint32_t kNoNode = UINT32_MAX;
 
@@ -43,9 +45,12 @@ struct SnapshotSpan {
 // One host object of a scan. The snapshot is kept compact: its texts in the
 // tree's text store, its numbers inline, the unique id left to the identity
 // when the host gave none. The full ElementInfo is made from it the first
-// time `info()` is asked for (for an event or a page lookup) and kept, with
-// whatever the scan writes into it, for the node's lifetime. The fields
-// every walk reads come first, so a walk touches one cache line per node.
+// time `info()` is asked for (a page's event, a lookup by record) and kept,
+// with whatever the scan writes into it, for the node's lifetime. Until
+// then an element's exposure start writes into the compact snapshot (its
+// page attached) and is posted as a view of it, so an exposure start makes
+// no record. The fields every walk reads come first, so
+// a walk touches one cache line per node.
 struct VisibleTreeNode {
   // One reference, held by whatever stores the node (a tree, the H5 page
   // map); null only in the root and in nodes built by hand.
@@ -83,6 +88,20 @@ struct VisibleTreeNode {
   bool SameUniqueId(const VisibleTreeNode& other) const;
   // Replaces the record; the compact snapshot is left as it is.
   void SetInfo(const ElementInfo& record);
+  // Whether the record has been made (and so holds the node's state).
+  bool HasInfo() const { return infoMade_; }
+  // The node's state as a view, from the record once it is made, else from
+  // the snapshot; `identityText` holds the identity's text when it stands
+  // in for the unique id.
+  ElementView View(std::u16string& identityText) const;
+  // The unique id, or the identity's text made in `identityText`.
+  std::u16string_view UniqueIdText(std::u16string& identityText) const;
+  // The page id and page step as the record has them (made or not).
+  std::u16string_view PageIdText() const;
+  int32_t PageStepValue() const;
+  // Attaches a page: its page id (copied into `tree`, the node's tree) and
+  // page step become the node's own.
+  void AttachPage(const VisibleTreeNode& page, VisibleTree& tree);
   // The node holds no record any more; its storage is kept for the next.
   void ForgetInfo() { infoMade_ = false; }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "compose/element_view.h"
+#include "compose/packed_element_info.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,6 +81,16 @@ TEST(ElementInfo, EveryFieldTakesPartInEquality) {
     changes[at](changed);
     EXPECT_FALSE(changed == filled) << "change " << at;
     EXPECT_FALSE(filled == changed) << "change " << at;
+  }
+}
+
+// A view shows every field of its record: copied back, and packed, it gives
+// the record again (every field of Filled differs from the default).
+TEST(ElementView, CarriesEveryFieldOfItsRecord) {
+  for (const ElementInfo& record : {Filled(), ElementInfo()}) {
+    const ElementView view(record);
+    EXPECT_EQ(ToElementInfo(view), record);
+    EXPECT_EQ(PackedElementInfo(view).Unpack(), record);
   }
 }
 

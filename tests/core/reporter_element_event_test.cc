@@ -183,7 +183,8 @@ class HostileIterable final : public IIterable {
     const char* STDMETHODCALLTYPE Key() override {
       if (set_.fault_ == Fault::kNullTexts) return nullptr;
       if (set_.fault_ == Fault::kReentrant && position_ == 1) {
-        fakehost::FakeIterable inner(fakehost::FakeIterable::Pairs{{"inner", "1"}});
+        fakehost::FakeIterable inner(
+            fakehost::FakeIterable::Pairs{{"inner", "1"}, {"zr_eid", "inner_card"}});
         TestBstr name(u"zr_clck");
         set_.reporter_->ReportElementEvent(name, &inner);
       }
@@ -238,7 +239,7 @@ TEST_F(ElementEventTest, AHostCallingBackWhileItsPairsAreReadKeepsBothEventsWhol
   ASSERT_EQ(S_OK, reporter_->ReportElementEvent(name, &params));
   std::vector<RecordedEvent> events = Drain();
   ASSERT_EQ(2u, events.size());
-  EXPECT_EQ(R"({"cur_pg":"","eid":"","inner":"1"})", events[0].Get("udf_kv"));
+  EXPECT_EQ(R"({"cur_pg":"","eid":"inner_card","inner":"1"})", events[0].Get("udf_kv"));
   EXPECT_EQ(R"({"a":"v","b":"v","c":"v","cur_pg":"","eid":""})", events[1].Get("udf_kv"));
 }
 

@@ -17,7 +17,14 @@ struct Utf8Case {
 
 class Utf8ToUtf16Test : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8ToUtf16Test, Decodes) { EXPECT_EQ(Utf8ToUtf16(GetParam().input), GetParam().expected); }
+// Into a fresh string, and into one that held a longer text before: none
+// of its old units remain.
+TEST_P(Utf8ToUtf16Test, Decodes) {
+  EXPECT_EQ(Utf8ToUtf16(GetParam().input), GetParam().expected);
+  std::u16string reused(40, u'x');
+  Utf8ToUtf16(GetParam().input, reused);
+  EXPECT_EQ(reused, GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8ToUtf16Test,

@@ -100,15 +100,34 @@ TEST_F(FindPageNodeTest, MapPgidMatchesTheHostsUnitsExactly) {
   EXPECT_EQ(FindPageNode(info, set)->element, a.get());
 }
 
+// Repeats, a prefix of the page found last and a value with a surrogate
+// among the lookups; the index is asked by record and, with the parameter
+// string in a node's snapshot, by node.
 TEST_F(FindPageNodeTest, OneIndexReadsEachPageIdOnceAndFindsWhatSingleLookupsFind) {
-  const std::vector<const char16_t*> lookups = {u"pgid=p2", u"pgid=p1", u"pgid=none",
-                                                u"pgid=p1", u"pgid=p2", u"pgid=none"};
-  PageIndex index(set);
-  std::vector<const VisibleTreeNode*> found;
-  for (const char16_t* params : lookups) found.push_back(index.Find(WithParams(params)));
-  for (auto* page : {&a, &b, &c}) EXPECT_EQ((*page)->Calls("GetPageId"), 1);
-  for (size_t i = 0; i < lookups.size(); ++i)
-    EXPECT_EQ(found[i], FindPageNode(WithParams(lookups[i]), set)) << U8(lookups[i]);
+  const std::vector<const char16_t*> lookups = {
+      u"pgid=p2",   u"pgid=p2", u"pgid=p1", u"pgid=p", u"pgid=p1x", u"pgid=p1",
+      u"pgid=none", u"pgid=p1", u"pgid=p2", u"pgid=none", u"pgid=p\xd83d\xde00", u"pgid="};
+  for (const bool byNode : {false, true}) {
+    SCOPED_TRACE(byNode ? "by node" : "by record");
+    std::vector<int> readBefore;
+    for (auto* page : {&a, &b, &c}) readBefore.push_back((*page)->Calls("GetPageId"));
+    PageIndex index(set);
+    VisibleTree nodes;
+    std::vector<const VisibleTreeNode*> found;
+    for (const char16_t* params : lookups) {
+      if (!byNode) {
+        found.push_back(index.Find(WithParams(params)));
+        continue;
+      }
+      VisibleTreeNode& node = nodes.Append(nullptr, 0, kNoNode);
+      node.params = nodes.StoreText(params);
+      found.push_back(index.Find(node));
+    }
+    size_t at = 0;
+    for (auto* page : {&a, &b, &c}) EXPECT_EQ((*page)->Calls("GetPageId"), readBefore[at++] + 1);
+    for (size_t i = 0; i < lookups.size(); ++i)
+      EXPECT_EQ(found[i], FindPageNode(WithParams(lookups[i]), set)) << U8(lookups[i]);
+  }
 }
 
 // Both lookups, the index and the single one, over a host that empties the

@@ -22,8 +22,9 @@ struct PostedEvent {
 
 class RecordingPoster : public EventPoster {
  public:
-  void PostEvent(const std::optional<std::u16string>& eventName, const ElementInfo& info) override {
-    events.push_back({eventName ? platform::Utf16ToUtf8(*eventName) : std::string("<absent>"), info,
+  void PostEvent(const std::optional<std::u16string>& eventName, const ElementView& info) override {
+    events.push_back({eventName ? platform::Utf16ToUtf8(*eventName) : std::string("<absent>"),
+                      ToElementInfo(info),
                       lifecycle ? lifecycle->sessionId() : std::u16string()});
   }
   std::vector<std::string> Names() const {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tracker_fixture.h"
+#include "tracking/element_snapshot.h"
 
 namespace trackingtest {
 namespace {
@@ -214,6 +215,45 @@ TEST_F(VisibleTreeTest, NodesHoldTheirHostObjects) {
     ASSERT_NE(VisibleTreeHelper::BuildNode(window.get(), tree), nullptr);
   }
   EXPECT_EQ(window->RefCount(), 1u);
+}
+
+// A node's view is its record: before the record is made (the snapshot
+// then takes the attached page) and after, and a record made after the
+// attachment holds it too. A node without a unique id is known by its
+// identity's text.
+TEST(VisibleTreeNodeTest, ViewAndRecordAgreeBeforeAndAfterTheRecordIsMade) {
+  ComPtr<FakeElement> page = FakeElement::Make("p");
+  page->WithPageId("page_home");
+  ComPtr<FakeElement> named = FakeElement::Make("e");
+  named->WithElementId("card").WithUniqueId("u1").WithParams("pgid=page_home&pos=1").WithExposurePolicy(3);
+  ComPtr<FakeElement> anonymous = FakeElement::Make("a");
+  anonymous->WithElementId("card2").WithUniqueId(std::nullopt);
+  for (FakeElement* element : {named.get(), anonymous.get()}) {
+    for (const bool recordFirst : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (element == named.get() ? "named" : "anonymous")
+                                      << (recordFirst ? ", record first" : ""));
+      VisibleTree tree;
+      auto add = [&tree](FakeElement* object) -> VisibleTreeNode& {
+        object->AddRef();
+        VisibleTreeNode& node = tree.Append(object, HostIdentity(object), kNoNode);
+        tree.ReadSnapshot(node);
+        return node;
+      };
+      VisibleTreeNode& pageNode = add(page.get());
+      pageNode.info().pageStep = 9;
+      VisibleTreeNode& node = add(element);
+      std::u16string identityText;
+      EXPECT_EQ(ToElementInfo(node.View(identityText)), MakeElementInfo(element));
+      if (recordFirst) (void)node.info();
+      node.AttachPage(pageNode, tree);
+      ElementInfo expected = MakeElementInfo(element);
+      expected.pageId = u"page_home";
+      expected.pageStep = 9;
+      EXPECT_EQ(ToElementInfo(node.View(identityText)), expected);
+      EXPECT_EQ(node.UniqueIdText(identityText), expected.uniqueId);
+      EXPECT_EQ(node.info(), expected);
+    }
+  }
 }
 
 // Nodes built by hand: an identity and the ids the comparison reads.
