@@ -12,7 +12,9 @@ set(CMAKE_AR ${TALLYHAWK_MINGW_TRIPLE}-gcc-ar-posix)
 set(CMAKE_RANLIB ${TALLYHAWK_MINGW_TRIPLE}-gcc-ranlib-posix)
 
 find_program(TALLYHAWK_WINE NAMES wine wine64 wine-stable REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TALLYHAWK_WINE})
+# Through a wrapper, so that a test's output ends when its program does
+# (scripts/wine-run.sh says why).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TALLYHAWK_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
