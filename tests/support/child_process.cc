@@ -105,7 +105,7 @@ ProcessResult ChildProcess::Stop(int signal) {
   if (pid_ <= 0) return result;
   Signal(signal);
   if (signal != 0 && os::kStopKillAfterMs >= 0 && !Wait(os::kStopKillAfterMs)) Kill();
-  os::ReadToEnd(outFd_, errFd_, out_, err_);
+  os::ReadToEnd(pid_, outFd_, errFd_, out_, err_);
   result.out = std::move(out_);
   result.err = std::move(err_);
   out_.clear();

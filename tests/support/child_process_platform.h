@@ -24,8 +24,9 @@ enum class ReadState { kGot, kNothing, kEnd };
 // Appends what `fd` gives within `waitMs`: kNothing when nothing came,
 // kEnd at its end or on an error.
 ReadState ReadFor(int fd, std::string& into, int64_t waitMs);
-// Reads both descriptors (either may be -1) to their ends.
-void ReadToEnd(int outFd, int errFd, std::string& out, std::string& err);
+// Reads both descriptors (either may be -1) of child `pid` to their ends;
+// on Windows, until the child has ended and they hold nothing more.
+void ReadToEnd(pid_t pid, int outFd, int errFd, std::string& out, std::string& err);
 void Close(int fd);
 
 void Signal(pid_t pid, int signal);

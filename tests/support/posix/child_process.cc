@@ -89,7 +89,7 @@ ReadState ReadFor(int fd, std::string& into, int64_t waitMs) {
   return ReadSome(fd, into) ? ReadState::kGot : ReadState::kEnd;
 }
 
-void ReadToEnd(int outFd, int errFd, std::string& out, std::string& err) {
+void ReadToEnd(pid_t, int outFd, int errFd, std::string& out, std::string& err) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = (outFd >= 0) + (errFd >= 0);

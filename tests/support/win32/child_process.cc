@@ -98,11 +98,6 @@ bool ReadSome(int fd, std::string& into, bool wait, bool* gotAny) {
   return true;
 }
 
-void ReadToEndOf(int fd, std::string* into) {
-  bool gotAny = false;
-  while (fd >= 0 && ReadSome(fd, *into, true, &gotAny)) {
-  }
-}
 
 struct CloseRequest {
   DWORD pid;
@@ -176,10 +171,26 @@ ReadState ReadFor(int fd, std::string& into, int64_t waitMs) {
   return ReadState::kNothing;
 }
 
-void ReadToEnd(int outFd, int errFd, std::string& out, std::string& err) {
-  std::thread errors(ReadToEndOf, errFd, &err);
-  ReadToEndOf(outFd, &out);
-  errors.join();
+// A pipe ends only when every holder of its writing end has closed it, and
+// under Wine the desktop's explorer.exe, when the child starts it, holds the
+// child's standard error for as long as the desktop has users (this test
+// among them). So the output ends with the child: once it has ended, what it
+// wrote is in the pipes, and a pass that finds nothing more finishes.
+void ReadToEnd(pid_t pid, int outFd, int errFd, std::string& out, std::string& err) {
+  const HANDLE process = ChildOf(pid);
+  int fds[2] = {outFd, errFd};
+  std::string* sinks[2] = {&out, &err};
+  for (;;) {
+    const bool ended = !process || WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    bool gotAny = false;
+    for (int i = 0; i < 2; ++i) {
+      bool got = false;
+      if (fds[i] >= 0 && !ReadSome(fds[i], *sinks[i], false, &got)) fds[i] = -1;
+      gotAny = gotAny || got;
+    }
+    if ((fds[0] < 0 && fds[1] < 0) || (ended && !gotAny)) return;
+    if (!gotAny) WaitForSingleObject(process, 1);
+  }
 }
 
 void Close(int fd) { _close(fd); }
