@@ -12,7 +12,9 @@
 #include <csignal>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "support/child_process_platform.h"
 
@@ -112,6 +114,37 @@ BOOL CALLBACK CloseWindowOf(HWND window, LPARAM request) {
   return TRUE;
 }
 
+// The attribute list that names the only handles a child inherits; null
+// attributes() when the system would not make one (the child then inherits
+// every inheritable handle).
+class InheritList {
+ public:
+  explicit InheritList(std::vector<HANDLE>& handles) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                                   handles.size() * sizeof(HANDLE), nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(list);
+      return;
+    }
+    list_ = list;
+  }
+  ~InheritList() {
+    if (list_) DeleteProcThreadAttributeList(list_);
+  }
+  InheritList(const InheritList&) = delete;
+  InheritList& operator=(const InheritList&) = delete;
+
+  LPPROC_THREAD_ATTRIBUTE_LIST attributes() const { return list_; }
+
+ private:
+  std::vector<char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
 }  // namespace
 
 // WM_CLOSE asks; a child that has not ended this long after it is killed.
@@ -136,18 +169,28 @@ Started Start(const std::vector<std::string>& argv, const EnvVars& env, ChildPro
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   HANDLE input =
       CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = outWrite;
-  startup.hStdError = errWrite;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = input;
+  startup.StartupInfo.hStdOutput = outWrite;
+  startup.StartupInfo.hStdError = errWrite;
+  // The child inherits its three standard handles and nothing else: not this
+  // process's own output (a process the child leaves behind would hold the
+  // test's output open), nor the pipes another thread makes for its child
+  // meanwhile.
+  std::vector<HANDLE> inherited;
+  for (const HANDLE handle : {input, outWrite, errWrite})
+    if (handle != INVALID_HANDLE_VALUE) inherited.push_back(handle);
+  InheritList list(inherited);
+  if (list.attributes()) startup.lpAttributeList = list.attributes();
   std::wstring commandLine;
   for (const auto& arg : argv) commandLine += (commandLine.empty() ? L"" : L" ") + Quote(Widen(arg));
   std::wstring block = EnvironmentBlock(env);
   PROCESS_INFORMATION process{};
-  const bool ok = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                 block.data(), nullptr, &startup, &process);
+  const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (list.attributes() ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  const bool ok = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, block.data(), nullptr,
+                                 &startup.StartupInfo, &process);
   CloseHandle(outWrite);
   if (errWrite != INVALID_HANDLE_VALUE) CloseHandle(errWrite);
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
@@ -175,11 +218,14 @@ ReadState ReadFor(int fd, std::string& into, int64_t waitMs) {
 // under Wine the desktop's explorer.exe, when the child starts it, holds the
 // child's standard error for as long as the desktop has users (this test
 // among them). So the output ends with the child: once it has ended, what it
-// wrote is in the pipes, and a pass that finds nothing more finishes.
+// wrote is in the pipes, and passes that find nothing more for a moment
+// finish.
 void ReadToEnd(pid_t pid, int outFd, int errFd, std::string& out, std::string& err) {
+  constexpr auto kQuietAfterEnd = std::chrono::milliseconds(100);
   const HANDLE process = ChildOf(pid);
   int fds[2] = {outFd, errFd};
   std::string* sinks[2] = {&out, &err};
+  std::optional<std::chrono::steady_clock::time_point> quietSince;
   for (;;) {
     const bool ended = !process || WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
     bool gotAny = false;
@@ -188,8 +234,15 @@ void ReadToEnd(pid_t pid, int outFd, int errFd, std::string& out, std::string& e
       if (fds[i] >= 0 && !ReadSome(fds[i], *sinks[i], false, &got)) fds[i] = -1;
       gotAny = gotAny || got;
     }
-    if ((fds[0] < 0 && fds[1] < 0) || (ended && !gotAny)) return;
-    if (!gotAny) WaitForSingleObject(process, 1);
+    if (fds[0] < 0 && fds[1] < 0) return;
+    if (!ended || gotAny) {
+      quietSince.reset();
+    } else if (!quietSince) {
+      quietSince = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - *quietSince >= kQuietAfterEnd) {
+      return;
+    }
+    if (!gotAny) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
