@@ -1,7 +1,9 @@
 // The version notes already read, per file identity (device, inode, size,
 // modification time), found or not, and whether the process could open the
-// file for reading: a file that did not change is never opened again, so a
-// file without a note costs one stat per question.
+// file for reading: a file that did not change is never opened again. While
+// a FileWatch watches the kept file, a question costs no system call until
+// the watch sees a change; a file that cannot be watched costs one stat per
+// question.
 #ifndef TALLYHAWK_PLATFORM_POSIX_FILE_VERSION_CACHE_H
 #define TALLYHAWK_PLATFORM_POSIX_FILE_VERSION_CACHE_H
 
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/file_watch.h"
 #include "platform/system_info.h"
 
 namespace platform::posix {
@@ -44,15 +47,24 @@ struct StatusTime {
 class FileVersionCache {
  public:
   static constexpr size_t kCapacity = 16;
+  explicit FileVersionCache(WatchCalls& calls = SystemWatchCalls()) : watch_(calls) {}
+  ~FileVersionCache();
+  FileVersionCache(const FileVersionCache&) = delete;
+  FileVersionCache& operator=(const FileVersionCache&) = delete;
+
   // Reads the version of the file open at `fd` whose fstat is `info`.
   using Reader = std::function<std::optional<FileVersionWords>(int fd, const struct stat& info)>;
 
   // The version of `path` when the process can open it for reading: the
-  // kept result while the file's identity and status time are unchanged;
+  // kept result while its watch saw no change, or while the file's identity
+  // and status time are unchanged;
   // the kept version with a fresh open when only the status time moved;
   // else `read` on a fresh descriptor. nullopt for a path that is not a
   // regular file (not kept) or cannot be opened for reading (kept).
   std::optional<FileVersionWords> Get(const std::string& path, const Reader& read);
+  // Counts every change already made to a watched file, so that the next
+  // Get sees it (the watch's thread does so within its wake-up latency).
+  void Settle() { watch_.Settle(); }
 
  private:
   struct Entry {
@@ -61,10 +73,17 @@ class FileVersionCache {
     StatusTime status;
     bool readable = false;  // false: opening for reading failed, no version read
     std::optional<FileVersionWords> version;
+    // The watch and its generation when the stat was taken; nullopt: not
+    // watched, the next question asks the file.
+    std::optional<PathWatches> watches;
+    uint64_t generation = 0;
+    bool refused = false;  // the watch could not be made: not tried again for this path
   };
-  const Entry* Find(const std::string& path, const FileIdentity& identity) const;
+  const Entry* Find(const std::string& path) const;
   void Store(Entry entry);
+  void Drop(std::vector<Entry>::iterator entry);
 
+  FileWatch watch_;
   std::mutex lock_;
   std::vector<Entry> entries_;  // guarded by lock_; oldest first
 };

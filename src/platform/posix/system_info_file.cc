@@ -1,6 +1,7 @@
 // A file's own version, read through bounded positioned reads (never a
 // mapping, so a file truncated meanwhile gives a failed read, not a fault)
-// and kept per file identity by the process's FileVersionCache.
+// and kept per file identity by the process's FileVersionCache, which
+// watches the files it keeps.
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,11 +34,17 @@ std::optional<FileVersionWords> ReadNote(int fd, const struct stat& info) {
   });
 }
 
+FileVersionCache& ProcessCache() {
+  static FileVersionCache* cache = new FileVersionCache;  // never destroyed: used up to exit
+  return *cache;
+}
+
 }  // namespace
 
 std::optional<FileVersionWords> ReadElfFileVersion(const std::string& path) {
-  static FileVersionCache* cache = new FileVersionCache;  // never destroyed: used up to exit
-  return cache->Get(path, ReadNote);
+  return ProcessCache().Get(path, ReadNote);
 }
+
+void SettleFileVersionWatches() { ProcessCache().Settle(); }
 
 }  // namespace platform::posix

@@ -70,6 +70,10 @@ ScreenValues ReadDisplayScreen();
 int32_t DpiFromResources(std::string_view resources);
 
 std::optional<FileVersionWords> ReadElfFileVersion(const std::string& path);
+// Tests: makes every change already made to a file ReadElfFileVersion keeps
+// count at its next question (the watch's thread does so within its wake-up
+// latency).
+void SettleFileVersionWatches();
 
 std::unique_ptr<WirelessService> LoadNetworkManagerWireless();
 

@@ -17,6 +17,7 @@
 #include "env/system_params.h"
 #include "platform/bstr.h"
 #include "platform/files.h"
+#include "platform/posix/system_info_sources.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text.h"
 #include "support/child_process.h"
@@ -86,9 +87,12 @@ class ExecutableAt : public platform::Files {
 };
 
 // Puts `image` at `path` as an installer does: a new file renamed over it.
+// The process's watch of the kept files has counted the change on return,
+// as its thread does within its wake-up latency.
 void Install(const std::string& path, const std::string& image) {
   std::ofstream(path + ".new", std::ios::binary) << image;
   ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+  platform::posix::SettleFileVersionWatches();
 }
 
 std::string Contents(const char* path) {
@@ -115,6 +119,7 @@ TEST_F(RealSourcesTest, AppVersionIsAskedUntilTheExecutablesNoteAppears) {
   Install(path, plain);
   EXPECT_EQ(Value("app_vr"), ProjectVersion()) << "a found value is kept";
   std::remove(path.c_str());
+  platform::posix::SettleFileVersionWatches();
   EXPECT_EQ(Value("app_vr"), ProjectVersion());
   platform::SetFiles(nullptr);
 }

@@ -175,17 +175,20 @@ TEST(ElfFileVersion, ReadsFilesFromDisk) {
   std::ofstream(path, std::ios::binary) << Build(shape);
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "4.3.2.1");
   std::remove(path.c_str());
+  platform::posix::SettleFileVersionWatches();
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "none");
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion("/")), "none");
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion("/proc/self/status")), "none");
 }
 
 // Rewrites the file in place (same inode) and gives it `mtime` again, so
-// that only its size can tell the cache it changed.
+// that only its size can tell the cache it changed; the process's watch has
+// counted the change when it returns.
 void RewriteKeepingTime(const std::string& path, const std::string& image, const timespec& mtime) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
   const timespec times[2] = {mtime, mtime};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  platform::posix::SettleFileVersionWatches();
 }
 
 TEST(ElfFileVersion, ResultIsKeptPerFileIdentity) {
@@ -217,6 +220,7 @@ TEST(ElfFileVersion, ResultIsKeptPerFileIdentity) {
   RewriteKeepingTime(path, Build(longer), first);
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "4.3.2.1") << "a new size is read";
   std::remove(path.c_str());
+  platform::posix::SettleFileVersionWatches();
   EXPECT_EQ(Text(platform::posix::ReadElfFileVersion(path)), "none") << "a missing file";
 }
 
@@ -240,16 +244,20 @@ TEST(ElfFileVersion, AccessChangesReopenWithoutReading) {
   EXPECT_EQ(Text(cache.Get(path, read)), "4.3.2.1");
   EXPECT_EQ(reads, 1);
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  cache.Settle();
   EXPECT_EQ(Text(cache.Get(path, read)), "4.3.2.1");
   EXPECT_EQ(reads, 1) << "a new mode is opened again, not read";
   if (geteuid() != 0) {  // the superuser opens any file
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    cache.Settle();
     EXPECT_EQ(Text(cache.Get(path, read)), "none") << "cannot be opened for reading";
     EXPECT_EQ(Text(cache.Get(path, read)), "none");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    cache.Settle();
     EXPECT_EQ(Text(cache.Get(path, read)), "4.3.2.1");
   }
   std::remove(path.c_str());
+  cache.Settle();
   EXPECT_EQ(Text(cache.Get(path, read)), "none");
 }
 
