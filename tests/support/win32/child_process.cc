@@ -100,7 +100,6 @@ bool ReadSome(int fd, std::string& into, bool wait, bool* gotAny) {
   return true;
 }
 
-
 struct CloseRequest {
   DWORD pid;
   int windows = 0;  // top-level windows of the child that were asked
