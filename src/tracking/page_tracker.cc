@@ -36,18 +36,24 @@ PageTracker::PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& 
 // Page exits, page entries, exposure starts, exposure ends, each in
 // ascending identity. The new scan is built into the storage of the scan
 // before last; the last one stays as it is until the reports are done, so a
-// failure part way leaves visibleSet as it was.
+// failure part way leaves visibleSet as it was: the last tree takes back
+// the references it lent to the new one, which the next scan clears.
 void PageTracker::Rescan() {
   if (scanning_) return;
   const ScopedFlag scanning(scanning_);
   VisibleScan& last = scans_[current_];
   VisibleScan& next = scans_[1 - current_];
-  VisibleTreeHelper::Scan(&windows_, last, next, scratch_);
-  DiffVisibleSets(last.set, next.set, diff_);
-  ReportPageOuts(diff_.pagesGone);
-  ReportPageIns(diff_.pagesNew);
-  exposures_.ReportExposures(diff_.elementsNew, next);
-  exposures_.ReportExposureEnds(diff_.elementsGone, last);
+  try {
+    VisibleTreeHelper::Scan(&windows_, last, next, scratch_);
+    DiffVisibleSets(last.set, next.set, diff_);
+    ReportPageOuts(diff_.pagesGone);
+    ReportPageIns(diff_.pagesNew);
+    exposures_.ReportExposures(diff_.elementsNew, next);
+    exposures_.ReportExposureEnds(diff_.elementsGone, last);
+  } catch (...) {
+    last.tree.Reclaim();
+    throw;
+  }
   current_ = 1 - current_;
   last.Clear();
 }

@@ -21,7 +21,8 @@ namespace {
 // cannot be reused by a new object during it.
 class TreeBuilder {
  public:
-  TreeBuilder(VisibleTree& tree, ScanScratch& scratch) : tree_(tree), s_(scratch) {
+  TreeBuilder(VisibleTree& tree, ScanScratch& scratch, VisibleTree* lender = nullptr)
+      : tree_(tree), s_(scratch), lender_(lender) {
     s_.pathIds.Clear();
     s_.path.clear();
     s_.reached.clear();
@@ -81,16 +82,26 @@ class TreeBuilder {
   }
 
   // The node's snapshot, then the two reads of marking, while the object is
-  // at hand; marking stops at the first ancestor already marked.
+  // at hand; marking stops at the first ancestor already marked. When the
+  // lender's node at the same index holds the same object (a steady scan),
+  // it lends its reference and the one just taken goes back now, so the
+  // lender's clearing need not visit the object again; the unique ids are
+  // compared here, where both nodes come in index order, for the
+  // comparison of the two sets.
   uint32_t AddNode(HostElementRef element, uintptr_t identity, uint32_t parent) {
     VisibleTreeNode& node = tree_.Append(element.release(), identity, parent);
+    const auto index = static_cast<uint32_t>(tree_.size() - 1);
     tree_.ReadSnapshot(node);
     if (HasPageOrElementId(node.element)) {
       node.marked = 1;
       for (uint32_t up = parent; up != kNoNode && !tree_.node(up).marked; up = tree_.node(up).parent)
         tree_.node(up).marked = 1;
     }
-    return static_cast<uint32_t>(tree_.size() - 1);
+    if (lender_ && lender_->Lend(index, node.element, identity)) {
+      node.sameAsLender = node.SameUniqueId(lender_->node(index));
+      node.element->Release();
+    }
+    return index;
   }
 
   // Makes `index` the last node of the path: the nodes expanded since its
@@ -140,6 +151,7 @@ class TreeBuilder {
 
   VisibleTree& tree_;
   ScanScratch& s_;
+  VisibleTree* lender_;
   size_t enumerated_ = 0;
   uintptr_t lastIdentity_ = 0;
 };
@@ -160,11 +172,12 @@ BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree) {
 }
 
 // A window the manager lists twice is built once, at its first index.
-BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch) {
+BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch,
+                      VisibleTree* lender) {
   tree.Clear();
   BuildResult result;
   {
-    TreeBuilder builder(tree, scratch);
+    TreeBuilder builder(tree, scratch, lender);
     IdentityCounts& windows = scratch.windowIds;
     windows.Clear();
     for (LONG index = 0; manager && !builder.Exhausted(); ++index) {

@@ -14,19 +14,29 @@
 
 namespace {
 
+// Whether two entries of one identity, `older` from the lender's set and
+// `newer` from the set built with its references, hold the same unique id.
+// An object the build found at the same index in both trees was compared
+// then; the others are compared now.
+bool SameUniqueId(const VisibleEntry& older, const VisibleEntry& newer) {
+  if (newer.sameAsLender && newer.index == older.index && older.index != kNoNode) return true;
+  return newer.node->SameUniqueId(*older.node);
+}
+
 // Appends each node of `from` that is missing from `other`, or present there
 // with another unique id, to its pages or elements list. Both sets are in
-// identity order, so one pass over each finds every match.
-void AddChanged(const VisibleSet& from, const VisibleSet& other, VisibleNodeList& pages,
-                VisibleNodeList& elements) {
+// identity order, so one pass over each finds every match. `fromIsOlder`
+// tells which of the two is the older set.
+void AddChanged(const VisibleSet& from, const VisibleSet& other, bool fromIsOlder,
+                VisibleNodeList& pages, VisibleNodeList& elements) {
   auto match = other.begin();
-  for (const auto& [identity, node, kind] : from) {
-    if (kind == VisibleKind::kNone) continue;
-    while (match != other.end() && match->identity < identity) ++match;
-    if (match != other.end() && match->identity == identity &&
-        match->node->SameUniqueId(*node))
+  for (const VisibleEntry& entry : from) {
+    if (entry.kind == VisibleKind::kNone) continue;
+    while (match != other.end() && match->identity < entry.identity) ++match;
+    if (match != other.end() && match->identity == entry.identity &&
+        (fromIsOlder ? SameUniqueId(entry, *match) : SameUniqueId(*match, entry)))
       continue;
-    (kind == VisibleKind::kElement ? elements : pages).push_back(node);
+    (entry.kind == VisibleKind::kElement ? elements : pages).push_back(entry.node);
   }
 }
 
@@ -74,10 +84,12 @@ void KeepUnreached(const VisibleScan& previous, ScanScratch& scratch, VisibleSca
       examined[index] = examined[node.parent];
   }
   bool kept = false;
-  for (const auto& [identity, node, kind] : previous.set) {
-    if (FindReached(scratch.reached, identity)) continue;
-    if (node->parent != kNoNode && examined[node->parent]) continue;
-    into.set.entries().push_back(VisibleEntry{identity, &into.tree.AppendCopy(*node), kind});
+  for (const VisibleEntry& entry : previous.set) {
+    if (FindReached(scratch.reached, entry.identity)) continue;
+    if (entry.node->parent != kNoNode && examined[entry.node->parent]) continue;
+    into.set.entries().push_back(VisibleEntry{entry.identity, &into.tree.AppendCopy(*entry.node),
+                                              entry.kind, false,
+                                              static_cast<uint32_t>(into.tree.size() - 1)});
     kept = true;
   }
   if (!kept) return;
@@ -141,7 +153,7 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
       const RECT rect = ReadRect(node.element);
       pending.collecting = !(rect.left < 0 && rect.right < 0);
       if (pending.collecting)
-        found.push_back({node.identity, &node, KindOf(node)});
+        found.push_back({node.identity, &node, KindOf(node), node.sameAsLender, pending.node});
     }
     if (!pending.collecting && !node.marked) continue;
     for (size_t k = tree.ChildCount(node); k > 0; --k)
@@ -166,7 +178,8 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
   entries.clear();
   for (const uint32_t at : order) {
     const ScanScratch::Found& entry = found[at];
-    const VisibleEntry next{entry.identity, entry.node, entry.kind};
+    const VisibleEntry next{entry.identity, entry.node, entry.kind, entry.sameAsLender,
+                            entry.index};
     if (!entries.empty() && entries.back().identity == entry.identity)
       entries.back() = next;
     else
@@ -174,10 +187,10 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
   }
 }
 
-void Scan(IReportWindowMgr* manager, const VisibleScan& previous, VisibleScan& into,
+void Scan(IReportWindowMgr* manager, VisibleScan& previous, VisibleScan& into,
           ScanScratch& scratch) {
   into.set.Clear();
-  const BuildResult built = BuildTree(manager, into.tree, scratch);
+  const BuildResult built = BuildTree(manager, into.tree, scratch, &previous.tree);
   CollectVisible(into.tree, into.set, scratch);
   if (built.cutShort) KeepUnreached(previous, scratch, into);
 }
@@ -187,8 +200,8 @@ void Scan(IReportWindowMgr* manager, const VisibleScan& previous, VisibleScan& i
 void DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet, VisibleSetDiff& diff) {
   for (VisibleNodeList* list : {&diff.pagesGone, &diff.elementsGone, &diff.pagesNew, &diff.elementsNew})
     list->clear();
-  AddChanged(oldSet, newSet, diff.pagesGone, diff.elementsGone);
-  AddChanged(newSet, oldSet, diff.pagesNew, diff.elementsNew);
+  AddChanged(oldSet, newSet, true, diff.pagesGone, diff.elementsGone);
+  AddChanged(newSet, oldSet, false, diff.pagesNew, diff.elementsNew);
 }
 
 VisibleSetDiff DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet) {

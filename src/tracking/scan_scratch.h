@@ -53,13 +53,15 @@ struct ScanScratch {
   // and their addresses.
   std::vector<HostElementRef> siblings;
   IdentityCounts siblingAddresses;
-  // Collecting: identity, node and kind of each object found, in walk
-  // order; the identities the last walk met, in its order, and its walk
+  // Collecting: identity, node, kind, lender match and index of each
+  // object found, in walk order; the identities the last walk met, in its order, and its walk
   // positions in ascending identity (equal identities in walk order).
   struct Found {
     uintptr_t identity;
     VisibleTreeNode* node;
     VisibleKind kind;
+    bool sameAsLender;
+    uint32_t index;
   };
   std::vector<Found> found;
   std::vector<uintptr_t> lastWalk;

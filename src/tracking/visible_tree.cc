@@ -15,7 +15,7 @@ VisibleTree::VisibleTree() { Clear(); }
 VisibleTree::~VisibleTree() {
   for (size_t index = 0; index < size_; ++index) {
     VisibleTreeNode& held = node(static_cast<uint32_t>(index));
-    if (held.element) held.element->Release();
+    if (held.element && !held.lent) held.element->Release();
   }
 }
 
@@ -167,18 +167,41 @@ void VisibleTree::ReadSnapshot(VisibleTreeNode& node) {
 
 void VisibleTree::Clear() {
   // Each element is taken out of its node before it is released: a host may
-  // call back into the reporter from Release.
-  for (size_t index = 0; index < size_; ++index) {
+  // call back into the reporter from Release. When every node's reference
+  // was lent (a steady scan), there is nothing to release and no node is
+  // read.
+  for (size_t index = 0; lent_ + 1 < size_ && index < size_; ++index) {
     VisibleTreeNode& held = node(static_cast<uint32_t>(index));
-    if (IHostElement* element = std::exchange(held.element, nullptr)) element->Release();
+    IHostElement* element = std::exchange(held.element, nullptr);
+    if (element && !held.lent) element->Release();
   }
   size_ = 0;
+  lent_ = 0;
   windows_.clear();
   textChunk_ = 0;
   textNext_ = nullptr;
   textRoom_ = 0;
   VisibleTreeNode& top = Append(nullptr, 0, kNoNode);
   top.name = StoreText(u"root");
+}
+
+bool VisibleTree::Lend(uint32_t index, IHostElement* element, uintptr_t identity) {
+  if (!element || index >= size_) return false;
+  VisibleTreeNode& held = node(index);
+  if (held.lent || held.element != element || held.identity != identity) return false;
+  held.lent = true;
+  ++lent_;
+  return true;
+}
+
+void VisibleTree::Reclaim() {
+  for (size_t index = 0; lent_ > 0 && index < size_; ++index) {
+    VisibleTreeNode& held = node(static_cast<uint32_t>(index));
+    if (!held.lent) continue;
+    held.element->AddRef();
+    held.lent = false;
+    --lent_;
+  }
 }
 
 size_t VisibleTree::ChildCount(const VisibleTreeNode& parent) const {
@@ -202,6 +225,8 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
   added.parent = parent;
   added.firstChild = 0;
   added.childCount = 0;
+  added.lent = false;
+  added.sameAsLender = false;
   added.elementId = added.pageId = added.name = added.params = added.uniqueId = SnapshotSpan();
   added.pageStep = added.clickPolicy = added.exposurePolicy = added.exposureEndPolicy = 0;
   added.createsPage = added.skipAsCreator = 0;
@@ -255,8 +280,8 @@ void VisibleSet::Put(VisibleTreeNode* node) {
       entries_.begin(), entries_.end(), node->identity,
       [](const VisibleEntry& entry, uintptr_t key) { return entry.identity < key; });
   if (at != entries_.end() && at->identity == node->identity) {
-    *at = VisibleEntry{node->identity, node, KindOf(*node)};
+    *at = VisibleEntry{node->identity, node, KindOf(*node), false, kNoNode};
     return;
   }
-  entries_.insert(at, VisibleEntry{node->identity, node, KindOf(*node)});
+  entries_.insert(at, VisibleEntry{node->identity, node, KindOf(*node), false, kNoNode});
 }

@@ -63,6 +63,12 @@ struct VisibleTreeNode {
   uint32_t parent = kNoNode;
   uint32_t firstChild = 0;
   uint32_t childCount = 0;
+  // The reference was lent to the next scan's node of the same object:
+  // that node keeps the object alive, and this one releases nothing.
+  bool lent = false;
+  // The build found this object at this index in the lender's tree too
+  // (VisibleTree::Lend), with the same unique id.
+  bool sameAsLender = false;
   // The snapshot as the host answered it.
   SnapshotSpan elementId;
   SnapshotSpan pageId;
@@ -121,8 +127,19 @@ class VisibleTree {
   VisibleTree(const VisibleTree&) = delete;
   VisibleTree& operator=(const VisibleTree&) = delete;
 
-  // Releases every node's element and leaves the root alone.
+  // Releases every node's element (but the lent ones') and leaves the root
+  // alone.
   void Clear();
+
+  // Lends node `index`'s reference to a node of the next tree that holds
+  // the same `element` as the same `identity`: true when node `index` holds
+  // it and was not lent yet. The node keeps its pointer, valid while the
+  // next tree's node holds its reference, so the caller then gives back the
+  // one it took for that node while the object is at hand.
+  bool Lend(uint32_t index, IHostElement* element, uintptr_t identity);
+  // Takes a reference again for every lent node, while the borrowing tree
+  // still holds its own: a scan that fails part way leaves this tree whole.
+  void Reclaim();
 
   size_t size() const { return size_; }
   VisibleTreeNode& node(uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
@@ -182,6 +199,7 @@ class VisibleTree {
   size_t textRoom_ = 0;          // its free units
   std::vector<uint32_t> windows_;  // the root's children
   size_t size_ = 0;
+  size_t lent_ = 0;  // nodes whose reference is lent
 };
 
 // What an object counts as in the comparison of two scans: an element when
@@ -191,11 +209,16 @@ enum class VisibleKind : uint8_t { kNone, kPage, kElement };
 VisibleKind KindOf(const VisibleTreeNode& node);
 
 // One entry of a set: a host object's identity, its node, and the node's
-// kind, kept here so a comparison need not visit nodes that carry no id.
+// kind, kept here so a comparison need not visit nodes that carry no id;
+// for a set collected from a tree, the node's index there and its
+// `sameAsLender`, so a comparison with the lender's set need not visit the
+// nodes of an object that stayed.
 struct VisibleEntry {
   uintptr_t identity = 0;
   VisibleTreeNode* node = nullptr;
   VisibleKind kind = VisibleKind::kNone;
+  bool sameAsLender = false;
+  uint32_t index = kNoNode;
 };
 
 // The objects one scan found visible, in ascending identity, each once.
@@ -262,9 +285,12 @@ struct BuildResult {
 // Fills `tree` with the marked tree of the windows of `manager`; the root
 // alone when it is null. Each node is marked as it is built: when the host
 // gives it a page id or element id (asked anew), it and its ancestors are
-// marked.
+// marked. With a `lender` (the previous scan's tree, cleared after this
+// one is built), each node whose object the lender holds at the same index
+// borrows the lender's reference (VisibleTree::Lend).
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree);
-BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch);
+BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch,
+                      VisibleTree* lender = nullptr);
 // Fills `tree` with the root and the marked subtree of `element` under it;
 // returns that subtree's top, or null when `element` is null, hidden or
 // not visible. Shown children are kept in host order; the others are
@@ -316,14 +342,17 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch);
 // stopped at the object budget, every entry of `previous` that the build did
 // not reach is kept (copied into `into`), so that objects a short scan did
 // not see are not taken for gone; what it reached is judged as always.
-void Scan(IReportWindowMgr* manager, const VisibleScan& previous, VisibleScan& into,
+// `previous`'s tree lends its references to `into`'s (BuildTree): clear it
+// before `into`, or Reclaim them.
+void Scan(IReportWindowMgr* manager, VisibleScan& previous, VisibleScan& into,
           ScanScratch& scratch);
 
 }  // namespace VisibleTreeHelper
 
 // Pages and elements that left or entered between `oldSet` and `newSet`; an
 // object whose unique id changed is both gone and new. An object with both
-// ids counts as an element only. `diff`'s lists are refilled.
+// ids counts as an element only. `diff`'s lists are refilled. `newSet` is
+// collected from a tree built with `oldSet`'s tree as lender, or with none.
 void DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet, VisibleSetDiff& diff);
 VisibleSetDiff DiffVisibleSets(const VisibleSet& oldSet, const VisibleSet& newSet);
 

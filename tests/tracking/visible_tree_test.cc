@@ -23,10 +23,10 @@ std::set<std::string> VisibleIds() {
   const VisibleSet& set = scan.set;
   VisibleTreeHelper::CollectVisible(scan.tree, scan.set);
   std::set<std::string> ids;
-  for (const auto& [identity, node, kind] : set) {
-    EXPECT_EQ(kind, KindOf(*node));
-    EXPECT_EQ(identity, node->identity);
-    const ElementInfo& info = node->info();
+  for (const VisibleEntry& entry : set) {
+    EXPECT_EQ(entry.kind, KindOf(*entry.node));
+    EXPECT_EQ(entry.identity, entry.node->identity);
+    const ElementInfo& info = entry.node->info();
     const std::u16string& id = info.elementId.empty() ? info.pageId : info.elementId;
     if (!id.empty()) ids.insert(U8(id));
   }
