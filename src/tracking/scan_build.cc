@@ -11,6 +11,7 @@
 
 #include "tracking/element_snapshot.h"
 #include "tracking/scan_scratch.h"
+#include "tracking/visible_collector.h"
 #include "tracking/visible_tree.h"
 
 namespace VisibleTreeHelper {
@@ -21,8 +22,9 @@ namespace {
 // cannot be reused by a new object during it.
 class TreeBuilder {
  public:
-  TreeBuilder(VisibleTree& tree, ScanScratch& scratch, VisibleTree* lender = nullptr)
-      : tree_(tree), s_(scratch), lender_(lender) {
+  TreeBuilder(VisibleTree& tree, ScanScratch& scratch, VisibleTree* lender = nullptr,
+              VisibleCollector* collector = nullptr)
+      : tree_(tree), s_(scratch), lender_(lender), collector_(collector) {
     s_.pathIds.Clear();
     s_.path.clear();
     s_.reached.clear();
@@ -55,10 +57,14 @@ class TreeBuilder {
       s_.pending.pop_back();
       EnterPath(index);
       AddShownChildren(index);
-      const VisibleTreeNode& node = tree_.node(index);
+      VisibleTreeNode& node = tree_.node(index);
+      node.expanded = true;
+      node.complete = node.childCount == 0;
       for (uint32_t k = node.childCount; k > 0; --k) s_.pending.push_back(node.firstChild + k - 1);
+      if (collector_) collector_->Advance();
     }
     while (!s_.path.empty()) LeavePath();
+    if (collector_) collector_->Advance();
     return &tree_.node(top);
   }
 
@@ -113,7 +119,9 @@ class TreeBuilder {
     s_.pathIds.Add(tree_.node(index).identity);
   }
 
+  // A node leaves the path once everything beneath it is built.
   void LeavePath() {
+    tree_.node(s_.path.back()).complete = true;
     s_.pathIds.Remove(tree_.node(s_.path.back()).identity);
     s_.path.pop_back();
   }
@@ -152,6 +160,7 @@ class TreeBuilder {
   VisibleTree& tree_;
   ScanScratch& s_;
   VisibleTree* lender_;
+  VisibleCollector* collector_;
   size_t enumerated_ = 0;
   uintptr_t lastIdentity_ = 0;
 };
@@ -173,11 +182,11 @@ BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree) {
 
 // A window the manager lists twice is built once, at its first index.
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch,
-                      VisibleTree* lender) {
+                      VisibleTree* lender, VisibleCollector* collector) {
   tree.Clear();
   BuildResult result;
   {
-    TreeBuilder builder(tree, scratch, lender);
+    TreeBuilder builder(tree, scratch, lender, collector);
     IdentityCounts& windows = scratch.windowIds;
     windows.Clear();
     for (LONG index = 0; manager && !builder.Exhausted(); ++index) {
