@@ -295,8 +295,11 @@ TEST_F(HostileScanTest, AScanCutShortAtTheBudgetReportsOnlyWhatItReached) {
   leaving.WithHidden(true);
   tracker.Rescan();
   EXPECT_EQ(poster.TakeSummary(), (std::vector<std::string>{"zr_pgout:p2", "zr_imp_end:e2"}));
-  for (const FakeElement* kept : {&first, first.LinkedFirstChild(), &last, last.LinkedFirstChild()})
+  for (const FakeElement* kept : {&first, first.LinkedFirstChild(), &last, last.LinkedFirstChild()}) {
     EXPECT_NE(tracker.visibleSet().Find(reinterpret_cast<uintptr_t>(kept)), nullptr);
+    EXPECT_EQ(kept->RefCount(), 2u);  // the pool's and the set's
+  }
+  EXPECT_EQ(leaving.RefCount(), 1u);
 
   leaving.LinkNextSibling(&last);
   tracker.Rescan();

@@ -85,7 +85,17 @@ ULONG FakeElement::AddRef() { return ++refs_; }
 
 ULONG FakeElement::Release() {
   const ULONG left = --refs_;
-  if (left == 0) delete this;
+  if (left == 0) {
+    delete this;
+    return 0;
+  }
+  if (!releaseHooked_) return left;
+  std::function<void(ULONG)> hook;
+  {
+    Guard guard(ElementsLock());
+    hook = onRelease_;  // the hook may replace itself
+  }
+  if (hook) hook(left);
   return left;
 }
 

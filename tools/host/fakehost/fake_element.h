@@ -122,6 +122,10 @@ class FakeElement final : public IHostElement {
   FakeElement& AnswerNullIdentity(bool answer);
   // Only the named getter ("GetWindowId", ...) fails with E_FAIL.
   FakeElement& FailGetter(std::string getter);
+  // Runs inside every Release that leaves the element alive, with the
+  // references left, on the calling thread and without the elements'
+  // lock: a host whose Release calls back into its caller.
+  FakeElement& OnRelease(std::function<void(ULONG left)> hook);
   // Sets `*destroyed` (not owned) when the element goes.
   FakeElement& ReportDestructionTo(bool* destroyed);
 
@@ -193,6 +197,8 @@ class FakeElement final : public IHostElement {
   IUnknown* identity_ = nullptr;
   std::vector<std::string>* callLog_ = nullptr;
   std::function<void(const std::string&)> onCall_;
+  std::function<void(ULONG)> onRelease_;
+  std::atomic<bool> releaseHooked_{false};  // whether onRelease_ was ever set
   bool refuseIdentity_ = false;
   bool nullIdentity_ = false;
   std::vector<std::string> failingGetters_;

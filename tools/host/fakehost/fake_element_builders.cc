@@ -95,6 +95,10 @@ FakeElement& FakeElement::FailGetter(std::string getter) {
 FakeElement& FakeElement::ReportDestructionTo(bool* destroyed) {
   return Store(*this, destroyed_, destroyed);
 }
+FakeElement& FakeElement::OnRelease(std::function<void(ULONG left)> hook) {
+  releaseHooked_ = true;
+  return Store(*this, onRelease_, std::move(hook));
+}
 FakeElement& FakeElement::LogCalls(std::vector<std::string>* log) {
   return Store(*this, callLog_, log);
 }
