@@ -104,7 +104,9 @@ class TreeBuilder {
         tree_.node(up).marked = 1;
     }
     if (lender_ && lender_->Lend(index, node.element, identity)) {
-      node.sameAsLender = node.SameUniqueId(lender_->node(index));
+      // Only objects with an id are compared by unique id.
+      node.sameAsLender =
+          KindOf(node) != VisibleKind::kNone && node.SameUniqueId(lender_->node(index));
       node.element->Release();
     }
     return index;

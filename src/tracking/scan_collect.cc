@@ -154,11 +154,18 @@ void VisibleCollector::Walk(bool buildOver) {
   const VisibleTreeNode& root = tree_.root();
   for (;;) {
     if (stack.empty()) {
-      if (nextWindow_ >= tree_.ChildCount(root)) return;
+      if (nextWindow_ >= tree_.ChildCount(root)) {
+        waiting_ = nullptr;
+        return;
+      }
       stack.push_back({tree_.ChildIndex(root, nextWindow_++), 0, AncestorBounds(), true});
     }
     VisibleTreeNode& node = tree_.node(stack.back().node);
-    if (!buildOver && !node.complete && !(node.expanded && node.marked)) return;
+    if (!buildOver && !Settled(node)) {
+      waiting_ = &node;
+      return;
+    }
+    waiting_ = nullptr;
     ScanScratch::Pending pending = stack.back();
     stack.pop_back();
     if (!node.element || !node.visible) continue;

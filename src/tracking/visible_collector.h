@@ -24,17 +24,26 @@ class VisibleCollector {
   VisibleCollector& operator=(const VisibleCollector&) = delete;
 
   // Walks on while the next node is settled: its children are listed and
-  // its mark is final (it is marked, or its whole subtree is built).
-  void Advance() { Walk(false); }
+  // its mark is final (it is marked, or its whole subtree is built). Called
+  // after each step of the build, so the node the walk waits for is looked
+  // at here first.
+  void Advance() {
+    if (waiting_ && !Settled(*waiting_)) return;
+    Walk(false);
+  }
   // The build is over: walks the rest and fills `set`.
   void Finish(VisibleSet& set);
 
  private:
+  static bool Settled(const VisibleTreeNode& node) {
+    return node.complete || (node.expanded && node.marked);
+  }
   void Walk(bool buildOver);
 
   VisibleTree& tree_;
   ScanScratch& s_;
   size_t nextWindow_ = 0;  // the next of the root's children to walk
+  const VisibleTreeNode* waiting_ = nullptr;  // the unsettled node the walk stopped at
 };
 
 }  // namespace VisibleTreeHelper

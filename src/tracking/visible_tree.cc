@@ -185,15 +185,6 @@ void VisibleTree::Clear() {
   top.name = StoreText(u"root");
 }
 
-bool VisibleTree::Lend(uint32_t index, IHostElement* element, uintptr_t identity) {
-  if (!element || index >= size_) return false;
-  VisibleTreeNode& held = node(index);
-  if (held.lent || held.element != element || held.identity != identity) return false;
-  held.lent = true;
-  ++lent_;
-  return true;
-}
-
 void VisibleTree::Reclaim() {
   for (size_t index = 0; lent_ > 0 && index < size_; ++index) {
     VisibleTreeNode& held = node(static_cast<uint32_t>(index));

@@ -142,7 +142,14 @@ class VisibleTree {
   // it and was not lent yet. The node keeps its pointer, valid while the
   // next tree's node holds its reference, so the caller then gives back the
   // one it took for that node while the object is at hand.
-  bool Lend(uint32_t index, IHostElement* element, uintptr_t identity);
+  bool Lend(uint32_t index, IHostElement* element, uintptr_t identity) {
+    if (!element || index >= size_) return false;
+    VisibleTreeNode& held = node(index);
+    if (held.lent || held.element != element || held.identity != identity) return false;
+    held.lent = true;
+    ++lent_;
+    return true;
+  }
   // Takes a reference again for every lent node, while the borrowing tree
   // still holds its own: a scan that fails part way leaves this tree whole.
   void Reclaim();
