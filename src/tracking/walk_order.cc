@@ -2,7 +2,6 @@
 // the identities differ: addresses of one host share most of their high
 // bytes, so a set of thousands takes a few linear passes instead of a
 // comparison sort. Stability keeps equal identities in position order.
-// Positions already in ascending identity are left as they are.
 #include "tracking/walk_order.h"
 
 #include <array>
@@ -15,11 +14,6 @@ void SortWalkOrder(const std::vector<uintptr_t>& identities, std::vector<uint32_
   order.resize(count);
   for (size_t at = 0; at < count; ++at) order[at] = static_cast<uint32_t>(at);
   if (count < 2) return;
-  // Identities met in ascending order (a host whose objects lie in memory
-  // as the walk meets them) need no sort: one pass tells.
-  bool ascending = true;
-  for (size_t at = 1; ascending && at < count; ++at) ascending = identities[at - 1] <= identities[at];
-  if (ascending) return;
   uintptr_t differing = 0;
   for (const uintptr_t identity : identities) differing |= identity ^ identities[0];
   spare.resize(count);
