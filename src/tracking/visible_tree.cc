@@ -1,7 +1,7 @@
 // The storage of one scan's tree and set. A tree hands out nodes from fixed
 // chunks and refills them on the next use, so their strings keep their
 // capacity; the references to host objects are released when it is
-// cleared.
+// cleared, but those it lent to the next tree, which that tree holds.
 #include "tracking/visible_tree.h"
 
 #include <algorithm>
