@@ -11,7 +11,6 @@
 
 #include "tracking/element_snapshot.h"
 #include "tracking/scan_scratch.h"
-#include "tracking/visible_collector.h"
 #include "tracking/visible_tree.h"
 
 namespace VisibleTreeHelper {
@@ -22,9 +21,8 @@ namespace {
 // cannot be reused by a new object during it.
 class TreeBuilder {
  public:
-  TreeBuilder(VisibleTree& tree, ScanScratch& scratch, VisibleTree* lender = nullptr,
-              VisibleCollector* collector = nullptr)
-      : tree_(tree), s_(scratch), lender_(lender), collector_(collector) {
+  TreeBuilder(VisibleTree& tree, ScanScratch& scratch, VisibleTree* lender = nullptr)
+      : tree_(tree), s_(scratch), lender_(lender) {
     s_.pathIds.Clear();
     s_.path.clear();
     s_.reached.clear();
@@ -57,14 +55,10 @@ class TreeBuilder {
       s_.pending.pop_back();
       EnterPath(index);
       AddShownChildren(index);
-      VisibleTreeNode& node = tree_.node(index);
-      node.expanded = true;
-      node.complete = node.childCount == 0;
+      const VisibleTreeNode& node = tree_.node(index);
       for (uint32_t k = node.childCount; k > 0; --k) s_.pending.push_back(node.firstChild + k - 1);
-      if (collector_) collector_->Advance();
     }
     while (!s_.path.empty()) LeavePath();
-    if (collector_) collector_->Advance();
     return &tree_.node(top);
   }
 
@@ -121,9 +115,7 @@ class TreeBuilder {
     s_.pathIds.Add(tree_.node(index).identity);
   }
 
-  // A node leaves the path once everything beneath it is built.
   void LeavePath() {
-    tree_.node(s_.path.back()).complete = true;
     s_.pathIds.Remove(tree_.node(s_.path.back()).identity);
     s_.path.pop_back();
   }
@@ -162,7 +154,6 @@ class TreeBuilder {
   VisibleTree& tree_;
   ScanScratch& s_;
   VisibleTree* lender_;
-  VisibleCollector* collector_;
   size_t enumerated_ = 0;
   uintptr_t lastIdentity_ = 0;
 };
@@ -184,11 +175,11 @@ BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree) {
 
 // A window the manager lists twice is built once, at its first index.
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch,
-                      VisibleTree* lender, VisibleCollector* collector) {
+                      VisibleTree* lender) {
   tree.Clear();
   BuildResult result;
   {
-    TreeBuilder builder(tree, scratch, lender, collector);
+    TreeBuilder builder(tree, scratch, lender);
     IdentityCounts& windows = scratch.windowIds;
     windows.Clear();
     for (LONG index = 0; manager && !builder.Exhausted(); ++index) {

@@ -9,7 +9,6 @@
 #include "tallyhawk/tallyhawk.h"
 #include "tracking/element_snapshot.h"
 #include "tracking/scan_scratch.h"
-#include "tracking/visible_collector.h"
 #include "tracking/visible_tree.h"
 #include "tracking/walk_order.h"
 
@@ -134,76 +133,46 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set) {
 // not collected (wholly left of x = 0) is still walked for its pruning
 // tests; an unmarked one has none, so the walk stops there.
 void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
-  VisibleCollector collector(tree, scratch);
-  collector.Finish(set);
-}
-
-VisibleCollector::VisibleCollector(VisibleTree& tree, ScanScratch& scratch)
-    : tree_(tree), s_(scratch) {
-  s_.found.clear();
-  s_.prune.clear();
-  s_.prunedEarly.clear();
-}
-
-// The windows are walked in turn, each when the one before is done. While
-// the build goes on, a node whose mark may still change or whose children
-// are not listed yet ends the walk for now; a node pruned then has its
-// subtree cleared again once the build is over, for the nodes built since.
-void VisibleCollector::Walk(bool buildOver) {
-  auto& stack = s_.prune;
-  const VisibleTreeNode& root = tree_.root();
-  for (;;) {
-    if (stack.empty()) {
-      if (nextWindow_ >= tree_.ChildCount(root)) {
-        waiting_ = nullptr;
-        return;
-      }
-      stack.push_back({tree_.ChildIndex(root, nextWindow_++), 0, AncestorBounds(), true});
-    }
-    VisibleTreeNode& node = tree_.node(stack.back().node);
-    if (!buildOver && !Settled(node)) {
-      waiting_ = &node;
-      return;
-    }
-    waiting_ = nullptr;
+  std::vector<ScanScratch::Found>& found = scratch.found;
+  auto& stack = scratch.prune;
+  found.clear();
+  stack.clear();
+  const VisibleTreeNode& root = tree.root();
+  for (size_t k = tree.ChildCount(root); k > 0; --k)
+    stack.push_back({tree.ChildIndex(root, k - 1), 0, AncestorBounds(), true});
+  while (!stack.empty()) {
     ScanScratch::Pending pending = stack.back();
     stack.pop_back();
+    VisibleTreeNode& node = tree.node(pending.node);
     if (!node.element || !node.visible) continue;
-    if (node.marked && IsPruned(node, pending, s_)) {
-      ClearVisible(tree_, node, s_);
-      if (!buildOver) s_.prunedEarly.push_back(pending.node);
+    if (node.marked && IsPruned(node, pending, scratch)) {
+      ClearVisible(tree, node, scratch);
       continue;
     }
     if (pending.collecting) {
       const RECT rect = ReadRect(node.element);
       pending.collecting = !(rect.left < 0 && rect.right < 0);
       if (pending.collecting)
-        s_.found.push_back({node.identity, &node, KindOf(node), node.sameAsLender, pending.node});
+        found.push_back({node.identity, &node, KindOf(node), node.sameAsLender, pending.node});
     }
     if (!pending.collecting && !node.marked) continue;
-    for (size_t k = tree_.ChildCount(node); k > 0; --k)
+    for (size_t k = tree.ChildCount(node); k > 0; --k)
       stack.push_back(
-          {tree_.ChildIndex(node, k - 1), pending.depth + 1, pending.bounds, pending.collecting});
+          {tree.ChildIndex(node, k - 1), pending.depth + 1, pending.bounds, pending.collecting});
   }
-}
-
-void VisibleCollector::Finish(VisibleSet& set) {
-  Walk(true);
-  std::vector<ScanScratch::Found>& found = s_.found;
   // The covers hold the siblings they read until the walk is done.
-  for (SiblingCover& cover : s_.covers) cover.Reset();
-  for (const uint32_t pruned : s_.prunedEarly) ClearVisible(tree_, tree_.node(pruned), s_);
+  for (SiblingCover& cover : scratch.covers) cover.Reset();
   // Sorted by identity, and of one identity met twice the later node wins,
   // as the walk order gives it. A steady scan meets the same identities in
   // the same order as the scan before, so the order found then serves again.
-  std::vector<uintptr_t>& lastWalk = s_.lastWalk;
-  std::vector<uint32_t>& order = s_.lastOrder;
+  std::vector<uintptr_t>& lastWalk = scratch.lastWalk;
+  std::vector<uint32_t>& order = scratch.lastOrder;
   bool same = found.size() == lastWalk.size();
   for (size_t at = 0; same && at < found.size(); ++at) same = found[at].identity == lastWalk[at];
   if (!same) {
     lastWalk.resize(found.size());
     for (size_t at = 0; at < found.size(); ++at) lastWalk[at] = found[at].identity;
-    SortWalkOrder(lastWalk, order, s_.orderSpare);
+    SortWalkOrder(lastWalk, order, scratch.orderSpare);
   }
   std::vector<VisibleEntry>& entries = set.entries();
   entries.clear();
@@ -221,9 +190,8 @@ void VisibleCollector::Finish(VisibleSet& set) {
 void Scan(IReportWindowMgr* manager, VisibleScan& previous, VisibleScan& into,
           ScanScratch& scratch) {
   into.set.Clear();
-  VisibleCollector collector(into.tree, scratch);
-  const BuildResult built = BuildTree(manager, into.tree, scratch, &previous.tree, &collector);
-  collector.Finish(into.set);
+  const BuildResult built = BuildTree(manager, into.tree, scratch, &previous.tree);
+  CollectVisible(into.tree, into.set, scratch);
   if (built.cutShort) KeepUnreached(previous, scratch, into);
 }
 

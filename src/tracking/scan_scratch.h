@@ -47,8 +47,6 @@ struct ScanScratch {
     bool collecting;
   };
   std::vector<Pending> prune;
-  // Nodes pruned while the build went on.
-  std::vector<uint32_t> prunedEarly;
   // The cover tests of the child list being walked at each depth.
   std::vector<SiblingCover> covers;
   // The cover test: siblings walked (held so a repeated address is a loop)

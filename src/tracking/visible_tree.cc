@@ -218,8 +218,6 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
   added.childCount = 0;
   added.lent = false;
   added.sameAsLender = false;
-  added.expanded = false;
-  added.complete = false;
   added.elementId = added.pageId = added.name = added.params = added.uniqueId = SnapshotSpan();
   added.pageStep = added.clickPolicy = added.exposurePolicy = added.exposureEndPolicy = 0;
   added.createsPage = added.skipAsCreator = 0;

@@ -30,9 +30,6 @@
 
 struct ScanScratch;
 class VisibleTree;
-namespace VisibleTreeHelper {
-class VisibleCollector;
-}
 
 inline constexpr uint32_t kNoNode = UINT32_MAX;
 
@@ -72,9 +69,6 @@ struct VisibleTreeNode {
   // The build found this object at this index in the lender's tree too
   // (VisibleTree::Lend), with the same unique id.
   bool sameAsLender = false;
-  // The build listed the node's children, and built its whole subtree.
-  bool expanded = false;
-  bool complete = false;
   // The snapshot as the host answered it.
   SnapshotSpan elementId;
   SnapshotSpan pageId;
@@ -300,11 +294,10 @@ struct BuildResult {
 // gives it a page id or element id (asked anew), it and its ancestors are
 // marked. With a `lender` (the previous scan's tree, cleared after this
 // one is built), each node whose object the lender holds at the same index
-// borrows the lender's reference (VisibleTree::Lend). With a `collector`
-// (of `tree`), the pruning and collecting walk goes on as the build does.
+// borrows the lender's reference (VisibleTree::Lend).
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree);
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch,
-                      VisibleTree* lender = nullptr, VisibleCollector* collector = nullptr);
+                      VisibleTree* lender = nullptr);
 // Fills `tree` with the root and the marked subtree of `element` under it;
 // returns that subtree's top, or null when `element` is null, hidden or
 // not visible. Shown children are kept in host order; the others are

@@ -1,8 +1,9 @@
-// A scan's pruning and collecting walk runs beside its build. Over trees of
-// every shape the walk must handle (covered siblings, objects outside their
-// parents or left of the screen, hidden and unmarked subtrees, stacking
-// values), it yields the set the walk after a whole build yields, leaves
-// the same nodes visible, and makes the same host calls on each object.
+// A scan borrows the last tree's references and compares unique ids as
+// its build meets each object again. Over trees of every shape a scan
+// handles (covered siblings, objects outside their parents or left of the
+// screen, hidden and unmarked subtrees, stacking values), a scan that
+// borrows yields the set a fresh build and walk yield, leaves the same
+// nodes visible, and makes the same host calls on each object.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -107,7 +108,7 @@ std::vector<std::map<std::string, int>> Since(const std::vector<std::map<std::st
   return made;
 }
 
-TEST(ScanWalkTest, TheWalkBesideTheBuildDecidesAsTheWalkAfterIt) {
+TEST(ScanBorrowTest, AScanThatBorrowsDecidesAsAFreshBuildAndWalk) {
   for (unsigned seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE(seed);
     RandomWindow window(seed);
@@ -119,8 +120,8 @@ TEST(ScanWalkTest, TheWalkBesideTheBuildDecidesAsTheWalkAfterIt) {
     VisibleTreeHelper::CollectVisible(after.tree, after.set, afterScratch);
     const auto afterCalls = Since(start, window.Calls());
 
-    // Beside the build: first with nothing to borrow from, then borrowing
-    // from that scan's tree.
+    // A whole scan: first with nothing to borrow from, then borrowing from
+    // that scan's tree.
     ScanScratch scratch;
     VisibleScan none;
     VisibleScan first;
@@ -131,10 +132,15 @@ TEST(ScanWalkTest, TheWalkBesideTheBuildDecidesAsTheWalkAfterIt) {
     mark = window.Calls();
     VisibleTreeHelper::Scan(Ko_GetReportWindowMgr(), first, second, scratch);
     EXPECT_EQ(Since(mark, window.Calls()), afterCalls);
-    for (const VisibleScan* beside : {&first, &second}) {
-      EXPECT_EQ(Entries(beside->set), Entries(after.set));
-      EXPECT_EQ(VisibleFlags(beside->tree), VisibleFlags(after.tree));
+    for (const VisibleScan* scan : {&first, &second}) {
+      EXPECT_EQ(Entries(scan->set), Entries(after.set));
+      EXPECT_EQ(VisibleFlags(scan->tree), VisibleFlags(after.tree));
     }
+    // Nothing changed, so the comparison finds nothing, in both directions.
+    const VisibleSetDiff diff = DiffVisibleSets(first.set, second.set);
+    for (const VisibleNodeList* list :
+         {&diff.pagesGone, &diff.elementsGone, &diff.pagesNew, &diff.elementsNew})
+      EXPECT_TRUE(list->empty());
     first.Clear();
   }
 }
