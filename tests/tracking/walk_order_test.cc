@@ -24,8 +24,12 @@ std::vector<uint32_t> Reference(const std::vector<uintptr_t>& identities) {
 TEST(WalkOrderTest, AgreesWithAStableSortOverEveryShapeOfIdentity) {
   std::mt19937_64 random(7);
   const uintptr_t base = uintptr_t{0x7f3a} << 32;
+  const uintptr_t top = uintptr_t{1} << (sizeof(uintptr_t) * 8 - 1);
   std::vector<std::vector<uintptr_t>> lists = {
-      {}, {base}, {base, base}, {3, 1, 2}, {base + 16, base, base + 16, base + 8, base}};
+      {}, {base}, {base, base}, {3, 1, 2}, {base + 16, base, base + 16, base + 8, base},
+      // Differing only in the top bit, and in bits on both sides of a digit.
+      {base | top, base, base | top},
+      {base + (uintptr_t{1} << 14) + 16, base + (uintptr_t{1} << 14), base + 16, base}};
   for (const uintptr_t spread : {uintptr_t{0xFF}, uintptr_t{0xFFFFF}, ~uintptr_t{0}}) {
     std::vector<uintptr_t> identities;
     for (int n = 0; n < 3000; ++n) identities.push_back(base ^ (random() & spread & ~uintptr_t{7}));
