@@ -2,6 +2,7 @@
 // throws is dropped and the worker goes on; waitIdle watches "queue empty
 // and nothing running" under the queue lock, so it cannot miss the moment
 // the last task ends, nor take a task just taken off the queue for done.
+// The worker ends a task and takes the next under one hold of that lock.
 #include "core/thread_pool.h"
 
 #include <chrono>
@@ -41,50 +42,70 @@ void ThreadPool::start() {
 }
 
 void ThreadPool::addTask(Fn fn) {
+  Retired done;
   std::lock_guard<std::mutex> lock(queueMutex);
   pushTask(Task{kTaskPriority, std::move(fn)});
   taskAvailable.notify_one();
+  takeRetired(done);
 }
 
 void ThreadPool::take() {
   workerId.store(std::this_thread::get_id());
   platform::debug_log::Line("ThreadPool::take() tid=" + std::to_string(platform::CurrentThreadId()) +
                             " start");
+  Fn fn;
   for (;;) {
-    Fn fn;
     {
       std::unique_lock<std::mutex> lock(queueMutex);
+      if (taskRunning) {
+        const size_t count = retiredCount.load(std::memory_order_relaxed);
+        if (fn) {
+          retired[count] = std::move(fn);
+          retiredCount.store(count + 1, std::memory_order_relaxed);
+        }
+        taskRunning = false;
+        if (tasks.empty()) idleChanged.notify_all();
+      }
       taskAvailable.wait(lock, [this] { return (!tasks.empty() && !dispatchHeld) || !running; });
       if (!running) return;
       fn = popTask().fn;
       taskRunning = true;
     }
     runOne(fn);
-    std::lock_guard<std::mutex> lock(queueMutex);
-    taskRunning = false;
-    if (tasks.empty()) idleChanged.notify_all();
   }
 }
 
-// Runs and destroys one task under runMutex. An error ends only this task.
+// Runs one task under runMutex. An error ends only this task. The task is
+// left for take() to retire, or destroyed here when no room is left.
 void ThreadPool::runOne(Fn& fn) {
   std::lock_guard<std::mutex> hold(runMutex);
   try {
     fn();
   } catch (...) {
   }
-  fn = Fn();
+  if (retiredCount.load(std::memory_order_relaxed) == kRetiredLimit) fn = Fn();
+}
+
+void ThreadPool::takeRetired(Retired& out) {
+  const size_t count = retiredCount.load(std::memory_order_relaxed);
+  for (size_t i = 0; i < count; ++i) out[i] = std::move(retired[i]);
+  retiredCount.store(0, std::memory_order_relaxed);
 }
 
 bool ThreadPool::waitIdle(uint32_t limitMs) {
+  Retired done;
   {
     std::lock_guard<std::mutex> run(runMutex);
     std::lock_guard<std::mutex> queue(queueMutex);
+    takeRetired(done);
     if (tasks.empty() && !taskRunning) return true;
   }
+  Retired doneWhileWaiting;
   std::unique_lock<std::mutex> lock(queueMutex);
-  return idleChanged.wait_for(lock, std::chrono::milliseconds(limitMs),
-                              [this] { return tasks.empty() && !taskRunning; });
+  const bool idle = idleChanged.wait_for(lock, std::chrono::milliseconds(limitMs),
+                                         [this] { return tasks.empty() && !taskRunning; });
+  takeRetired(doneWhileWaiting);
+  return idle;
 }
 
 void ThreadPool::stop() {

@@ -4,6 +4,7 @@
 #ifndef TALLYHAWK_CORE_THREAD_POOL_H
 #define TALLYHAWK_CORE_THREAD_POOL_H
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -58,11 +59,13 @@ class ThreadPool {
   // Takes no lock: a post asks this before it queues its task, so the task's
   // push is the post's one locked step.
   bool isRunning() const { return running.load(std::memory_order_acquire); }
-  // Queues `fn` with priority 2 and wakes the worker. Any thread.
+  // Queues `fn` with priority 2 and wakes the worker. Any thread. Destroys,
+  // on the calling thread, the tasks the worker has run since the last call.
   void addTask(Fn fn);
   // Waits for a running task to finish, then at most `limitMs` until the
   // queue is empty and no task runs. True when it is, false when the limit
-  // passed with tasks still queued or running.
+  // passed with tasks still queued or running. Either way every task that
+  // had ended by then is destroyed when it returns.
   bool waitIdle(uint32_t limitMs);
   // Ends the worker after its current task and joins it. Not from a task.
   void stop();
@@ -80,9 +83,21 @@ class ThreadPool {
     int32_t priority;
     Fn fn;
   };
+  // Tasks run and not yet destroyed. A task is built by the posting thread,
+  // so its memory is that thread's allocator's: freed on the worker, every
+  // free would take that allocator's lock while the poster allocates the
+  // next task, and the two threads would wait for each other once per free.
+  // The worker hands its tasks back instead, and the next addTask or
+  // waitIdle destroys them on its own thread. When the array is full (no
+  // post for a while), the worker destroys a task itself.
+  static constexpr size_t kRetiredLimit = 16;
+  using Retired = std::array<Fn, kRetiredLimit>;
 
   void take();
   void runOne(Fn& fn);
+  // Moves the retired tasks into `out`; the caller holds queueMutex and
+  // destroys `out` after unlocking it.
+  void takeRetired(Retired& out);
   // Heap operations on `tasks`; the caller holds queueMutex.
   void pushTask(Task task);
   Task popTask();
@@ -99,6 +114,10 @@ class ThreadPool {
   std::atomic<bool> running{false};
   bool taskRunning = false;             // queueMutex: a task was taken and has not ended
   bool dispatchHeld = false;            // queueMutex
+  Retired retired;                      // queueMutex; the first retiredCount are tasks
+  // Written under queueMutex; the worker also reads it without the lock to
+  // decide whether a task it has run fits (only others lower it meanwhile).
+  std::atomic<size_t> retiredCount{0};
   std::atomic<std::thread::id> workerId{};  // set by the worker as it starts
 };
 
