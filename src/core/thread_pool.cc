@@ -2,17 +2,42 @@
 // throws is dropped and the worker goes on; waitIdle watches "queue empty
 // and nothing running" under the queue lock, so it cannot miss the moment
 // the last task ends, nor take a task just taken off the queue for done.
-// The worker ends a task and takes the next under one hold of that lock.
+// Posts only append to `incoming`; the worker moves what arrived into its
+// heap before each take, so the heap sees the same adds and takes in the
+// same order as if every post pushed onto it, while the lock is held for a
+// few stores on either side. The worker ends a task and takes the next
+// under one hold of the lock.
 #include "core/thread_pool.h"
 
 #include <chrono>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/debug_log.h"
 #include "platform/thread_id.h"
 
 namespace {
 constexpr int32_t kTaskPriority = 2;
+
+// Locks `mutex`, trying for a moment before blocking. The queue lock is held
+// for a few stores at a time, so the other thread's hold ends within a few
+// hundred cycles; blocking instead costs a sleep on this side and a wake-up
+// system call on the other, each several microseconds. About 1 to 3 µs of
+// tries at most, then an ordinary lock.
+void LockSoon(std::mutex& mutex) {
+  constexpr int kTries = 100;
+  for (int i = 0; i < kTries; ++i) {
+    if (mutex.try_lock()) return;
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+  }
+  mutex.lock();
+}
+
 }  // namespace
 
 ThreadPool::~ThreadPool() {
@@ -43,34 +68,46 @@ void ThreadPool::start() {
 
 void ThreadPool::addTask(Fn fn) {
   Retired done;
-  std::lock_guard<std::mutex> lock(queueMutex);
-  pushTask(Task{kTaskPriority, std::move(fn)});
+  {
+    LockSoon(queueMutex);
+    std::lock_guard<std::mutex> lock(queueMutex, std::adopt_lock);
+    incoming.push_back(Task{kTaskPriority, std::move(fn)});
+    ++unfinished;
+    takeRetired(done);
+  }
+  // After unlocking, so that a woken worker does not block on the lock.
   taskAvailable.notify_one();
-  takeRetired(done);
 }
 
 void ThreadPool::take() {
   workerId.store(std::this_thread::get_id());
   platform::debug_log::Line("ThreadPool::take() tid=" + std::to_string(platform::CurrentThreadId()) +
                             " start");
+  std::vector<Task> arrived;
   Fn fn;
+  bool ended = false;  // a task was taken and has run since the last look at the queue
   for (;;) {
     {
-      std::unique_lock<std::mutex> lock(queueMutex);
-      if (taskRunning) {
+      LockSoon(queueMutex);
+      std::unique_lock<std::mutex> lock(queueMutex, std::adopt_lock);
+      if (ended) {
         const size_t count = retiredCount.load(std::memory_order_relaxed);
         if (fn) {
           retired[count] = std::move(fn);
           retiredCount.store(count + 1, std::memory_order_relaxed);
         }
-        taskRunning = false;
-        if (tasks.empty()) idleChanged.notify_all();
+        if (--unfinished == 0) idleChanged.notify_all();
       }
-      taskAvailable.wait(lock, [this] { return (!tasks.empty() && !dispatchHeld) || !running; });
+      taskAvailable.wait(lock, [this] {
+        return (!dispatchHeld && !(incoming.empty() && tasks.empty())) || !running;
+      });
       if (!running) return;
-      fn = popTask().fn;
-      taskRunning = true;
+      arrived.swap(incoming);
     }
+    for (Task& task : arrived) pushTask(std::move(task));
+    arrived.clear();
+    fn = popTask().fn;
+    ended = true;
     runOne(fn);
   }
 }
@@ -98,12 +135,12 @@ bool ThreadPool::waitIdle(uint32_t limitMs) {
     std::lock_guard<std::mutex> run(runMutex);
     std::lock_guard<std::mutex> queue(queueMutex);
     takeRetired(done);
-    if (tasks.empty() && !taskRunning) return true;
+    if (unfinished == 0) return true;
   }
   Retired doneWhileWaiting;
   std::unique_lock<std::mutex> lock(queueMutex);
   const bool idle = idleChanged.wait_for(lock, std::chrono::milliseconds(limitMs),
-                                         [this] { return tasks.empty() && !taskRunning; });
+                                         [this] { return unfinished == 0; });
   takeRetired(doneWhileWaiting);
   return idle;
 }

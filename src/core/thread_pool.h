@@ -98,13 +98,16 @@ class ThreadPool {
   // Moves the retired tasks into `out`; the caller holds queueMutex and
   // destroys `out` after unlocking it.
   void takeRetired(Retired& out);
-  // Heap operations on `tasks`; the caller holds queueMutex.
+  // Heap operations on `tasks`; worker thread only.
   void pushTask(Task task);
   Task popTask();
   void siftUp(size_t hole, Task task);
 
   std::vector<std::thread> threads;  // UI thread only
-  std::vector<Task> tasks;           // binary heap, smallest priority on top; queueMutex
+  // Binary heap, smallest priority on top; the worker's alone (and the
+  // destructor's, after the worker ended).
+  std::vector<Task> tasks;
+  std::vector<Task> incoming;  // queueMutex: added, in order, not yet in the heap
   std::mutex queueMutex;
   std::mutex runMutex;  // held by the worker while a task runs
   std::condition_variable taskAvailable;
@@ -112,7 +115,7 @@ class ThreadPool {
   // Written under queueMutex (the worker's wait reads it there), read also
   // without it by isRunning.
   std::atomic<bool> running{false};
-  bool taskRunning = false;             // queueMutex: a task was taken and has not ended
+  size_t unfinished = 0;                // queueMutex: tasks added and not ended (queued or running)
   bool dispatchHeld = false;            // queueMutex
   Retired retired;                      // queueMutex; the first retiredCount are tasks
   // Written under queueMutex; the worker also reads it without the lock to
