@@ -1,6 +1,6 @@
 // The snapshot of one posted event. Built on the UI thread, owned by the
-// pool's queue once added, then by the worker, which destroys it after
-// delivery. The global parameters, the callbacks, the context records and
+// pool's queue once added, then by the worker, which runs it; after
+// delivery the pool destroys it on a posting thread (ThreadPool). The global parameters, the callbacks, the context records and
 // the state strings are immutable snapshots shared with other tasks;
 // nothing the UI thread does after the post changes them.
 #ifndef TALLYHAWK_CORE_REPORT_TASK_H
