@@ -10,6 +10,7 @@
 #include "core/thread_pool.h"
 
 #include <chrono>
+#include <new>
 #include <string>
 
 #if defined(__SSE2__)
@@ -83,7 +84,8 @@ void ThreadPool::take() {
   workerId.store(std::this_thread::get_id());
   platform::debug_log::Line("ThreadPool::take() tid=" + std::to_string(platform::CurrentThreadId()) +
                             " start");
-  std::vector<Task> arrived;
+  std::vector<Task> arrived;  // taken from `incoming`; the first `placed` are in the heap
+  size_t placed = 0;
   Fn fn;
   bool ended = false;  // a task was taken and has run since the last look at the queue
   for (;;) {
@@ -98,18 +100,30 @@ void ThreadPool::take() {
         }
         if (--unfinished == 0) idleChanged.notify_all();
       }
-      taskAvailable.wait(lock, [this] {
-        return (!dispatchHeld && !(incoming.empty() && tasks.empty())) || !running;
+      taskAvailable.wait(lock, [&] {
+        return (!dispatchHeld && (placed < arrived.size() || !incoming.empty() || !tasks.empty())) ||
+               !running;
       });
       if (!running) return;
-      arrived.swap(incoming);
+      if (placed == arrived.size()) {
+        arrived.clear();
+        placed = 0;
+        arrived.swap(incoming);
+      }
     }
-    for (Task& task : arrived) pushTask(std::move(task));
-    arrived.clear();
-    fn = popTask().fn;
+    placed = placeArrived(arrived, placed);
+    fn = tasks.empty() ? std::move(arrived[placed++].fn) : popTask().fn;
     ended = true;
     runOne(fn);
   }
+}
+
+size_t ThreadPool::placeArrived(std::vector<Task>& arrived, size_t from) {
+  try {
+    for (; from < arrived.size(); ++from) pushTask(std::move(arrived[from]));
+  } catch (const std::bad_alloc&) {
+  }
+  return from;
 }
 
 // Runs one task under runMutex. An error ends only this task. The task is
@@ -155,7 +169,7 @@ void ThreadPool::stop() {
   threads.clear();
 }
 
-void ThreadPool::pushTask(Task task) {
+void ThreadPool::pushTask(Task&& task) {
   tasks.emplace_back();
   siftUp(tasks.size() - 1, std::move(task));
 }

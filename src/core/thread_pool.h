@@ -98,8 +98,14 @@ class ThreadPool {
   // Moves the retired tasks into `out`; the caller holds queueMutex and
   // destroys `out` after unlocking it.
   void takeRetired(Retired& out);
-  // Heap operations on `tasks`; worker thread only.
-  void pushTask(Task task);
+  // Moves arrived[from...] into the heap and returns how many of `arrived`
+  // are in it. When the heap cannot grow for want of memory the rest stay
+  // in `arrived`: the worker takes them in the order posted once the heap
+  // is empty, and tries again before it takes anything newer.
+  size_t placeArrived(std::vector<Task>& arrived, size_t from);
+  // Heap operations on `tasks`; worker thread only. pushTask leaves `task`
+  // as it was when the heap cannot grow.
+  void pushTask(Task&& task);
   Task popTask();
   void siftUp(size_t hole, Task task);
 
