@@ -36,6 +36,15 @@ struct ReportTask {
 
 // Worker thread: sleeps when delayed, composes and delivers the event.
 void RunReportTask(ReportTask& task);
+
+// What a post queues: its task, run by the worker, and a hint of the memory
+// the run reads first (the event's own record), which the pool asks the
+// processor to load while the task before it runs.
+struct PostedReport {
+  ReportTask task;
+  void operator()() { RunReportTask(task); }
+  void Prefetch() const { task.info.Prefetch(); }
+};
 // The same for a task handed over on its own; a null task does nothing.
 void RunReportTask(std::unique_ptr<ReportTask> task);
 

@@ -113,6 +113,12 @@ void ThreadPool::take() {
     }
     placed = placeArrived(arrived, placed);
     fn = tasks.empty() ? std::move(arrived[placed++].fn) : popTask().fn;
+    // A queued task was written on another core, often long ago. Its own
+    // storage was asked for while the last task ran; what it points to is
+    // asked for now, and the next task's storage: with equal priorities a
+    // new arrival never displaces the top, so the top is next.
+    fn.PrefetchData();
+    if (!tasks.empty()) tasks.front().fn.Prefetch();
     ended = true;
     runOne(fn);
   }

@@ -29,16 +29,32 @@ class ThreadPool {
       if (impl_) impl_->Run();
     }
     explicit operator bool() const { return impl_ != nullptr; }
+    // Hints to the processor, for the task that runs next: start loading the
+    // callable itself, or, once that is loaded, what it will read (a
+    // callable with a Prefetch() member says what). Neither changes anything.
+    void Prefetch() const {
+      const char* at = reinterpret_cast<const char*>(impl_.get());
+      if (at)
+        for (size_t offset = 0; offset < kPrefetchBytes; offset += 64) __builtin_prefetch(at + offset);
+    }
+    void PrefetchData() const {
+      if (impl_) impl_->PrefetchData();
+    }
 
    private:
+    static constexpr size_t kPrefetchBytes = 256;
     struct Base {
       virtual ~Base() = default;
       virtual void Run() = 0;
+      virtual void PrefetchData() const = 0;
     };
     template <class F>
     struct Impl : Base {
       explicit Impl(F fn) : f(std::move(fn)) {}
       void Run() override { f(); }
+      void PrefetchData() const override {
+        if constexpr (requires(const F& g) { g.Prefetch(); }) f.Prefetch();
+      }
       F f;
     };
     std::unique_ptr<Base> impl_;
