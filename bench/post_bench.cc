@@ -21,21 +21,20 @@ namespace {
 constexpr int kPostsPerDrain = 64;
 
 // Runs `post` once per iteration with the worker held, draining it every
-// kPostsPerDrain calls outside the timing.
+// kPostsPerDrain calls outside the timing. The drain and the next hold
+// share one pause, as the floor's drain takes one: each pause adds the
+// timer's own clock reads to the time measured.
 template <class Post>
 void TimeWithWorkerHeld(benchmark::State& state, Post post) {
   bench::PostingReporter& posting = bench::Reporter();
+  posting.HoldWorker();
   int posted = 0;
   for (auto _ : state) {
-    if (posted % kPostsPerDrain == 0) {
-      state.PauseTiming();
-      posting.HoldWorker();
-      state.ResumeTiming();
-    }
     post(posting);
     if (++posted % kPostsPerDrain == 0) {
       state.PauseTiming();
       posting.ReleaseWorker();
+      posting.HoldWorker();
       state.ResumeTiming();
     }
   }

@@ -78,8 +78,7 @@ class PackedPairs {
       const size_t needed = size_ + kMaxLengthBytes + text.size();
       if (needed > capacity_) Grow(needed);
       char* at = WriteLength(bytes_.get() + size_, text.size());
-      // An empty view may have no storage at all.
-      if (!text.empty()) std::memcpy(at, text.data(), text.size());
+      CopyBytes(at, text.data(), text.size());
       size_ = static_cast<size_t>(at - bytes_.get()) + text.size();
       longText_ |= text.size() >= 0x80;
     }
@@ -144,6 +143,31 @@ class PackedPairs {
   // the text starts.
   static constexpr size_t kPrefetchBytes = 768;
   static constexpr size_t kMaxLengthBytes = 5;  // a 32-bit length
+  // Most host texts are a few bytes long: those are copied in place by
+  // two overlapping moves, reading only the text's own bytes, where a call
+  // to memcpy costs more than the copy. An empty text may have no storage.
+  static void CopyBytes(char* to, const char* from, size_t size) {
+    if (size >= 8 && size <= 16) {
+      uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+      uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + size - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + size - 4, &tail, 4);
+    } else if (size > 0 && size < 4) {
+      const char first = from[0], middle = from[size / 2], last = from[size - 1];
+      to[0] = first;
+      to[size / 2] = middle;
+      to[size - 1] = last;
+    } else if (size > 16) {
+      std::memcpy(to, from, size);
+    }
+  }
   static char* WriteLength(char* at, size_t length) {
     for (; length >= 0x80; length >>= 7) *at++ = static_cast<char>((length & 0x7f) | 0x80);
     *at++ = static_cast<char>(length);

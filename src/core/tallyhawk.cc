@@ -39,7 +39,7 @@ bool CTallyhawk::WrongThread(const char* operation) {
 
 HRESULT CTallyhawk::OnHostEvent(LONG kind, IUnknown* object, LONG, LONG) {
   if (WrongThread("OnZRReport")) return RPC_E_WRONG_THREAD;
-  if (pumpWatch.Watching()) pumpWatch.Check(platform::GetClock().TickCount());
+  if (pumpWatch.Watching()) pumpWatch.Check(platform::GetClock().CoarseTickCount());
   return core::GuardedCall([&] { return tracker.OnHostEvent(kind, object); });
 }
 
@@ -80,7 +80,7 @@ uintptr_t CTallyhawk::StartRescanTimer() { return ArmTimer(1000); }
 void CTallyhawk::StopRescanTimer(uintptr_t id) { timers.Kill(id); }
 
 void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const ElementView& info) {
-  if (pumpWatch.Watching()) pumpWatch.Check(platform::GetClock().TickCount());
+  if (pumpWatch.Watching()) pumpWatch.Check(platform::GetClock().CoarseTickCount());
   if (!reportChannel && !toldNoChannel) {
     toldNoChannel = true;
     platform::debug_log::Once("no-report-channel",

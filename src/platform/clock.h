@@ -14,6 +14,9 @@ class Clock {
   virtual int64_t NowMs() = 0;
   // Milliseconds since boot, wrapping at 2^32.
   virtual uint32_t TickCount() = 0;
+  // The same, up to a few milliseconds behind, where that is cheaper to
+  // read: for checks of spans of seconds made on a hot path.
+  virtual uint32_t CoarseTickCount() { return TickCount(); }
   // Blocks the calling thread for `ms` milliseconds.
   virtual void SleepMs(uint32_t ms) = 0;
 };

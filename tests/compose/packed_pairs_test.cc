@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,21 @@ TEST(PackedPairs, ReadsBackTextsOfEveryLength) {
   // The length 169 is written as the bytes A9 01, which would complete "\xc3".
   builder.Add("\xc3", std::string(169, 'v'));
   EXPECT_EQ(Given(builder.Pack()), (Pairs{{"\xef\xbf\xbd", std::string(169, 'v')}}));
+}
+
+// Short texts are copied by overlapping moves: every length up to 40, each
+// byte distinct, from a buffer of exactly the text's size, so a byte put in
+// the wrong place or read from beyond the text shows.
+TEST(PackedPairs, CopiesShortTextsByteForByte) {
+  PackedPairs::Builder builder;
+  for (size_t n = 0; n <= 40; ++n) {
+    const std::unique_ptr<char[]> exact(new char[n]);
+    for (size_t at = 0; at < n; ++at) exact[at] = static_cast<char>('!' + at);
+    const std::string text(exact.get(), n);
+    builder.Add(std::string_view(exact.get(), n), std::string_view(exact.get(), n));
+    builder.Add("k", std::string_view(exact.get(), n));
+    EXPECT_EQ(Given(builder.Pack()), (Pairs{{text, text}, {"k", text}})) << n;
+  }
 }
 
 TEST(PackedPairs, EmptyHasNoPairs) {

@@ -31,6 +31,14 @@ TEST(ClockHolder, SystemTickCountMovesForwardModulo32Bits) {
   EXPECT_LT(static_cast<uint32_t>(second - first), 1000u);
 }
 
+// The coarse tick count may trail the tick count by its resolution, never
+// lead it, and wraps alike.
+TEST(ClockHolder, SystemCoarseTickCountTrailsTheTickCountByMilliseconds) {
+  const uint32_t coarse = GetClock().CoarseTickCount();
+  const uint32_t fine = GetClock().TickCount();
+  EXPECT_LT(static_cast<uint32_t>(fine - coarse), 100u);
+}
+
 TEST(VirtualClock, StartsAtTheDocumentedDefaults) {
   VirtualClock clock;
   EXPECT_EQ(clock.NowMs(), VirtualClock::kDefaultStartMs);

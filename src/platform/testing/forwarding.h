@@ -24,6 +24,7 @@ class ForwardingClock : public Clock {
   explicit ForwardingClock(Clock* target = nullptr) : target_(target ? *target : GetClock()) {}
   int64_t NowMs() override { return target_.NowMs(); }
   uint32_t TickCount() override { return target_.TickCount(); }
+  uint32_t CoarseTickCount() override { return target_.CoarseTickCount(); }
   void SleepMs(uint32_t ms) override { target_.SleepMs(ms); }
 
  protected:
