@@ -25,6 +25,12 @@ class PackedElementInfo {
   PackedElementInfo& operator=(PackedElementInfo&&) noexcept = default;
   // An ElementInfo equal to the one packed.
   ElementInfo Unpack() const;
+  // Asks the processor to start loading the packed texts and pairs; a hint
+  // only.
+  void Prefetch() const {
+    if (texts_) __builtin_prefetch(texts_.get());
+    paramMap_.Prefetch();
+  }
 
  private:
   static constexpr size_t kTexts = 14;

@@ -118,6 +118,15 @@ class PackedPairs {
   // The same into `out`, replacing what it held and keeping its storage.
   void Sorted(std::vector<Pair>& out) const;
 
+  // Asks the processor to start loading the block's first kPrefetchBytes
+  // (40 pairs of a host's usual sizes fit); a hint only, and it reads
+  // nothing, so a block still being fetched costs no wait here.
+  void Prefetch() const {
+    const char* at = reinterpret_cast<const char*>(block_);
+    if (at)
+      for (size_t offset = 0; offset < kPrefetchBytes; offset += 64) __builtin_prefetch(at + offset);
+  }
+
   // The same pairs in the same order, whether or not they share a block.
   bool operator==(const PackedPairs& other) const;
 
@@ -132,6 +141,7 @@ class PackedPairs {
 
   // A text's length as written before it: its bytes past `at`, and where
   // the text starts.
+  static constexpr size_t kPrefetchBytes = 768;
   static constexpr size_t kMaxLengthBytes = 5;  // a 32-bit length
   // Most host texts are a few bytes long: those are copied in place by
   // two overlapping moves, reading only the text's own bytes, where a call

@@ -1,5 +1,5 @@
 // The worker-side body of one posted event: pause if it is a launch event,
-// compose its parameters from the task's copies, deliver it, free it. It
+// compose its parameters from the task's copies, deliver it. It
 // reads nothing but the task, so later changes on the UI thread never reach
 // an event already posted.
 #include "core/report_task.h"
@@ -32,6 +32,9 @@ void RunReportTask(ReportTask& task) {
   composer.settingsFileNameProvider = task.settingsFileNameProvider;
   ComposeFrom(task, composer);
   DeliverEvent(composer);
+  // The snapshot goes back to the task, which the posting thread destroys
+  // (ThreadPool): its count is then raised and lowered on that thread only.
+  task.context = std::move(composer.context);
 }
 
 void RunReportTask(std::unique_ptr<ReportTask> task) {

@@ -1,6 +1,6 @@
 // The snapshot of one posted event. Built on the UI thread, owned by the
-// pool's queue once added, then by the worker, which destroys it after
-// delivery. The global parameters, the callbacks, the context records and
+// pool's queue once added, then by the worker, which runs it; after
+// delivery the pool destroys it on a posting thread (ThreadPool). The global parameters, the callbacks, the context records and
 // the state strings are immutable snapshots shared with other tasks;
 // nothing the UI thread does after the post changes them.
 #ifndef TALLYHAWK_CORE_REPORT_TASK_H
@@ -36,6 +36,15 @@ struct ReportTask {
 
 // Worker thread: sleeps when delayed, composes and delivers the event.
 void RunReportTask(ReportTask& task);
+
+// What a post queues: its task, run by the worker, and a hint of the memory
+// the run reads first (the event's own record), which the pool asks the
+// processor to load while the task before it runs.
+struct PostedReport {
+  ReportTask task;
+  void operator()() { RunReportTask(task); }
+  void Prefetch() const { task.info.Prefetch(); }
+};
 // The same for a task handed over on its own; a null task does nothing.
 void RunReportTask(std::unique_ptr<ReportTask> task);
 

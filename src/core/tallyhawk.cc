@@ -103,5 +103,5 @@ void CTallyhawk::PostEvent(const std::optional<std::u16string>& eventName, const
   task.delayed = IsLaunchEvent(eventName);
   task.state = CurrentState();
   if (task.delayed) task.delayMs = NextLaunchDelayMs();
-  pool.addTask([t = std::move(task)]() mutable { RunReportTask(t); });
+  pool.addTask(PostedReport{std::move(task)});
 }

@@ -1,11 +1,13 @@
 // The worker pool: heap order of equal priorities, the idle wait, tasks
-// queued before the start, throwing tasks, and destruction with work left.
+// queued before the start, throwing tasks, destruction with work left, and
+// where and when tasks that have run are destroyed.
 #include "core/thread_pool.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/debug_log.h"
@@ -224,6 +227,107 @@ TEST(ThreadPool, StopEndsTheWorkerAndDestructionAfterStopIsSafe) {
   pool.start();
   pool.stop();
   EXPECT_FALSE(pool.isRunning());
+}
+
+// Counts its destruction and records the thread it happened on.
+class Tracked {
+ public:
+  struct Log {
+    std::atomic<int> destroyed{0};
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+  };
+  explicit Tracked(Log& log) : log_(&log) {}
+  Tracked(Tracked&& other) noexcept : log_(std::exchange(other.log_, nullptr)) {}
+  Tracked(const Tracked&) = delete;
+  ~Tracked() {
+    if (!log_) return;
+    {
+      std::lock_guard<std::mutex> lock(log_->mutex);
+      log_->threads.push_back(std::this_thread::get_id());
+    }
+    ++log_->destroyed;
+  }
+
+ private:
+  Log* log_;
+};
+
+// A task's memory belongs to the thread that posted it, so a task that has
+// run is destroyed there: by the next post, or by the wait.
+TEST(ThreadPoolRetired, ARunTaskIsDestroyedByTheNextPostOnThePostingThread) {
+  ThreadPool pool;
+  Tracked::Log log;
+  std::promise<void> nextRan;
+  pool.start();
+  pool.addTask([tracked = Tracked(log)] {});
+  // The worker hands the first task back before it takes the second, so
+  // the post after the second has run finds it, if the second did not.
+  pool.addTask([&nextRan] { nextRan.set_value(); });
+  nextRan.get_future().wait();
+  pool.addTask([] {});
+  ASSERT_EQ(log.destroyed.load(), 1);
+  EXPECT_EQ(log.threads[0], std::this_thread::get_id());
+  pool.waitIdle(kNeverMs);
+}
+
+TEST(ThreadPoolRetired, TheWaitDestroysWhatRanOnItsOwnThread) {
+  ThreadPool pool;
+  Tracked::Log log;
+  Gate gate;
+  pool.start();
+  pool.addTask(gate.Task());
+  gate.WaitEntered();
+  for (int i = 0; i < 3; ++i) pool.addTask([tracked = Tracked(log)] {});
+  std::thread::id waiterId;
+  std::thread waiter([&] {
+    waiterId = std::this_thread::get_id();
+    EXPECT_TRUE(pool.waitIdle(kNeverMs));
+    EXPECT_EQ(log.destroyed.load(), 3);
+  });
+  gate.Release();
+  waiter.join();
+  std::lock_guard<std::mutex> lock(log.mutex);
+  ASSERT_EQ(log.threads.size(), 3u);
+  for (const std::thread::id id : log.threads) EXPECT_EQ(id, waiterId);
+}
+
+// With no post to hand them to, the worker keeps a few run tasks and
+// destroys the rest itself, so a burst that ends leaves no burst in memory.
+TEST(ThreadPoolRetired, WithoutPostsTheWorkerKeepsOnlyAFewRunTasks) {
+  constexpr int kTasks = 64;
+  constexpr int kKeptAtMost = 16;
+  ThreadPool pool;
+  Tracked::Log log;
+  std::atomic<int> ran{0};
+  std::promise<void> allRan;
+  pool.start();
+  pool.HoldDispatch(true);
+  for (int i = 0; i < kTasks; ++i)
+    pool.addTask([tracked = Tracked(log), &ran, &allRan] {
+      if (++ran == kTasks) allRan.set_value();
+    });
+  pool.HoldDispatch(false);
+  allRan.get_future().wait();
+  // The last task is still running; of the others at most kKeptAtMost wait.
+  EXPECT_GE(log.destroyed.load(), kTasks - 1 - kKeptAtMost);
+  EXPECT_TRUE(pool.waitIdle(kNeverMs));
+  EXPECT_EQ(log.destroyed.load(), kTasks);
+}
+
+// The worker takes tasks while another thread posts as fast as it can:
+// every task runs exactly once and the wait sees the last one end.
+TEST(ThreadPool, PostsRacingTheWorkerLoseNoTask) {
+  constexpr int kTasks = 20000;
+  ThreadPool pool;
+  std::vector<int> runs(kTasks, 0);  // written by the worker only
+  pool.start();
+  std::thread poster([&] {
+    for (int id = 0; id < kTasks; ++id) pool.addTask([&runs, id] { ++runs[id]; });
+  });
+  poster.join();
+  ASSERT_TRUE(pool.waitIdle(kNeverMs));
+  EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), kTasks);
 }
 
 TEST(ThreadPool, WritesItsTwoLinesToTheDebugLogAndNothingToStandardOutput) {

@@ -222,7 +222,6 @@ ScreenValues ScreenSource::Read(const char* displayName) {
     s.retrying = false;  // a retry still running for the old name is dropped
     s.retried.reset();
   }
-  const uint32_t now = GetClock().TickCount();
   if (name.empty()) {
     if (!s.toldNoDisplay) {
       s.toldNoDisplay = true;
@@ -238,6 +237,8 @@ ScreenValues ScreenSource::Read(const char* displayName) {
     s.failed = false;
     return values;
   }
+  // The back-off waits a second or more, so the coarse tick count serves.
+  const uint32_t now = GetClock().CoarseTickCount();
   if (s.retrying || !s.backoff.Ready(now)) return ScreenValues{};
   ++s.attempts;
   if (s.failed) {

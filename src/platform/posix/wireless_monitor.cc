@@ -63,7 +63,7 @@ std::shared_ptr<const WirelessSnapshot> WirelessMonitor::Current() {
     std::thread(Run, shared_).detach();
     s.changed.wait_for(hold, std::chrono::milliseconds(firstWaitMs_()),
                        [&s] { return s.outcomes > 0; });
-  } else if (s.Due(GetClock().TickCount())) {
+  } else if (s.Due(GetClock().CoarseTickCount())) {
     s.Request();
   }
   return s.snapshot;
@@ -95,7 +95,7 @@ void WirelessMonitor::Run(std::shared_ptr<Shared> shared) {
     s.running = false;
     ++s.outcomes;
     if (s.stopping) return;
-    s.finishedTick = GetClock().TickCount();
+    s.finishedTick = GetClock().CoarseTickCount();
     if (answer) {
       s.snapshot = std::make_shared<const WirelessSnapshot>(std::move(*answer));
       s.backoff.Succeeded();
