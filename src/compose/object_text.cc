@@ -131,6 +131,11 @@ unsigned DecodeAt(const char*& at, const char* end) {
 // six-character escape.
 constexpr size_t QuotedBound(size_t length) { return 6 * length + 2; }
 
+// The most one member takes with the comma before it.
+size_t MemberBound(std::string_view name, std::string_view value, bool raw) {
+  return 1 + QuotedBound(name.size()) + 1 + (raw ? value.size() : QuotedBound(value.size()));
+}
+
 char* WriteShort(char* out, char escaped) {
   *out++ = '\\';
   *out++ = escaped;
@@ -243,14 +248,29 @@ void ObjectText::Add(std::string_view name, std::string_view value, bool raw) {
 }
 
 void ObjectText::Pairs(const PackedPairs& pairs) {
-  pairs.Sorted(pairs_);
+  const uint64_t layout = pairs.Sorted(pairs_);
   pairsOrder_ = next_++;
+  if (layout == keysLayout_ && layout != 0) return;
+  keysLayout_ = 0;  // stays so if quoting runs out of memory
+  quotedKeys_.clear();
+  quotedKeyEnds_.clear();
+  for (const PackedPairs::Pair& pair : pairs_) {
+    AppendQuoted(quotedKeys_, pair.key);
+    quotedKeys_.push_back(':');
+    quotedKeyEnds_.push_back(static_cast<uint32_t>(quotedKeys_.size()));
+  }
+  keysLayout_ = layout;
 }
 
 void ObjectText::Clear() {
   constexpr size_t kMaxKept = 1024;
-  if (members_.capacity() > kMaxKept) members_ = {};
-  if (pairs_.capacity() > kMaxKept) pairs_ = {};
+  if (members_.capacity() > kMaxKept) members_ = decltype(members_)();
+  if (pairs_.capacity() > kMaxKept) pairs_ = decltype(pairs_)();
+  if (quotedKeys_.capacity() > Scratch::kMaxKept || quotedKeyEnds_.capacity() > kMaxKept) {
+    quotedKeys_ = decltype(quotedKeys_)();
+    quotedKeyEnds_ = decltype(quotedKeyEnds_)();
+    keysLayout_ = 0;
+  }
   members_.clear();
   pairs_.clear();
   pairsOrder_ = 0;
@@ -272,13 +292,11 @@ void ObjectText::Text(std::string& out) {
     return order != 0 ? order < 0 : a.order < b.order;
   });
   Scratch* const scratch = &ThreadScratch();
-  char* at = scratch->Room(scratch->Begin(), 1);
-  *at++ = '{';
-  auto write = [&](std::string_view name, std::string_view value, bool raw) {
-    const size_t room = 1 + QuotedBound(name.size()) + 1 + (raw ? value.size() : QuotedBound(value.size())) + 1;
-    const bool first = at - scratch->Begin() == 1;
-    at = scratch->Room(at, room);
-    if (!first) *at++ = ',';
+  // Each member is written after a comma; the first comma becomes the "{".
+  char* at = scratch->Begin();
+  const auto write = [&at, scratch](std::string_view name, std::string_view value, bool raw) {
+    at = scratch->Room(at, MemberBound(name, value, raw));
+    *at++ = ',';
     at = WriteQuoted(at, name);
     *at++ = ':';
     if (raw) {
@@ -288,28 +306,45 @@ void ObjectText::Text(std::string& out) {
       at = WriteQuoted(at, value);
     }
   };
-  auto pair = pairs_.begin();
-  const auto pairsEnd = pairs_.end();
+  const auto writePair = [&at, scratch, this](const PackedPairs::Pair& pair) {
+    at = scratch->Room(at, MemberBound(pair.key, pair.value, false));
+    *at++ = ',';
+    const auto index = static_cast<size_t>(&pair - pairs_.data());
+    const uint32_t keyStart = index == 0 ? 0 : quotedKeyEnds_[index - 1];
+    const uint32_t keyLength = quotedKeyEnds_[index] - keyStart;
+    std::memcpy(at, quotedKeys_.data() + keyStart, keyLength);
+    at = WriteQuoted(at + keyLength, pair.value);
+  };
+  // The pairs are merged in by name: those before each run of equal member
+  // names are found by one search, so the pairs between runs are written
+  // without comparing their keys.
+  const PackedPairs::Pair* pair = pairs_.data();
+  const PackedPairs::Pair* const pairsEnd = pair + pairs_.size();
   size_t i = 0;
-  while (i < members_.size() || pair != pairsEnd) {
-    // The last member of the next run of equal names.
-    size_t last = i;
-    while (last + 1 < members_.size() && members_[last + 1].name == members_[i].name) ++last;
-    if (pair != pairsEnd) {
-      const PackedPairs::Pair& p = *pair;
-      const int order = i < members_.size() ? p.key.compare(members_[i].name) : -1;
-      if (order < 0 || (order == 0 && members_[last].order < pairsOrder_)) {
-        write(p.key, p.value, false);
-        ++pair;
-        if (order == 0) i = last + 1;
-        continue;
-      }
-      if (order == 0) ++pair;
+  while (i < members_.size()) {
+    const std::string_view name = members_[i].name;
+    size_t last = i;  // the last member of the run, which wins among them
+    while (last + 1 < members_.size() && members_[last + 1].name == name) ++last;
+    const PackedPairs::Pair* const split = std::lower_bound(
+        pair, pairsEnd, name, [](const PackedPairs::Pair& p, std::string_view key) { return p.key < key; });
+    for (; pair != split; ++pair) writePair(*pair);
+    const Member& member = members_[last];
+    if (pair != pairsEnd && pair->key == name) {
+      // A pair and members of one name: the one set last wins.
+      if (member.order < pairsOrder_)
+        writePair(*pair);
+      else
+        write(member.name, member.value, member.raw);
+      ++pair;
+    } else {
+      write(member.name, member.value, member.raw);
     }
-    write(members_[last].name, members_[last].value, members_[last].raw);
     i = last + 1;
   }
+  for (; pair != pairsEnd; ++pair) writePair(*pair);
+  if (at == scratch->Begin()) at = scratch->Room(at, 2) + 1;
   at = scratch->Room(at, 1);
+  *scratch->Begin() = '{';
   *at++ = '}';
   scratch->Take(at, out);
 }

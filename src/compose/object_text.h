@@ -60,6 +60,12 @@ class ObjectText {
 
   std::vector<Member> members_;
   std::vector<PackedPairs::Pair> pairs_;  // sorted, unique
+  // The pairs' keys quoted, each followed by ":", for the key layout
+  // numbered keysLayout_ (see PackedPairs::Sorted): kept from object to
+  // object, as the same keys come event after event.
+  uint64_t keysLayout_ = 0;
+  std::string quotedKeys_;
+  std::vector<uint32_t> quotedKeyEnds_;
   uint32_t pairsOrder_ = 0;
   uint32_t next_ = 0;
   std::deque<std::string> kept_;

@@ -2,6 +2,7 @@
 #include "compose/packed_pairs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -124,13 +125,17 @@ struct SortScratch {
   std::vector<SortEntry> entries;
   std::string layout;
   std::vector<uint32_t> order;  // given positions of the sorted unique pairs of `layout`
+  uint64_t layoutNumber = 0;    // names `layout` among all threads' layouts; 0 while empty
 
+  // Assigning a fresh container, not "{}": that would assign an empty list
+  // and keep the storage (and so release again at every later sort).
   void Release() {
     if (given.capacity() > kMaxKept) {
-      given = {};
-      entries = {};
-      layout = {};
-      order = {};
+      given = decltype(given)();
+      entries = decltype(entries)();
+      layout = decltype(layout)();
+      order = decltype(order)();
+      layoutNumber = 0;
     }
   }
 };
@@ -143,6 +148,8 @@ struct SortScratch {
 // Sorts `given` into `order` (first of each key, byte-wise key order) and
 // keeps the layout it belongs to.
 void SortLayout(SortScratch& scratch, const char* end) {
+  static std::atomic<uint64_t> lastNumber{0};
+  scratch.layoutNumber = lastNumber.fetch_add(1, std::memory_order_relaxed) + 1;
   std::vector<PackedPairs::Pair>& given = scratch.given;
   std::vector<SortEntry>& entries = scratch.entries;
   entries.clear();
@@ -190,7 +197,7 @@ std::vector<PackedPairs::Pair> PackedPairs::Sorted() const {
   return sorted;
 }
 
-void PackedPairs::Sorted(std::vector<Pair>& sorted) const {
+uint64_t PackedPairs::Sorted(std::vector<Pair>& sorted) const {
   SortScratch& scratch = ThreadSortScratch();
   std::vector<Pair>& given = scratch.given;
   given.resize(size());
@@ -222,7 +229,9 @@ void PackedPairs::Sorted(std::vector<Pair>& sorted) const {
   }
   sorted.resize(scratch.order.size());
   for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = given[scratch.order[i]];
+  const uint64_t number = sorted.empty() ? 0 : scratch.layoutNumber;
   scratch.Release();
+  return number;
 }
 
 bool PackedPairs::operator==(const PackedPairs& other) const {

@@ -116,7 +116,10 @@ class PackedPairs {
   // One pair per key, the first given, in byte-wise order of the keys.
   std::vector<Pair> Sorted() const;
   // The same into `out`, replacing what it held and keeping its storage.
-  void Sorted(std::vector<Pair>& out) const;
+  // Returns a number that names the keys given: two calls that return the
+  // same number gave the same keys, byte for byte and in the same order
+  // (0 for no keys).
+  uint64_t Sorted(std::vector<Pair>& out) const;
 
   // Asks the processor to start loading the block's first kPrefetchBytes
   // (40 pairs of a host's usual sizes fit); a hint only, and it reads

@@ -4,12 +4,14 @@
 // env/process_state.h.
 #include "env/settings_path.h"
 
+#include <cstring>
 #include <utility>
 
 #include "env/process_state.h"
 #include "platform/bstr.h"
 #include "platform/files.h"
 #include "platform/path_rules.h"
+#include "platform/per_thread.h"
 
 namespace {
 
@@ -94,7 +96,30 @@ std::u16string EnsureTrailingSeparator(const std::u16string& path) {
   return out;
 }
 
+// "app_vr" asks for the executable's path at every event while it has no
+// version, and normalising was most of that ask: the normalised form is
+// kept per thread for the raw path it was made from.
 std::u16string GetModulePath(ModuleKind kind) {
+  struct Kept {
+    std::u16string raw;
+    std::u16string normal;
+  };
+  struct KeptPaths {
+    Kept executable;
+    Kept reporter;
+  };
   auto& files = platform::GetFiles();
-  return paths::Normalize(kind == ModuleKind::Executable ? files.ExecutablePath() : files.ModulePath());
+  const bool executable = kind == ModuleKind::Executable;
+  std::u16string raw = executable ? files.ExecutablePath() : files.ModulePath();
+  KeptPaths& keptPaths = platform::PerThread<KeptPaths>();
+  Kept& kept = executable ? keptPaths.executable : keptPaths.reporter;
+  // Compared as bytes: char16_t strings compare unit by unit in a loop.
+  const bool same = !raw.empty() && raw.size() == kept.raw.size() &&
+                    std::memcmp(raw.data(), kept.raw.data(), raw.size() * sizeof(char16_t)) == 0;
+  if (!same) {
+    std::u16string normal = paths::Normalize(raw);
+    kept.raw = std::move(raw);
+    kept.normal = std::move(normal);
+  }
+  return kept.normal;
 }

@@ -178,6 +178,44 @@ TEST(ObjectTextSizes, LargeAndSmallObjectsInTurnGiveTheWritersText) {
   }
 }
 
+TEST(ObjectTextKeys, KeysQuotedForOneEventAreReusedOnlyForTheSameKeys) {
+  // The pairs' quoted keys are kept while the next event gives the same
+  // keys; each turn here changes the values, a key's bytes, its length, the
+  // keys' order or count, so a stale kept key would show in the text.
+  using List = std::vector<std::pair<std::string, std::string>>;
+  const std::string many(1100, 'k');
+  List large;
+  for (size_t i = 0; i < 1100; ++i) large.emplace_back(many.substr(0, i + 1), std::to_string(i));
+  const std::vector<List> turns = {
+      {{"ab", "1"}, {"cd", "2"}, {"eid", "3"}},
+      {{"ab", "one"}, {"cd", "two"}, {"eid", "three"}},
+      {{"ac", "1"}, {"cd", "2"}, {"eid", "3"}},
+      {{"ab", "1"}, {"cdx", "2"}, {"eid", "3"}},
+      {{"cd", "2"}, {"ab", "1"}, {"eid", "3"}},
+      {{"ab", "1"}, {"cd", "2"}},
+      {},
+      {{"ab", "1"}, {"cd", "2"}, {"eid", "3"}},
+      {{"q\"k", "v"}, {"\x01", "\xe4\xb8\xad"}, {"\xe4\xb8\xad", "w"}, {"\xff", "x"}},
+      {{"q\"k", "v2"}, {"\x01", "w2"}, {"\xe4\xb8\xad", "x2"}, {"\xff", "y2"}},
+      large,
+      {{"ab", "1"}, {"cd", "2"}, {"eid", "3"}},
+  };
+  for (size_t turn = 0; turn < turns.size(); ++turn) {
+    PackedPairs::Builder builder;
+    for (const auto& [key, value] : turns[turn]) builder.Add(key, value);
+    const PackedPairs pairs = builder.Pack();
+    Json::Value whole(Json::objectValue);
+    for (const auto& [key, value] : pairs.Sorted()) whole[std::string(key)] = std::string(value);
+    whole["eid"] = "own";
+    compose::ObjectText& text = compose::ObjectText::ForThread();
+    text.Pairs(pairs);
+    text.String("eid", "own");
+    std::string written;
+    text.Text(written);
+    EXPECT_EQ(written, compose::ToCompactJson(whole)) << "turn " << turn;
+  }
+}
+
 struct QuoteCase {
   const char* what;
   std::string text;

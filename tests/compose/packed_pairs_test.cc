@@ -52,7 +52,7 @@ TEST(PackedPairs, SortsByBytesBeyondTheFirstEight) {
 // sort does.
 TEST(PackedPairs, SortsEachLayoutInTurnAsAFreshSortWould) {
   const std::string longKey(200, 'k');
-  const std::vector<Pairs> turns = {
+  std::vector<Pairs> turns = {
       {{"pos", "1"}, {"b", "2"}, {"a", "3"}},
       {{"pos", "4"}, {"b", "5"}, {"a", "6"}},
       {{"pos", "7"}, {"b", "8"}, {"c", "9"}},
@@ -65,15 +65,32 @@ TEST(PackedPairs, SortsEachLayoutInTurnAsAFreshSortWould) {
       {{longKey + "j", "1"}, {"b", "2"}},
       {},
       {{"pos", "1"}, {"b", "2"}, {"a", "3"}},
+      {},  // replaced below by more pairs than the thread keeps storage for
+      {{"pos", "1"}, {"b", "2"}, {"a", "3"}},
+      {{"pos", "4"}, {"b", "5"}, {"a", "6"}},
   };
+  for (int i = 0; i < 1500; ++i) turns[turns.size() - 3].emplace_back("k" + std::to_string(i), "v");
+  // The number each sort returns names its keys: an equal number means
+  // the same keys in the same order, and the same keys again keep it.
+  std::vector<std::pair<uint64_t, std::vector<std::string>>> numbered;
   for (size_t turn = 0; turn < turns.size(); ++turn) {
     PackedPairs::Builder builder;
     std::map<std::string, std::string> first;
+    std::vector<std::string> keys;
     for (const auto& [key, value] : turns[turn]) {
       builder.Add(key, value);
       first.emplace(key, value);
+      keys.push_back(key);
     }
-    EXPECT_EQ(Sorted(builder.Pack()), Pairs(first.begin(), first.end())) << "turn " << turn;
+    const PackedPairs packed = builder.Pack();
+    EXPECT_EQ(Sorted(packed), Pairs(first.begin(), first.end())) << "turn " << turn;
+    std::vector<PackedPairs::Pair> out;
+    const uint64_t number = packed.Sorted(out);
+    EXPECT_EQ(number == 0, keys.empty()) << "turn " << turn;
+    for (const auto& [earlier, earlierKeys] : numbered)
+      if (number == earlier) EXPECT_EQ(keys, earlierKeys) << "turn " << turn;
+    if (!numbered.empty() && numbered.back().second == keys) EXPECT_EQ(number, numbered.back().first) << "turn " << turn;
+    numbered.emplace_back(number, keys);
   }
 }
 
