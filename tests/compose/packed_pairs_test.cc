@@ -69,7 +69,7 @@ TEST(PackedPairs, SortsEachLayoutInTurnAsAFreshSortWould) {
       {{"pos", "1"}, {"b", "2"}, {"a", "3"}},
       {{"pos", "4"}, {"b", "5"}, {"a", "6"}},
   };
-  for (int i = 0; i < 1500; ++i) turns[turns.size() - 3].emplace_back("k" + std::to_string(i), "v");
+  for (int i = 0; i < 1500; ++i) turns[turns.size() - 3].emplace_back(std::to_string(i) + "k", "v");
   // The number each sort returns names its keys: an equal number means
   // the same keys in the same order, and the same keys again keep it.
   std::vector<std::pair<uint64_t, std::vector<std::string>>> numbered;
@@ -87,9 +87,14 @@ TEST(PackedPairs, SortsEachLayoutInTurnAsAFreshSortWould) {
     std::vector<PackedPairs::Pair> out;
     const uint64_t number = packed.Sorted(out);
     EXPECT_EQ(number == 0, keys.empty()) << "turn " << turn;
-    for (const auto& [earlier, earlierKeys] : numbered)
-      if (number == earlier) EXPECT_EQ(keys, earlierKeys) << "turn " << turn;
-    if (!numbered.empty() && numbered.back().second == keys) EXPECT_EQ(number, numbered.back().first) << "turn " << turn;
+    for (const auto& [earlier, earlierKeys] : numbered) {
+      if (number == earlier) {
+        EXPECT_EQ(keys, earlierKeys) << "turn " << turn;
+      }
+    }
+    if (!numbered.empty() && numbered.back().second == keys) {
+      EXPECT_EQ(number, numbered.back().first) << "turn " << turn;
+    }
     numbered.emplace_back(number, keys);
   }
 }
