@@ -166,12 +166,17 @@ class ParamMap {
   }
 
  private:
+  // A key of eight bytes or more is one load; a shorter one is gathered
+  // byte by byte rather than through a copy of variable length.
   static uint64_t Prefix(std::string_view key) {
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), 8));
-    uint64_t prefix;
-    std::memcpy(&prefix, bytes, 8);
-    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+    uint64_t prefix = 0;
+    if (key.size() >= 8) {
+      std::memcpy(&prefix, key.data(), 8);
+      if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+      return prefix;
+    }
+    for (size_t i = 0; i < key.size(); ++i)
+      prefix |= uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * i);
     return prefix;
   }
   // Whether the pair of `entry` sorts before `key`, whose prefix is `prefix`.
@@ -199,8 +204,11 @@ class ParamMap {
     value_type& pair = pairs_[used];
     pair.first.assign(key);
     pair.second.clear();
-    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at),
-                  Entry{Prefix(key), static_cast<uint32_t>(used)});
+    const Entry entry{Prefix(key), static_cast<uint32_t>(used)};
+    if (at == used)
+      order_.push_back(entry);  // the usual case: keys written in order
+    else
+      order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), entry);
     return pair.second;
   }
 
