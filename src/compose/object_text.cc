@@ -145,15 +145,18 @@ char* WriteShort(char* out, char escaped) {
 // The writer's escapes: its short forms, \u escapes (lower-case, a pair of
 // surrogates above the first plane) for controls and non-ASCII; runs of
 // plain bytes copied at once. `out` has room for QuotedBound(text.size()).
-char* WriteEscaped(char* out, std::string_view text) {
+[[gnu::noinline]] char* WriteEscaped(char* out, std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
   while (at != end) {
-    const char* run = at;
-    while (at != end && !NeedsEscape(*at)) ++at;
-    std::memcpy(out, run, static_cast<size_t>(at - run));
-    out += at - run;
-    if (at == end) return out;
+    // Copies may run past the plain bytes, within the room of the rest.
+    // In non-Latin text escapes follow each other: no run is looked for.
+    if (!NeedsEscape(*at)) {
+      const size_t plain = PlainRun<true>(std::string_view(at, static_cast<size_t>(end - at)), out);
+      at += plain;
+      out += plain;
+      if (at == end) return out;
+    }
     switch (*at) {
       case '"': out = WriteShort(out, '"'); break;
       case '\\': out = WriteShort(out, '\\'); break;
@@ -181,7 +184,9 @@ char* WriteEscaped(char* out, std::string_view text) {
 }
 
 // `text` quoted at `out`, which has room for QuotedBound(text.size()).
-char* WriteQuoted(char* out, std::string_view text) {
+// Inline where a member is written: most texts are plain, and for them the
+// call cost as much as the copy.
+[[gnu::always_inline]] inline char* WriteQuoted(char* out, std::string_view text) {
   *out++ = '"';
   const size_t plain = PlainRun<true>(text, out);
   out += plain;

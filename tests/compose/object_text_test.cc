@@ -288,4 +288,31 @@ TEST(QuotedStrings, MixedAndBrokenTextsQuoteAsTheWriterDoes) {
   }
 }
 
+TEST(QuotedStrings, PlainRunsBetweenEscapesQuoteAsTheWriterDoes) {
+  // After an escape the plain bytes up to the next one are copied as a
+  // block; runs of every length up to beyond two blocks between escapes of
+  // each kind, in a text alone and as a pair's key and value.
+  const std::string escapes[] = {"\"", "\x01", "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "\xff"};
+  for (const std::string& first : escapes) {
+    for (const std::string& second : escapes) {
+      for (size_t run = 0; run <= 40; ++run) {
+        std::string text = first + std::string(run, 'a') + second + std::string(run % 7, '/');
+        text = compose::ValidUtf8(text);
+        const std::string expected = compose::ToCompactJson(Json::Value(text));
+        std::string quoted;
+        compose::AppendQuoted(quoted, text);
+        ASSERT_EQ(quoted, expected) << testing::PrintToString(text);
+        PackedPairs::Builder builder;
+        builder.Add(text, text);
+        const PackedPairs pairs = builder.Pack();
+        compose::ObjectText& object = compose::ObjectText::ForThread();
+        object.Pairs(pairs);
+        std::string written;
+        object.Text(written);
+        ASSERT_EQ(written, "{" + expected + ":" + expected + "}") << testing::PrintToString(text);
+      }
+    }
+  }
+}
+
 }  // namespace
