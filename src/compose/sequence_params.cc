@@ -17,6 +17,7 @@
 #include "env/now_ms_string.h"
 #include "env/settings_path.h"
 #include "host/settings_cache.h"
+#include "platform/decimal_text.h"
 #include "platform/text.h"
 
 namespace sequence_params {
@@ -90,6 +91,13 @@ uint32_t NextNumber(CSettingsCache& cache, const CSettingsCache::Entry& counter,
   return 1;
 }
 
+// The decimal digits of `number` into `digits`; their count.
+size_t Digits(uint32_t number, char (&digits)[10]) {
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
+  (void)error;
+  return static_cast<size_t>(end - digits);
+}
+
 // The file's numbering time stamp into `known.stamp`, taken now and stored
 // when it has none.
 void NumberingTime(CSettingsCache& cache, KnownEntries& known) {
@@ -126,15 +134,28 @@ void EventComposer::AddSequenceParams(CSettingsCache& cache,
       sequence_params::IsAppGroupEvent(name) ? std::u16string_view(sequence_params::kAppGroupSection)
                                              : name ? std::u16string_view(*name) : std::u16string_view();
   const CSettingsCache::Entry counter = known.CounterOf(cache, section);
-  const uint32_t number = sequence_params::NextNumber(cache, counter, known.file);
-  // The number's decimal digits, as the count's text and as the pair's.
   char digits[10];
-  const auto [digitsEnd, error] = std::to_chars(std::begin(digits), std::end(digits), number);
-  (void)error;
-  char16_t wide[10];
-  std::copy(digits, digitsEnd, wide);
-  compose::Slot(eventParams, "zr_seqid").assign(digits, digitsEnd);
-  cache.SetValue(counter, std::u16string_view(wide, static_cast<size_t>(digitsEnd - digits)));
-  sequence_params::NumberingTime(cache, known);
+  size_t length = 0;
+  // Once the time stamp's entry is known, the usual step (no restart, a
+  // stamp there) reads the count, stores the next and reads the stamp
+  // under one hold of the cache's lock; the others take it per value.
+  const bool stepped = known.time.value && cache.WithValues(counter, known.time, [&](std::u16string& count,
+                                                                                       const std::u16string& time) {
+    const uint32_t next = static_cast<uint32_t>(platform::ParseLeadingInt(count)) + 1u;
+    if (next > sequence_params::kMaxSequenceNumber || time.empty()) return false;
+    length = sequence_params::Digits(next, digits);
+    count.assign(digits, digits + length);
+    known.stamp = time;
+    return true;
+  });
+  if (!stepped) {
+    const uint32_t number = sequence_params::NextNumber(cache, counter, known.file);
+    length = sequence_params::Digits(number, digits);
+    char16_t wide[10];
+    std::copy(digits, digits + length, wide);
+    cache.SetValue(counter, std::u16string_view(wide, length));
+    sequence_params::NumberingTime(cache, known);
+  }
+  compose::Slot(eventParams, "zr_seqid").assign(digits, length);
   platform::Utf16ToUtf8(known.stamp, compose::Slot(eventParams, "zr_seqtime"));
 }

@@ -43,6 +43,14 @@ class CSettingsCache {
   int32_t GetInt(const Entry& entry);
   void GetString(const Entry& entry, std::u16string& out);
   void SetValue(const Entry& entry, std::u16string_view value);
+  // Calls `update(first, second)` with the values of two entries of the
+  // current generation under one hold of the lock, for a step that reads
+  // and stores several values at once; `update` must not use the cache.
+  template <typename Update>
+  auto WithValues(const Entry& first, const Entry& second, Update update) {
+    std::lock_guard guard(lock);
+    return update(*first.value, *second.value);
+  }
   // Moves on when a reset for testing empties the cache.
   uint64_t Generation() const { return generation.load(std::memory_order_acquire); }
 
