@@ -113,9 +113,10 @@ class ParamMap {
 
   // The value of `key`, inserted empty when absent.
   std::string& operator[](std::string_view key) {
-    const size_t at = Position(key);
+    const uint64_t prefix = Prefix(key);
+    const size_t at = Position(prefix, key);
     if (at < order_.size() && pairs_[order_[at].at].first == key) return pairs_[order_[at].at].second;
-    return InsertAt(at, key);
+    return InsertAt(at, prefix, key);
   }
   template <typename Value>
   void insert_or_assign(std::string_view key, Value&& value) {
@@ -123,9 +124,10 @@ class ParamMap {
   }
   // Inserts when `key` is absent; a present key keeps its value.
   std::pair<const_iterator, bool> emplace(std::string_view key, std::string_view value) {
-    const size_t at = Position(key);
+    const uint64_t prefix = Prefix(key);
+    const size_t at = Position(prefix, key);
     const bool absent = at == order_.size() || pairs_[order_[at].at].first != key;
-    if (absent) InsertAt(at, key).assign(value);
+    if (absent) InsertAt(at, prefix, key).assign(value);
     return {const_iterator(pairs_.data(), order_.data() + at), absent};
   }
 
@@ -196,15 +198,15 @@ class ParamMap {
                                                 }) -
                                order_.begin());
   }
-  // A pair for `key` at `at` in key order with an empty value, from spare
-  // storage when there is some.
-  std::string& InsertAt(size_t at, std::string_view key) {
+  // A pair for `key`, whose prefix is `prefix`, at `at` in key order with
+  // an empty value, from spare storage when there is some.
+  std::string& InsertAt(size_t at, uint64_t prefix, std::string_view key) {
     const size_t used = order_.size();
     if (used == pairs_.size()) pairs_.emplace_back();
     value_type& pair = pairs_[used];
     pair.first.assign(key);
     pair.second.clear();
-    const Entry entry{Prefix(key), static_cast<uint32_t>(used)};
+    const Entry entry{prefix, static_cast<uint32_t>(used)};
     if (at == used)
       order_.push_back(entry);  // the usual case: keys written in order
     else

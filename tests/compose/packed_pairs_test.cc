@@ -52,7 +52,7 @@ TEST(PackedPairs, SortsByBytesBeyondTheFirstEight) {
 // sort does.
 TEST(PackedPairs, SortsEachLayoutInTurnAsAFreshSortWould) {
   const std::string longKey(200, 'k');
-  std::vector<Pairs> turns = {
+  const std::vector<Pairs> turns = {
       {{"pos", "1"}, {"b", "2"}, {"a", "3"}},
       {{"pos", "4"}, {"b", "5"}, {"a", "6"}},
       {{"pos", "7"}, {"b", "8"}, {"c", "9"}},
@@ -65,28 +65,50 @@ TEST(PackedPairs, SortsEachLayoutInTurnAsAFreshSortWould) {
       {{longKey + "j", "1"}, {"b", "2"}},
       {},
       {{"pos", "1"}, {"b", "2"}, {"a", "3"}},
+  };
+  for (size_t turn = 0; turn < turns.size(); ++turn) {
+    PackedPairs::Builder builder;
+    std::map<std::string, std::string> first;
+    for (const auto& [key, value] : turns[turn]) {
+      builder.Add(key, value);
+      first.emplace(key, value);
+    }
+    EXPECT_EQ(Sorted(builder.Pack()), Pairs(first.begin(), first.end())) << "turn " << turn;
+  }
+}
+
+// The number a sort returns names the keys given: an equal number means
+// the same keys in the same order, and the same keys again keep it, also
+// after a set larger than the storage the thread keeps.
+TEST(PackedPairs, SortNumbersNameTheKeysGiven) {
+  std::vector<Pairs> turns = {
+      {{"pos", "1"}, {"b", "2"}, {"a", "3"}},
+      {{"pos", "4"}, {"b", "5"}, {"a", "6"}},
+      {{"pos", "7"}, {"b", "8"}, {"c", "9"}},
+      {{"pos", "1"}, {"b", "2"}, {"a", "3"}, {"a", "4"}},
+      {},
+      {{"b", "2"}, {"pos", "1"}, {"a", "3"}},
       {},  // replaced below by more pairs than the thread keeps storage for
       {{"pos", "1"}, {"b", "2"}, {"a", "3"}},
       {{"pos", "4"}, {"b", "5"}, {"a", "6"}},
   };
-  for (int i = 0; i < 1500; ++i) turns[turns.size() - 3].emplace_back(std::to_string(i) + "k", "v");
-  // The number each sort returns names its keys: an equal number means
-  // the same keys in the same order, and the same keys again keep it.
+  const size_t large = turns.size() - 3;  // its storage, and so its layout, is not kept
+  for (int i = 0; i < 1500; ++i) turns[large].emplace_back(std::to_string(i) + "k", "v");
   std::vector<std::pair<uint64_t, std::vector<std::string>>> numbered;
   for (size_t turn = 0; turn < turns.size(); ++turn) {
     PackedPairs::Builder builder;
-    std::map<std::string, std::string> first;
     std::vector<std::string> keys;
     for (const auto& [key, value] : turns[turn]) {
       builder.Add(key, value);
-      first.emplace(key, value);
       keys.push_back(key);
     }
     const PackedPairs packed = builder.Pack();
-    EXPECT_EQ(Sorted(packed), Pairs(first.begin(), first.end())) << "turn " << turn;
     std::vector<PackedPairs::Pair> out;
     const uint64_t number = packed.Sorted(out);
     EXPECT_EQ(number == 0, keys.empty()) << "turn " << turn;
+    if (turn != large) {
+      EXPECT_EQ(packed.Sorted(out), number) << "turn " << turn << ": the same set again";
+    }
     for (const auto& [earlier, earlierKeys] : numbered) {
       if (number == earlier) {
         EXPECT_EQ(keys, earlierKeys) << "turn " << turn;
