@@ -262,7 +262,7 @@ void ObjectText::Pairs(const PackedPairs& pairs) {
   for (const PackedPairs::Pair& pair : pairs_) {
     AppendQuoted(quotedKeys_, pair.key);
     quotedKeys_.push_back(':');
-    quotedKeyEnds_.push_back(static_cast<uint32_t>(quotedKeys_.size()));
+    quotedKeyEnds_.push_back(quotedKeys_.size());
   }
   keysLayout_ = layout;
 }
@@ -315,8 +315,8 @@ void ObjectText::Text(std::string& out) {
     at = scratch->Room(at, MemberBound(pair.key, pair.value, false));
     *at++ = ',';
     const auto index = static_cast<size_t>(&pair - pairs_.data());
-    const uint32_t keyStart = index == 0 ? 0 : quotedKeyEnds_[index - 1];
-    const uint32_t keyLength = quotedKeyEnds_[index] - keyStart;
+    const size_t keyStart = index == 0 ? 0 : quotedKeyEnds_[index - 1];
+    const size_t keyLength = quotedKeyEnds_[index] - keyStart;
     std::memcpy(at, quotedKeys_.data() + keyStart, keyLength);
     at = WriteQuoted(at + keyLength, pair.value);
   };

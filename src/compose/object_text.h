@@ -65,7 +65,7 @@ class ObjectText {
   // object, as the same keys come event after event.
   uint64_t keysLayout_ = 0;
   std::string quotedKeys_;
-  std::vector<uint32_t> quotedKeyEnds_;
+  std::vector<size_t> quotedKeyEnds_;
   uint32_t pairsOrder_ = 0;
   uint32_t next_ = 0;
   std::deque<std::string> kept_;
