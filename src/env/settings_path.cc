@@ -4,7 +4,6 @@
 // env/process_state.h.
 #include "env/settings_path.h"
 
-#include <cstring>
 #include <utility>
 
 #include "env/process_state.h"
@@ -12,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/path_rules.h"
 #include "platform/per_thread.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -113,10 +113,7 @@ std::u16string GetModulePath(ModuleKind kind) {
   std::u16string raw = executable ? files.ExecutablePath() : files.ModulePath();
   KeptPaths& keptPaths = platform::PerThread<KeptPaths>();
   Kept& kept = executable ? keptPaths.executable : keptPaths.reporter;
-  // Compared as bytes: char16_t strings compare unit by unit in a loop.
-  const bool same = !raw.empty() && raw.size() == kept.raw.size() &&
-                    std::memcmp(raw.data(), kept.raw.data(), raw.size() * sizeof(char16_t)) == 0;
-  if (!same) {
+  if (raw.empty() || !platform::SameUnits(raw, kept.raw)) {
     std::u16string normal = paths::Normalize(raw);
     kept.raw = std::move(raw);
     kept.normal = std::move(normal);
