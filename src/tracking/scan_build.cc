@@ -40,7 +40,7 @@ class TreeBuilder {
   VisibleTreeNode* Build(HostElementRef element, Repeated repeated) {
     if (!element.get() || !Enumerate(element.get())) return nullptr;
     if (repeated(lastIdentity_)) {
-      s_.dropped.push_back(std::move(element));
+      Meet(std::move(element), lastIdentity_);
       return nullptr;
     }
     if (!IsShown(element.get())) {
@@ -65,14 +65,20 @@ class TreeBuilder {
   bool Exhausted() const { return enumerated_ >= kMaxObjectsPerScan; }
 
  private:
-  // Counts the object and records its identity; false when the scan's
-  // budget is spent.
+  // Counts the object and takes its identity; false when the scan's budget
+  // is spent.
   bool Enumerate(IHostElement* element) {
     if (Exhausted()) return false;
     ++enumerated_;
     lastIdentity_ = HostIdentity(element);
-    s_.reached.push_back({lastIdentity_, false});
     return true;
+  }
+
+  // An object met again where it would close a loop: it was met, and
+  // nothing beneath it was examined here.
+  void Meet(HostElementRef element, uintptr_t identity) {
+    s_.dropped.push_back(std::move(element));
+    s_.reached.push_back({identity, false});
   }
 
   // An object not shown: nothing beneath it can be visible.
@@ -134,14 +140,14 @@ class TreeBuilder {
         break;
       }
       if (s_.pathIds.Count(lastIdentity_) > 0 || s_.listIds.Add(lastIdentity_) > 0) {
-        s_.dropped.push_back(std::move(child));
+        Meet(std::move(child), lastIdentity_);
         break;
       }
       HostElementRef next = ReadNextSibling(child.get());
       s_.listed.emplace_back(std::move(child), lastIdentity_);
       child = std::move(next);
     }
-    if (whole) s_.reached.push_back({tree_.node(parent).identity, true});
+    if (whole) tree_.node(parent).listedWhole = true;
     for (auto& [element, identity] : s_.listed) {
       if (!IsShown(element.get())) {
         Drop(std::move(element), identity);
