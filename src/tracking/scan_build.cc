@@ -53,7 +53,7 @@ class TreeBuilder {
     while (!s_.pending.empty()) {
       const uint32_t index = s_.pending.back();
       s_.pending.pop_back();
-      EnterPath(index);
+      LeaveUntil(tree_.node(index).parent);
       AddShownChildren(index);
       const VisibleTreeNode& node = tree_.node(index);
       for (uint32_t k = node.childCount; k > 0; --k) s_.pending.push_back(node.firstChild + k - 1);
@@ -112,11 +112,16 @@ class TreeBuilder {
     return index;
   }
 
-  // Makes `index` the last node of the path: the nodes expanded since its
-  // parent are not its ancestors, so they leave the path first.
-  void EnterPath(uint32_t index) {
-    const uint32_t parent = tree_.node(index).parent;
+  // The nodes expanded since `parent` are not ancestors of its children:
+  // they leave the path.
+  void LeaveUntil(uint32_t parent) {
     while (!s_.path.empty() && s_.path.back() != parent) LeavePath();
+  }
+
+  // Makes `index`, whose parent ends the path, its last node. Only a node
+  // with a first child joins: a node without children has none to check
+  // against it.
+  void EnterPath(uint32_t index) {
     s_.path.push_back(index);
     s_.pathIds.Add(tree_.node(index).identity);
   }
@@ -130,9 +135,14 @@ class TreeBuilder {
   // list ends at the budget, at an ancestor, or at a child it already holds;
   // a list that did not end at the budget was read whole.
   void AddShownChildren(uint32_t parent) {
+    HostElementRef child = ReadFirstChild(tree_.node(parent).element);
+    if (!child.get()) {
+      tree_.node(parent).listedWhole = true;
+      return;
+    }
+    EnterPath(parent);
     s_.listed.clear();
     s_.listIds.Clear();
-    HostElementRef child = ReadFirstChild(tree_.node(parent).element);
     bool whole = true;
     while (child.get()) {
       if (!Enumerate(child.get())) {
