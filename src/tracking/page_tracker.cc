@@ -41,6 +41,7 @@ PageTracker::PageTracker(EventPoster& poster, RescanTimer& timer, AppLifecycle& 
 void PageTracker::Rescan() {
   if (scanning_) return;
   const ScopedFlag scanning(scanning_);
+  ++scanGeneration_;
   VisibleScan& last = scans_[current_];
   VisibleScan& next = scans_[1 - current_];
   try {
@@ -63,6 +64,7 @@ void PageTracker::Rescan() {
 void PageTracker::ClearVisibleSet() {
   if (scanning_) return;
   const ScopedFlag clearing(scanning_);
+  ++scanGeneration_;
   for (VisibleScan& scan : scans_) scan.Clear();
 }
 
@@ -135,13 +137,18 @@ std::shared_ptr<const ContextSnapshot> PageTracker::Snapshot() {
 }
 
 // The records change only when the click page does, so that events from
-// one page keep sharing one posted snapshot of them.
+// one page keep sharing one posted snapshot of them. Events from the page
+// the click page was last taken from, with no scan and no record written
+// since, skip the comparison of the two records.
 void PageTracker::OnElementEvent(const ElementInfo& subject) {
   const VisibleTreeNode* page = FindPageNode(subject, visibleSet());
+  if (clickPageSource_ == ClickPageSource{page, scanGeneration_, recordsVersion_}) return;
   const ElementInfo& clickPage = page ? page->info() : records_.lastEnteredPage;
-  if (records_.clickPage == clickPage) return;
-  ++recordsVersion_;
-  records_.clickPage = clickPage;
+  if (!(records_.clickPage == clickPage)) {
+    ++recordsVersion_;
+    records_.clickPage = clickPage;
+  }
+  clickPageSource_ = ClickPageSource{page, scanGeneration_, recordsVersion_};
 }
 
 void PageTracker::OnTriggerSource(const PackedPairs& triggerParams) {

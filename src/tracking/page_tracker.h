@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "compose/context_snapshot.h"
@@ -118,6 +119,19 @@ class PageTracker {
   uint64_t recordsVersion_ = 0;
   std::shared_ptr<const ContextSnapshot> snapshot_;
   uint64_t snapshotVersion_ = 0;  // the records' version snapshot_ was taken at
+  // Moves on at every scan and clearing: a node's record, its storage and
+  // the last entered page change only then.
+  uint64_t scanGeneration_ = 0;
+  // Where the click page was last taken from by a host element event (a
+  // node, or the last entered page when null) and when; while all three
+  // still hold, the click page already equals its source.
+  struct ClickPageSource {
+    const VisibleTreeNode* page = nullptr;
+    uint64_t scanGeneration = 0;
+    uint64_t recordsVersion = 0;
+    bool operator==(const ClickPageSource&) const = default;
+  };
+  std::optional<ClickPageSource> clickPageSource_;
   // The last scan and the one before it, whose storage the next scan
   // refills; the one before holds no host object between scans.
   std::array<VisibleScan, 2> scans_;

@@ -117,5 +117,32 @@ TEST_F(ElementEventRecordsTest, SnapshotIsSharedUntilAPostedRecordChanges) {
   EXPECT_EQ(U8(second->clickPage.pageId), "a");  // a taken snapshot never changes
 }
 
+// Events from one page skip comparing the records while nothing has
+// changed; a scan in between must still bring the page's new record, and
+// the last entered page when no page is named.
+TEST_F(ElementEventRecordsTest, ClickPageFollowsItsSourceAcrossScans) {
+  FakeElement& window = windows.Add("w2", kScreen);
+  FakeElement& page = AddPage(window, "d", {0, 100, 100, 200});
+  tracker.Rescan();
+  tracker.OnElementEvent(OnPage("d"));
+  const int32_t firstStep = tracker.records().clickPage.pageStep;
+  EXPECT_EQ(U8(tracker.records().clickPage.pageId), "d");
+
+  page.WithHidden(true);
+  tracker.Rescan();
+  page.WithHidden(false);
+  tracker.Rescan();
+  tracker.OnElementEvent(OnPage("d"));
+  EXPECT_EQ(U8(tracker.records().clickPage.pageId), "d");
+  EXPECT_GT(tracker.records().clickPage.pageStep, firstStep);
+
+  tracker.OnElementEvent(ElementInfo{});
+  EXPECT_EQ(U8(tracker.records().clickPage.pageId), "d");
+  AddPage(window, "e", {100, 100, 200, 200});
+  tracker.Rescan();
+  tracker.OnElementEvent(ElementInfo{});
+  EXPECT_EQ(U8(tracker.records().clickPage.pageId), "e");
+}
+
 }  // namespace
 }  // namespace trackingtest
