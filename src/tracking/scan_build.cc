@@ -40,7 +40,7 @@ class TreeBuilder {
   VisibleTreeNode* Build(HostElementRef element, Repeated repeated) {
     if (!element.get() || !Enumerate(element.get())) return nullptr;
     if (repeated(lastIdentity_)) {
-      s_.dropped.push_back(std::move(element));
+      Meet(std::move(element), lastIdentity_);
       return nullptr;
     }
     if (!IsShown(element.get())) {
@@ -53,7 +53,7 @@ class TreeBuilder {
     while (!s_.pending.empty()) {
       const uint32_t index = s_.pending.back();
       s_.pending.pop_back();
-      EnterPath(index);
+      LeaveUntil(tree_.node(index).parent);
       AddShownChildren(index);
       const VisibleTreeNode& node = tree_.node(index);
       for (uint32_t k = node.childCount; k > 0; --k) s_.pending.push_back(node.firstChild + k - 1);
@@ -65,14 +65,20 @@ class TreeBuilder {
   bool Exhausted() const { return enumerated_ >= kMaxObjectsPerScan; }
 
  private:
-  // Counts the object and records its identity; false when the scan's
-  // budget is spent.
+  // Counts the object and takes its identity; false when the scan's budget
+  // is spent.
   bool Enumerate(IHostElement* element) {
     if (Exhausted()) return false;
     ++enumerated_;
     lastIdentity_ = HostIdentity(element);
-    s_.reached.push_back({lastIdentity_, false});
     return true;
+  }
+
+  // An object met again where it would close a loop: it was met, and
+  // nothing beneath it was examined here.
+  void Meet(HostElementRef element, uintptr_t identity) {
+    s_.dropped.push_back(std::move(element));
+    s_.reached.push_back({identity, false});
   }
 
   // An object not shown: nothing beneath it can be visible.
@@ -106,11 +112,16 @@ class TreeBuilder {
     return index;
   }
 
-  // Makes `index` the last node of the path: the nodes expanded since its
-  // parent are not its ancestors, so they leave the path first.
-  void EnterPath(uint32_t index) {
-    const uint32_t parent = tree_.node(index).parent;
+  // The nodes expanded since `parent` are not ancestors of its children:
+  // they leave the path.
+  void LeaveUntil(uint32_t parent) {
     while (!s_.path.empty() && s_.path.back() != parent) LeavePath();
+  }
+
+  // Makes `index`, whose parent ends the path, its last node. Only a node
+  // with a first child joins: a node without children has none to check
+  // against it.
+  void EnterPath(uint32_t index) {
     s_.path.push_back(index);
     s_.pathIds.Add(tree_.node(index).identity);
   }
@@ -124,9 +135,14 @@ class TreeBuilder {
   // list ends at the budget, at an ancestor, or at a child it already holds;
   // a list that did not end at the budget was read whole.
   void AddShownChildren(uint32_t parent) {
+    HostElementRef child = ReadFirstChild(tree_.node(parent).element);
+    if (!child.get()) {
+      tree_.node(parent).listedWhole = true;
+      return;
+    }
+    EnterPath(parent);
     s_.listed.clear();
     s_.listIds.Clear();
-    HostElementRef child = ReadFirstChild(tree_.node(parent).element);
     bool whole = true;
     while (child.get()) {
       if (!Enumerate(child.get())) {
@@ -134,14 +150,14 @@ class TreeBuilder {
         break;
       }
       if (s_.pathIds.Count(lastIdentity_) > 0 || s_.listIds.Add(lastIdentity_) > 0) {
-        s_.dropped.push_back(std::move(child));
+        Meet(std::move(child), lastIdentity_);
         break;
       }
       HostElementRef next = ReadNextSibling(child.get());
       s_.listed.emplace_back(std::move(child), lastIdentity_);
       child = std::move(next);
     }
-    if (whole) s_.reached.push_back({tree_.node(parent).identity, true});
+    if (whole) tree_.node(parent).listedWhole = true;
     for (auto& [element, identity] : s_.listed) {
       if (!IsShown(element.get())) {
         Drop(std::move(element), identity);

@@ -40,9 +40,14 @@ void AddChanged(const VisibleSet& from, const VisibleSet& other, bool fromIsOlde
   }
 }
 
-// After a build cut short at the budget: sorts what it reached by identity,
-// an object counting as examined whole when any visit of it was.
-void MergeReached(std::vector<ScanScratch::Reached>& reached) {
+// After a build cut short at the budget: adds the objects of `built` to the
+// dropped ones and sorts all it reached by identity, an object counting as
+// examined whole when any visit of it was.
+void MergeReached(const VisibleTree& built, std::vector<ScanScratch::Reached>& reached) {
+  for (size_t index = 1; index < built.size(); ++index) {
+    const VisibleTreeNode& node = built.node(static_cast<uint32_t>(index));
+    reached.push_back({node.identity, node.listedWhole});
+  }
   std::sort(reached.begin(), reached.end(),
             [](const ScanScratch::Reached& a, const ScanScratch::Reached& b) {
               return a.identity < b.identity;
@@ -73,7 +78,7 @@ const ScanScratch::Reached* FindReached(const std::vector<ScanScratch::Reached>&
 // beneath another is taken from the previous tree, whose parents come
 // before their children.
 void KeepUnreached(const VisibleScan& previous, ScanScratch& scratch, VisibleScan& into) {
-  MergeReached(scratch.reached);
+  MergeReached(into.tree, scratch.reached);
   std::vector<uint8_t>& examined = scratch.examinedBelow;
   examined.assign(previous.tree.size(), 0);
   for (size_t index = 1; index < previous.tree.size(); ++index) {

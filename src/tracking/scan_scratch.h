@@ -19,8 +19,10 @@ struct ScanScratch {
   // expanded (with their identities counted in pathIds), the identities of
   // the child list being read and of the windows met, that list, objects met but dropped (held
   // until the build ends so their addresses are not reused meanwhile), and
-  // every object enumerated, and again each object everything beneath which
-  // the build examined (its child list read whole, or not shown).
+  // each dropped object with whether everything beneath it was examined (it
+  // was not shown). The objects the build kept are its tree's nodes, each
+  // with whether its child list was read whole; after a build cut short
+  // they join `reached` too.
   std::vector<uint32_t> pending;
   std::vector<uint32_t> path;
   IdentityCounts pathIds;

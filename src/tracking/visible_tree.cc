@@ -62,11 +62,11 @@ ElementInfo& VisibleTreeNode::info() {
 }
 
 const ElementInfo& VisibleTreeNode::info() const {
-  if (infoMade_) return *info_;
-  if (!info_) info_ = std::make_unique<ElementInfo>();
-  ElementInfo& record = *info_;
+  if (HasInfo()) return record_->info;
+  if (!record_) record_ = std::make_unique<Record>();
+  ElementInfo& record = record_->info;
   ClearElementInfo(record);
-  infoMade_ = true;
+  record_->made = true;
   record.hostElement = element;
   Assign(record.elementId, elementId);
   Assign(record.pageId, pageId);
@@ -87,7 +87,7 @@ const ElementInfo& VisibleTreeNode::info() const {
 }
 
 ElementView VisibleTreeNode::View(std::u16string& identityText) const {
-  if (infoMade_) return ElementView(*info_);
+  if (HasInfo()) return ElementView(record_->info);
   ElementView view;
   view.hostElement = element;
   view.elementId = elementId.view();
@@ -105,22 +105,24 @@ ElementView VisibleTreeNode::View(std::u16string& identityText) const {
 }
 
 std::u16string_view VisibleTreeNode::UniqueIdText(std::u16string& identityText) const {
-  if (infoMade_) return info_->uniqueId;
+  if (HasInfo()) return record_->info.uniqueId;
   if (!uniqueId.empty() || !element) return uniqueId.view();
   AssignIdentity(identity, identityText);
   return identityText;
 }
 
 std::u16string_view VisibleTreeNode::PageIdText() const {
-  return infoMade_ ? std::u16string_view(info_->pageId) : pageId.view();
+  return HasInfo() ? std::u16string_view(record_->info.pageId) : pageId.view();
 }
 
-int32_t VisibleTreeNode::PageStepValue() const { return infoMade_ ? info_->pageStep : pageStep; }
+int32_t VisibleTreeNode::PageStepValue() const {
+  return HasInfo() ? record_->info.pageStep : pageStep;
+}
 
 void VisibleTreeNode::AttachPage(const VisibleTreeNode& page, VisibleTree& tree) {
-  if (infoMade_) {
-    info_->pageId = page.PageIdText();
-    info_->pageStep = page.PageStepValue();
+  if (HasInfo()) {
+    record_->info.pageId = page.PageIdText();
+    record_->info.pageStep = page.PageStepValue();
     return;
   }
   pageId = tree.StoreText(page.PageIdText());
@@ -140,9 +142,9 @@ bool VisibleTreeNode::SameUniqueId(const VisibleTreeNode& other) const {
 }
 
 void VisibleTreeNode::SetInfo(const ElementInfo& record) {
-  if (!info_) info_ = std::make_unique<ElementInfo>();
-  *info_ = record;
-  infoMade_ = true;
+  if (!record_) record_ = std::make_unique<Record>();
+  record_->info = record;
+  record_->made = true;
 }
 
 // The chunk after the current one that has room (a new one when none has),
@@ -218,6 +220,7 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
   added.childCount = 0;
   added.lent = false;
   added.sameAsLender = false;
+  added.listedWhole = false;
   added.elementId = added.pageId = added.name = added.params = added.uniqueId = SnapshotSpan();
   added.pageStep = added.clickPolicy = added.exposurePolicy = added.exposureEndPolicy = 0;
   added.createsPage = added.skipAsCreator = 0;

@@ -34,13 +34,16 @@ class VisibleTree;
 inline constexpr uint32_t kNoNode = UINT32_MAX;
 
 // A text of a node's snapshot, stored in its tree (or, in a node built by
-// hand, wherever the builder keeps it).
+// hand, wherever the builder keeps it). Packed to 12 bytes so that a node
+// holds its five texts in 60.
+#pragma pack(push, 4)
 struct SnapshotSpan {
   const char16_t* data = nullptr;
   uint32_t size = 0;
   std::u16string_view view() const { return {data, size}; }
   bool empty() const { return size == 0; }
 };
+#pragma pack(pop)
 
 // One host object of a scan. The snapshot is kept compact: its texts in the
 // tree's text store, its numbers inline, the unique id left to the identity
@@ -49,20 +52,25 @@ struct SnapshotSpan {
 // with whatever the scan writes into it, for the node's lifetime. Until
 // then an element's exposure start writes into the compact snapshot (its
 // page attached) and is posted as a view of it, so an exposure start makes
-// no record. The fields every walk reads come first, so
-// a walk touches one cache line per node.
-struct VisibleTreeNode {
+// no record.
+//
+// A node is two cache lines, aligned: the first holds everything the build,
+// the pruning and collecting walk and the comparison read of every node
+// (links, flags, and the two ids that decide its kind), the second the rest
+// of the snapshot, read for events and for the unique ids of objects with
+// an id.
+struct alignas(64) VisibleTreeNode {
   // One reference, held by whatever stores the node (a tree, the H5 page
   // map); null only in the root and in nodes built by hand.
   IHostElement* element = nullptr;
   uintptr_t identity = 0;  // COM identity of `element` (HostIdentity)
-  int marked = 0;
-  int visible = 1;
   // Links inside the node's tree: the parent's index (kNoNode in the root),
   // and the children as the indices [firstChild, firstChild + childCount).
   uint32_t parent = kNoNode;
   uint32_t firstChild = 0;
   uint32_t childCount = 0;
+  uint8_t marked = 0;
+  uint8_t visible = 1;
   // The reference was lent to the next scan's node of the same object:
   // that node keeps the object alive, and this one releases nothing.
   bool lent = false;
@@ -72,12 +80,15 @@ struct VisibleTreeNode {
   // The snapshot as the host answered it.
   SnapshotSpan elementId;
   SnapshotSpan pageId;
+  int32_t exposurePolicy = 0;
+  // The build read the node's child list whole (it did not end at the
+  // object budget).
+  bool listedWhole = false;
+  SnapshotSpan uniqueId;  // empty when the host gave none: the identity's text stands in
   SnapshotSpan name;
   SnapshotSpan params;
-  SnapshotSpan uniqueId;  // empty when the host gave none: the identity's text stands in
   int32_t pageStep = 0;
   int32_t clickPolicy = 0;
-  int32_t exposurePolicy = 0;
   int32_t exposureEndPolicy = 0;
   int32_t createsPage = 0;
   int32_t skipAsCreator = 0;
@@ -95,7 +106,7 @@ struct VisibleTreeNode {
   // Replaces the record; the compact snapshot is left as it is.
   void SetInfo(const ElementInfo& record);
   // Whether the record has been made (and so holds the node's state).
-  bool HasInfo() const { return infoMade_; }
+  bool HasInfo() const { return record_ && record_->made; }
   // The node's state as a view, from the record once it is made, else from
   // the snapshot; `identityText` holds the identity's text when it stands
   // in for the unique id.
@@ -109,11 +120,17 @@ struct VisibleTreeNode {
   // page step become the node's own.
   void AttachPage(const VisibleTreeNode& page, VisibleTree& tree);
   // The node holds no record any more; its storage is kept for the next.
-  void ForgetInfo() { infoMade_ = false; }
+  void ForgetInfo() {
+    if (record_) record_->made = false;
+  }
 
  private:
-  mutable std::unique_ptr<ElementInfo> info_;
-  mutable bool infoMade_ = false;
+  // The record and whether it is made; kept when the node is refilled.
+  struct Record {
+    bool made = false;
+    ElementInfo info;
+  };
+  mutable std::unique_ptr<Record> record_;
 };
 
 // The nodes of one scan's tree. Node 0 is the root; the root's children are
