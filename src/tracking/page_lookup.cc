@@ -110,10 +110,9 @@ std::u16string HeldPageId(const VisibleTreeNode& node) {
   return ReadPageId(held.get());
 }
 
-// Whether `size` host units are the units of `pageId`: equality only, so
-// they compare as bytes, many at a time.
+// Whether `size` host units are the units of `pageId`.
 bool UnitsEqual(const char16_t* units, size_t size, std::u16string_view pageId) {
-  return size == pageId.size() && (size == 0 || std::memcmp(units, pageId.data(), size * sizeof(char16_t)) == 0);
+  return platform::SameUnits(std::u16string_view(units, size), pageId);
 }
 
 // The same against an ASCII page id, whose UTF-16 form is its bytes widened.
