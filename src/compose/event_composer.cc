@@ -93,8 +93,7 @@ void EventComposer::AddCustomParams(const std::shared_ptr<const CustomParams>& c
 }
 
 void EventComposer::AddSystemParams() {
-  for (const SystemValueRow& row : systemValueRows())
-    platform::Utf16ToUtf8(row.value(), compose::Slot(eventParams, row.key));
+  for (const SystemValueRow& row : systemValueRows()) row.write(compose::Slot(eventParams, row.key));
 }
 
 void EventComposer::AddSystemParams(const SystemParamTable& table) {

@@ -6,5 +6,7 @@
 #include <string>
 
 std::u16string NowMsString();
+// The same text as UTF-8 into `out`, replacing its contents.
+void NowMsUtf8(std::string& out);
 
 #endif

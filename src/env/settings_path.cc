@@ -99,7 +99,7 @@ std::u16string EnsureTrailingSeparator(const std::u16string& path) {
 // "app_vr" asks for the executable's path at every event while it has no
 // version, and normalising was most of that ask: the normalised form is
 // kept per thread for the raw path it was made from.
-std::u16string GetModulePath(ModuleKind kind) {
+const std::u16string& GetModulePath(ModuleKind kind) {
   struct Kept {
     std::u16string raw;
     std::u16string normal;

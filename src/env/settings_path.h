@@ -38,7 +38,8 @@ std::u16string EnsureTrailingSeparator(const std::u16string& path);
 
 enum class ModuleKind { Executable, Reporter };
 // Normalised full path of the host executable or of the file holding this
-// module; empty if unknown.
-std::u16string GetModulePath(ModuleKind kind);
+// module; empty if unknown. The text is this thread's, valid until its
+// next call.
+const std::u16string& GetModulePath(ModuleKind kind);
 
 #endif

@@ -5,6 +5,8 @@
 #ifndef TALLYHAWK_ENV_SYSTEM_INFO_STATE_H
 #define TALLYHAWK_ENV_SYSTEM_INFO_STATE_H
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +19,10 @@ namespace env {
 using OsVersionRecord = platform::OsVersion;
 using WifiPair = std::pair<std::u16string, std::u16string>;  // profile name, BSSID list
 
-// The values the table's providers keep once they are non-empty.
+inline constexpr size_t kSystemValueCount = 13;
+
+// The values the table's providers keep once they are non-empty, and the
+// UTF-8 forms of those kept, by row (empty until the row's value is kept).
 struct ProviderCaches {
   std::u16string appVersion;
   std::u16string dpi;
@@ -28,6 +33,7 @@ struct ProviderCaches {
   std::u16string osBitness;
   std::u16string osType;
   std::u16string sdkVersion;
+  std::array<std::string, kSystemValueCount> keptUtf8;
 };
 
 struct SystemInfoState {

@@ -58,22 +58,62 @@ std::u16string OsType() {
 struct Row {
   const char16_t* key;
   std::u16string (*value)();
+  // Where the value is kept once found; null for a constant or for a value
+  // asked at every event.
+  std::u16string ProviderCaches::*kept = nullptr;
 };
 
 // The 13 keys and their values; both tables below are made from these.
-constexpr std::array<Row, 13> kRows = {{
-    {u"app_vr", AppVersion},      {u"ctime", NowMsString},
-    {u"dpi", Dpi},                {u"os", Os},
-    {u"os_vrsn", OsVersion},      {u"pt", Pt},
-    {u"resolution", Resolution},  {u"wifi_mac", WifiMac},
-    {u"wifi_ssid", WifiSsid},     {u"zr_mac", ZrMac},
-    {u"zr_os_bit", OsBitness},    {u"zr_os_type", OsType},
-    {u"zr_sdkversion", SdkVersionValue},
+constexpr std::array<Row, kSystemValueCount> kRows = {{
+    {u"app_vr", AppVersion, &ProviderCaches::appVersion},
+    {u"ctime", NowMsString},
+    {u"dpi", Dpi, &ProviderCaches::dpi},
+    {u"os", Os},
+    {u"os_vrsn", OsVersion, &ProviderCaches::osVersion},
+    {u"pt", Pt},
+    {u"resolution", Resolution, &ProviderCaches::resolution},
+    {u"wifi_mac", WifiMac, &ProviderCaches::wifiMac},
+    {u"wifi_ssid", WifiSsid, &ProviderCaches::wifiSsid},
+    {u"zr_mac", ZrMac},
+    {u"zr_os_bit", OsBitness, &ProviderCaches::osBitness},
+    {u"zr_os_type", OsType, &ProviderCaches::osType},
+    {u"zr_sdkversion", SdkVersionValue, &ProviderCaches::sdkVersion},
 }};
+
+// A kept value's UTF-8 form is made once, from the cache the value was
+// kept in; until then the row asks and converts at every event. "ctime" is
+// written as UTF-8 to begin with.
+template <size_t I>
+void WriteRowUtf8(std::string& out) {
+  constexpr Row row = kRows[I];
+  if constexpr (row.kept != nullptr) {
+    ProviderCaches& caches = Caches();
+    std::string& utf8 = caches.keptUtf8[I];
+    if (utf8.empty()) {
+      const std::u16string value = row.value();
+      if ((caches.*row.kept).empty()) {
+        platform::Utf16ToUtf8(value, out);
+        return;
+      }
+      platform::Utf16ToUtf8(caches.*row.kept, utf8);
+    }
+    out.assign(utf8);
+  } else if constexpr (row.value == NowMsString) {
+    NowMsUtf8(out);
+  } else {
+    platform::Utf16ToUtf8(row.value(), out);
+  }
+}
 
 template <size_t I>
 HRESULT ProvideRow(BSTR* name, BSTR* value) {
   return Provide(name, value, kRows[I].key, kRows[I].value);
+}
+
+template <size_t... I>
+void AddWriters(std::map<std::u16string, void (*)(std::string&), platform::CollateLess>& ordered,
+                std::index_sequence<I...>) {
+  (ordered.emplace(kRows[I].key, WriteRowUtf8<I>), ...);
 }
 
 template <size_t... I>
@@ -91,10 +131,10 @@ const SystemParamTable& systemParamTable() {
 
 const std::vector<SystemValueRow>& systemValueRows() {
   static const std::vector<SystemValueRow> rows = [] {
-    std::map<std::u16string, std::u16string (*)(), platform::CollateLess> ordered;
-    for (const env::Row& row : env::kRows) ordered.emplace(row.key, row.value);
+    std::map<std::u16string, void (*)(std::string&), platform::CollateLess> ordered;
+    env::AddWriters(ordered, std::make_index_sequence<env::kRows.size()>());
     std::vector<SystemValueRow> list;
-    for (const auto& [key, value] : ordered) list.push_back(SystemValueRow{platform::Utf16ToUtf8(key), value});
+    for (const auto& [key, write] : ordered) list.push_back(SystemValueRow{platform::Utf16ToUtf8(key), write});
     return list;
   }();
   return rows;

@@ -19,10 +19,11 @@ using SystemParamTable = std::map<std::u16string, SystemParamProvider, platform:
 const SystemParamTable& systemParamTable();
 
 // The same keys in the same order, each with the value its provider would
-// copy out, computed without the BSTRs: what composition reads per event.
+// copy out, written as UTF-8 without the BSTRs: what composition reads per
+// event. A kept value is converted once, when it is found.
 struct SystemValueRow {
-  std::string key;             // UTF-8
-  std::u16string (*value)();  // worker thread only
+  std::string key;                   // UTF-8
+  void (*write)(std::string& out);  // replaces `out`; worker thread only
 };
 const std::vector<SystemValueRow>& systemValueRows();
 

@@ -34,6 +34,17 @@ Event Compose() {
   return event;
 }
 
+// Walks the rows the way composition reads them per event, into one event.
+Event ComposeRows() {
+  Event event;
+  for (const SystemValueRow& row : systemValueRows()) {
+    std::string value = "left from the last event";
+    row.write(value);
+    event[platform::Utf8ToUtf16(row.key)] = platform::Utf8ToUtf16(value);
+  }
+  return event;
+}
+
 class SystemParamsTest : public env_test::EnvTest {
  protected:
   void SetUp() override {
@@ -88,7 +99,9 @@ TEST_F(SystemParamsTest, ValueRowsAgreeWithTheProviders) {
   auto key = systemParamTable().begin();
   for (const SystemValueRow& row : rows) {
     EXPECT_EQ(row.key, platform::Utf16ToUtf8(key->first));
-    EXPECT_EQ(row.value(), provided.at(key->first)) << row.key;
+    std::string value = "stale";
+    row.write(value);
+    EXPECT_EQ(value, platform::Utf16ToUtf8(provided.at(key->first))) << row.key;
     ++key;
   }
 }
@@ -114,7 +127,15 @@ TEST_F(SystemParamsTest, EventsASecondApartDifferOnlyInCtime) {
   EXPECT_EQ(first, second);
 }
 
-TEST_F(SystemParamsTest, EmptyValuesAreComputedAgainAtTheNextEvent) {
+// The providers and the rows keep and ask alike.
+class SystemValuesKeptTest : public SystemParamsTest, public ::testing::WithParamInterface<Event (*)()> {
+ protected:
+  Event Compose() { return GetParam()(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(ProvidersAndRows, SystemValuesKeptTest, ::testing::Values(&::Compose, &ComposeRows));
+
+TEST_P(SystemValuesKeptTest, EmptyValuesAreComputedAgainAtTheNextEvent) {
   files.ClearReadableFiles();
   info.wireless.libraryMissing = true;
   Event first = Compose();
@@ -130,7 +151,7 @@ TEST_F(SystemParamsTest, EmptyValuesAreComputedAgainAtTheNextEvent) {
   EXPECT_EQ(second.at(u"wifi_ssid"), u"") << "the wireless library is loaded once";
 }
 
-TEST_F(SystemParamsTest, NoScreenIsAskedAgainUntilAScreenIsFound) {
+TEST_P(SystemValuesKeptTest, NoScreenIsAskedAgainUntilAScreenIsFound) {
   info.screenWidth = 0;
   info.screenHeight = 0;
   info.dpiY = 0;
