@@ -34,7 +34,11 @@ TEST(ElementParamNames, MatchesOnlyTheWholeNameExactly) {
   using namespace std::string_literals;
   for (const std::string& name :
        {"ELEM_ID"s, "Elem_id"s, "elem_id_x"s, "elem_i"s, " elem_id"s, "elem_id "s, ""s, "eid"s,
-        "pgid"s, "elem_id\0"s, "trigger_source"s}) {
+        "pgid"s, "elem_id\0"s, "trigger_source"s,
+        // Past the quick screen (a table name's length and first byte) but
+        // not in the table; and first bytes at the edges of its bit sets.
+        "slem_id"s, "elem_ix"s, "\xE5lem_id"s, "\x7Flem_id"s, "\x80lem_id"s, std::string(64, 'e'),
+        std::string(63, 'e')}) {
     EXPECT_EQ(MapElementParamName(name), nullptr) << '"' << name << '"';
   }
 }
