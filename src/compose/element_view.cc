@@ -2,6 +2,7 @@
 #include "compose/element_view.h"
 
 #include <string>
+#include <string_view>
 
 ElementView::ElementView(const ElementInfo& info)
     : elementId(info.elementId),
@@ -30,22 +31,32 @@ ElementView::ElementView(const ElementInfo& info)
       createsPage(info.createsPage),
       skipAsCreator(info.skipAsCreator) {}
 
+namespace {
+
+// A record's texts start empty, and most stay so: assigning an empty view
+// would still cost a call each.
+void Put(std::u16string& field, std::u16string_view text) {
+  if (!text.empty()) field.assign(text);
+}
+
+}  // namespace
+
 ElementInfo ToElementInfo(const ElementView& view) {
   ElementInfo info;
-  info.elementId = view.elementId;
-  info.pageId = view.pageId;
-  info.params = view.params;
-  info.name = view.name;
-  info.windowName = view.windowName;
-  info.uniqueId = view.uniqueId;
-  info.videoContentId = view.videoContentId;
-  info.startType = view.startType;
-  info.startReason = view.startReason;
-  info.contentType = view.contentType;
-  info.videoLength = view.videoLength;
-  info.videoIndex = view.videoIndex;
-  info.playDuration = view.playDuration;
-  info.endReason = view.endReason;
+  Put(info.elementId, view.elementId);
+  Put(info.pageId, view.pageId);
+  Put(info.params, view.params);
+  Put(info.name, view.name);
+  Put(info.windowName, view.windowName);
+  Put(info.uniqueId, view.uniqueId);
+  Put(info.videoContentId, view.videoContentId);
+  Put(info.startType, view.startType);
+  Put(info.startReason, view.startReason);
+  Put(info.contentType, view.contentType);
+  Put(info.videoLength, view.videoLength);
+  Put(info.videoIndex, view.videoIndex);
+  Put(info.playDuration, view.playDuration);
+  Put(info.endReason, view.endReason);
   info.appStayMs = view.appStayMs;
   info.pageStayMs = view.pageStayMs;
   info.exposureStayMs = view.exposureStayMs;
