@@ -44,7 +44,7 @@ std::u16string GetFileVersionString(const std::u16string& path);
 // where the service, a network or its BSS list is missing.
 WifiPair QueryWifiInfo();
 // The kept pair, queried again while both members are empty.
-WifiPair GetWifiInfo();
+const WifiPair& GetWifiInfo();
 
 }  // namespace env
 

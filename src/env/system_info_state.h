@@ -45,6 +45,9 @@ struct SystemInfoState {
   std::unique_ptr<platform::WirelessService> wlanLibrary;
   std::u16string wifiProfileName;
   std::u16string wifiBssidList;
+  // The wireless service's answer number when it was last asked (0: never,
+  // or a service that cannot tell).
+  uint64_t wifiAnsweredNumber = 0;
   WifiPair wifiInfo;
   std::u16string systemDir;
   ProviderCaches providers;

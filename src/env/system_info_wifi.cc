@@ -81,6 +81,11 @@ WifiPair QueryWifiInfo() {
   platform::WirelessService* library = WirelessLibrary();
   if (!library) return current();
   if (!state.wifiProfileName.empty() && !state.wifiBssidList.empty()) return current();
+  // The same answers as at the last question give the same result: the
+  // question below depends on nothing else.
+  const uint64_t number = library->AnswerNumber();
+  if (number != 0 && number == state.wifiAnsweredNumber) return current();
+  state.wifiAnsweredNumber = number;
   const std::unique_ptr<platform::WirelessClient> client = library->Open();
   if (!client) return current();
   const auto interfaces = client->EnumInterfaces();
@@ -92,7 +97,7 @@ WifiPair QueryWifiInfo() {
   return current();
 }
 
-WifiPair GetWifiInfo() {
+const WifiPair& GetWifiInfo() {
   WifiPair& pair = State().wifiInfo;
   if (pair.first.empty() && pair.second.empty()) pair = QueryWifiInfo();
   return pair;

@@ -85,6 +85,12 @@ class WirelessService {
   virtual ~WirelessService() = default;
   // Null when no client session can be opened.
   virtual std::unique_ptr<WirelessClient> Open() = 0;
+  // A number that names the service's present answers: two calls that give
+  // the same number, not 0, see the same answers from Open's clients in
+  // between. 0 when the service cannot tell; its answers may then change
+  // at any time. Asking keeps a service that refreshes in the background
+  // as current as Open does.
+  virtual uint64_t AnswerNumber() { return 0; }
 };
 
 class SystemInfo {

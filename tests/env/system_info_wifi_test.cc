@@ -140,6 +140,29 @@ TEST_F(WifiTest, EmptyResultIsQueriedAgainAndNonEmptyKept) {
   EXPECT_EQ(info.wireless.opens, 3);
 }
 
+// A service that names its answers is asked again only for a new one; the
+// result is what asking would have given.
+TEST_F(WifiTest, AnEmptyResultIsAskedAgainOnlyForANewAnswer) {
+  auto& wlan = AddInterface("wlan0");
+  wlan.networks = {Network("Home", "home", false)};
+  wlan.bssBySsid["home"] = {Bss(1, 50)};
+  info.wireless.answerNumber = 7;
+  EXPECT_EQ(env::GetWifiInfo(), env::WifiPair());
+  EXPECT_EQ(env::GetWifiInfo(), env::WifiPair());
+  EXPECT_EQ(info.wireless.opens, 1);
+  info.wireless.interfaces[0].networks[0].flags = WirelessNetwork::kConnected;
+  info.wireless.answerNumber = 8;
+  EXPECT_EQ(env::GetWifiInfo(), env::WifiPair(u"Home", Mac(1)));
+  EXPECT_EQ(info.wireless.opens, 2);
+}
+
+TEST_F(WifiTest, AServiceThatCannotNameItsAnswersIsAskedEveryTime) {
+  AddInterface("wlan0");
+  info.wireless.answerNumber = 0;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(env::GetWifiInfo(), env::WifiPair());
+  EXPECT_EQ(info.wireless.opens, 3);
+}
+
 TEST_F(WifiTest, PairWithOnlyAProfileNameIsNeverQueriedAgain) {
   auto& wlan = AddInterface("wlan0");
   wlan.networks = {Network("Home", "home", true)};

@@ -200,6 +200,9 @@ class NetworkManagerService : public WirelessService {
     if (!snapshot) return nullptr;
     return std::make_unique<SnapshotClient>(std::move(snapshot));
   }
+  // A client is a view of one snapshot, so the snapshot's number names its
+  // answers.
+  uint64_t AnswerNumber() override { return monitor_.CurrentNumber(); }
 
  private:
   // Read here, on the loading thread: the monitor's thread never reads the

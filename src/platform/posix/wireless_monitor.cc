@@ -21,6 +21,7 @@ struct WirelessMonitor::Shared {
   std::condition_variable changed;
   // Everything below is guarded by lock.
   std::shared_ptr<const WirelessSnapshot> snapshot;
+  uint64_t published = 0;  // answers stored in snapshot so far
   bool started = false;
   bool requested = false;
   bool running = false;
@@ -55,8 +56,19 @@ WirelessMonitor::~WirelessMonitor() {
 }
 
 std::shared_ptr<const WirelessSnapshot> WirelessMonitor::Current() {
+  std::unique_lock<std::mutex> hold(shared_->lock);
+  Ask(hold);
+  return shared_->snapshot;
+}
+
+uint64_t WirelessMonitor::CurrentNumber() {
+  std::unique_lock<std::mutex> hold(shared_->lock);
+  Ask(hold);
+  return shared_->published + 1;
+}
+
+void WirelessMonitor::Ask(std::unique_lock<std::mutex>& hold) {
   Shared& s = *shared_;
-  std::unique_lock<std::mutex> hold(s.lock);
   if (!s.started) {
     s.started = true;
     s.Request();
@@ -66,7 +78,6 @@ std::shared_ptr<const WirelessSnapshot> WirelessMonitor::Current() {
   } else if (s.Due(GetClock().CoarseTickCount())) {
     s.Request();
   }
-  return s.snapshot;
 }
 
 int WirelessMonitor::Requests() {
@@ -98,6 +109,7 @@ void WirelessMonitor::Run(std::shared_ptr<Shared> shared) {
     s.finishedTick = GetClock().CoarseTickCount();
     if (answer) {
       s.snapshot = std::make_shared<const WirelessSnapshot>(std::move(*answer));
+      ++s.published;
       s.backoff.Succeeded();
     } else {
       s.backoff.Failed(s.finishedTick);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ class WirelessMonitor {
   // The latest answer, null until one came; asks for a refresh when due.
   // Any thread. Only the first call waits (up to firstWaitMs).
   std::shared_ptr<const WirelessSnapshot> Current();
+  // The same question, answered with the number of the latest answer: 1
+  // until one came, then one more for each answer published. Two calls that
+  // give the same number saw the same answer.
+  uint64_t CurrentNumber();
 
   // Tests: refreshes asked for so far, and a wait (up to `limitMs`) until
   // no refresh is asked for or running.
@@ -56,6 +61,9 @@ class WirelessMonitor {
  private:
   struct Shared;
   static void Run(std::shared_ptr<Shared> shared);
+  // Starts the thread at the first question, which waits for the first
+  // answer; asks for a refresh when one is due. `hold` holds the lock.
+  void Ask(std::unique_lock<std::mutex>& hold);
   std::shared_ptr<Shared> shared_;
   const std::function<int()> firstWaitMs_;
 };

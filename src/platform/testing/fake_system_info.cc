@@ -51,6 +51,7 @@ class FakeService : public WirelessService {
     if (world_.openFails) return nullptr;
     return std::make_unique<FakeClient>(world_);
   }
+  uint64_t AnswerNumber() override { return world_.answerNumber; }
 
  private:
   FakeWireless& world_;

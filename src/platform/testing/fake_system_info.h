@@ -25,6 +25,8 @@ struct FakeWireless {
   bool openFails = false;
   bool enumFails = false;
   std::vector<Interface> interfaces;
+  // What the service's AnswerNumber gives (0: it cannot tell).
+  uint64_t answerNumber = 0;
 
   int loads = 0;
   int opens = 0;

@@ -83,6 +83,34 @@ TEST_F(WirelessMonitorTest, NoAnswerBacksOffAndKeepsTheLastAnswer) {
   EXPECT_EQ(monitor.Requests(), requests + 2) << "an answer ends the back-off";
 }
 
+// The number moves on with each answer stored and only then: refreshes that
+// fail keep it, as they keep the answer.
+TEST_F(WirelessMonitorTest, TheAnswerNumberMovesOnWithEachAnswerStored) {
+  answering = false;
+  WirelessMonitor monitor(Scripted(), 5000);
+  EXPECT_EQ(monitor.CurrentNumber(), 1u) << "no answer yet";
+  ASSERT_TRUE(monitor.WaitUntilIdle(5000));
+  answering = true;
+  clock.Advance(1000);
+  monitor.CurrentNumber();
+  ASSERT_TRUE(monitor.WaitUntilIdle(5000));
+  const std::shared_ptr<const WirelessSnapshot> first = monitor.Current();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(monitor.CurrentNumber(), 2u);
+  EXPECT_EQ(monitor.Current(), first) << "the same number, the same answer";
+  answering = false;
+  clock.Advance(2000);
+  monitor.CurrentNumber();
+  ASSERT_TRUE(monitor.WaitUntilIdle(5000));
+  EXPECT_EQ(monitor.CurrentNumber(), 2u) << "a refresh without an answer";
+  answering = true;
+  clock.Advance(1000);
+  monitor.CurrentNumber();
+  ASSERT_TRUE(monitor.WaitUntilIdle(5000));
+  EXPECT_EQ(monitor.CurrentNumber(), 3u);
+  EXPECT_NE(monitor.Current(), first);
+}
+
 TEST_F(WirelessMonitorTest, FirstQuestionWaitsOnlyUpToItsBound) {
   std::atomic<bool> release{false};
   WirelessMonitor monitor(
