@@ -23,9 +23,14 @@ inline constexpr uint16_t kUnknownArchitecture = 0xFFFF;
 uint16_t ArchitectureOfMachine(std::string_view machine);
 std::optional<uint16_t> UnameArchitecture();
 
-// The longest a device source keeps its caller waiting for an answer: one
-// display query, one bus call, the first wireless answer.
+// The longest a device source waits for one answer: one display query, one
+// bus call.
 inline constexpr int kDeviceQueryLimitMs = 250;
+// The longest the first question to a source keeps its caller waiting for
+// the source's first answer. A display or bus that answers answers within a
+// few milliseconds; one that takes longer still answers within its limit,
+// and its answer serves the next question.
+inline constexpr int kFirstAnswerWaitMs = 100;
 
 // A source whose question went unanswered for its whole bound says so; a
 // first wait for another source's answer that begins within one bound
@@ -44,15 +49,16 @@ struct ScreenValues {
   int32_t dpiY = 0;
 };
 
-// Asks the X display within `limitMs`; after a failure the same display
-// name is not asked again until the back-off allows it (a new name is asked
-// at once). The first question for a name is asked by the caller; after a
-// failure the next ones are asked on a thread of their own, so the caller
-// gets the fallback at once and a retry's answer at its next question.
+// Asks the X display within `limitMs`, on a thread of its own; after a
+// failure the same display name is not asked again until the back-off
+// allows it (a new name is asked at once). The first question for a name
+// waits up to `firstWaitMs` for the answer; an answer that comes later, and
+// a retry's answer, are handed to the next question. Retries keep nobody
+// waiting: their caller gets the fallback at once.
 // Any thread; one question at a time.
 class ScreenSource {
  public:
-  explicit ScreenSource(int limitMs = kDeviceQueryLimitMs);
+  explicit ScreenSource(int limitMs = kDeviceQueryLimitMs, int firstWaitMs = kFirstAnswerWaitMs);
   ScreenValues Read(const char* displayName);
   // Queries sent to a display, retries included.
   int Attempts();
@@ -61,7 +67,7 @@ class ScreenSource {
 
  private:
   struct State;
-  void StartRetry(const std::string& name, uint32_t startTick);
+  void StartQuery(const std::string& name, uint32_t startTick);
   std::shared_ptr<State> state_;
 };
 // The process's ScreenSource on $DISPLAY.

@@ -194,7 +194,7 @@ class NetworkManagerService : public WirelessService {
  public:
   explicit NetworkManagerService(const dbus::Api& api)
       : monitor_(BusRefresh(api, SystemBusAddress()),
-                 [] { return FirstWaitAfterSilenceMs(kDeviceQueryLimitMs); }) {}
+                 [] { return FirstWaitAfterSilenceMs(kFirstAnswerWaitMs); }) {}
   std::unique_ptr<WirelessClient> Open() override {
     std::shared_ptr<const WirelessSnapshot> snapshot = monitor_.Current();
     if (!snapshot) return nullptr;

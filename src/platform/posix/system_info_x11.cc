@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/clock.h"
@@ -193,8 +194,9 @@ int32_t DpiFromResources(std::string_view resources) {
 
 // Shared with a retry's thread, which may outlive the source.
 struct ScreenSource::State {
-  explicit State(int limit) : limitMs(limit) {}
+  State(int limit, int firstWait) : limitMs(limit), firstWaitMs(firstWait) {}
   const int limitMs;
+  const int firstWaitMs;
   std::mutex lock;
   std::condition_variable idle;
   // Everything below is guarded by lock.
@@ -202,13 +204,14 @@ struct ScreenSource::State {
   uint64_t generation = 0;  // moves on with each new name; a retry of an older one is dropped
   Backoff backoff;
   bool failed = false;      // the last question for lastName failed: the next one is a retry
-  bool retrying = false;
-  std::optional<ScreenValues> retried;  // a retry's answer, not yet handed out
+  bool retrying = false;    // a query runs
+  std::optional<ScreenValues> retried;  // a query's answer, not yet handed out
   int attempts = 0;
   bool toldNoDisplay = false;
 };
 
-ScreenSource::ScreenSource(int limitMs) : state_(std::make_shared<State>(limitMs)) {}
+ScreenSource::ScreenSource(int limitMs, int firstWaitMs)
+    : state_(std::make_shared<State>(limitMs, firstWaitMs)) {}
 
 ScreenValues ScreenSource::Read(const char* displayName) {
   const std::string name = displayName ? displayName : "";
@@ -241,18 +244,17 @@ ScreenValues ScreenSource::Read(const char* displayName) {
   const uint32_t now = GetClock().CoarseTickCount();
   if (s.retrying || !s.backoff.Ready(now)) return ScreenValues{};
   ++s.attempts;
-  if (s.failed) {
-    StartRetry(name, now);
-    return ScreenValues{};
+  const bool retry = s.failed;
+  StartQuery(name, now);
+  if (retry) return ScreenValues{};
+  const bool ended = s.idle.wait_for(hold, std::chrono::milliseconds(s.firstWaitMs), [&s] { return !s.retrying; });
+  if (s.retried) {
+    const ScreenValues values = *s.retried;
+    s.retried.reset();
+    return values;
   }
-  const auto asked = std::chrono::steady_clock::now();
-  const std::optional<ScreenValues> values = QueryDisplay(name, AuthorityPath(), s.limitMs);
-  if (values) {
-    s.backoff.Succeeded();
-    return *values;
-  }
-  if (std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(s.limitMs)) NoteSilentSource();
-  s.backoff.Failed(now);
+  // Still asking: the other sources' first questions need not wait too.
+  if (!ended) NoteSilentSource();
   s.failed = true;
   debug_log::Once("x11-screen",
                   "screen values: the X display " + name +
@@ -261,25 +263,38 @@ ScreenValues ScreenSource::Read(const char* displayName) {
   return ScreenValues{};
 }
 
-// The caller holds the lock. The back-off counts from the retry's start, so
-// its answer moves nothing but the next question's outcome.
-void ScreenSource::StartRetry(const std::string& name, uint32_t startTick) {
+// The caller holds the lock. The back-off counts from the query's start, so
+// its answer moves nothing but the next question's outcome. When no thread
+// can be made, the caller asks, within the limit.
+void ScreenSource::StartQuery(const std::string& name, uint32_t startTick) {
   State& s = *state_;
   s.retrying = true;
-  std::thread([shared = state_, name, authority = AuthorityPath(), generation = s.generation, startTick] {
-    const std::optional<ScreenValues> values = QueryDisplay(name, authority, shared->limitMs);
-    std::lock_guard<std::mutex> hold(shared->lock);
-    if (generation == shared->generation) {
-      shared->retrying = false;
-      if (values) {
-        shared->backoff.Succeeded();
-        shared->retried = values;
-      } else {
-        shared->backoff.Failed(startTick);
-      }
+  const auto ask = [name, authority = AuthorityPath(), limitMs = s.limitMs] {
+    const auto asked = std::chrono::steady_clock::now();
+    std::optional<ScreenValues> values = QueryDisplay(name, authority, limitMs);
+    if (!values && std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(limitMs))
+      NoteSilentSource();
+    return values;
+  };
+  const auto publish = [startTick](State& state, const std::optional<ScreenValues>& values) {
+    state.retrying = false;
+    if (values) {
+      state.backoff.Succeeded();
+      state.retried = values;
+    } else {
+      state.backoff.Failed(startTick);
     }
-    shared->idle.notify_all();
-  }).detach();
+  };
+  try {
+    std::thread([shared = state_, ask, publish, generation = s.generation] {
+      const std::optional<ScreenValues> values = ask();
+      std::lock_guard<std::mutex> hold(shared->lock);
+      if (generation == shared->generation) publish(*shared, values);
+      shared->idle.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    publish(s, ask());
+  }
 }
 
 int ScreenSource::Attempts() {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "env/settings_path.h"
 #include "env/process_state_testing.h"
@@ -33,6 +35,18 @@ std::string Value(const char* key) {
   platform::BstrHolder name, value;
   systemParamTable().at(platform::Utf8ToUtf16(key))(name.Out(), value.Out());
   return platform::Utf16ToUtf8(value.ValueOrEmpty());
+}
+
+// A screen value from a display that answers: the first question waits only
+// a moment for the answer, which, on a loaded machine, may serve one of the
+// next questions instead.
+std::string AnsweredScreenValue(const char* key, const char* fallback) {
+  std::string value = Value(key);
+  for (int i = 0; i < 100 && value == fallback; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    value = Value(key);
+  }
+  return value;
 }
 
 class RealSourcesTest : public ::testing::Test {
@@ -173,20 +187,20 @@ TEST_F(RealSourcesTest, ScreenValuesFromAnXServerThatWantsACookie) {
   env::ResetEnvStateForTesting();
   ScopedEnv authority("XAUTHORITY", serverFile);
   ScopedEnv otherDisplay("DISPLAY", (server.display() + ".0"));
-  EXPECT_EQ(Value("resolution"), "1920 * 1080") << "the cookie is sent";
+  EXPECT_EQ(AnsweredScreenValue("resolution", "0 * 0"), "1920 * 1080") << "the cookie is sent";
 }
 
 TEST_F(RealSourcesTest, ScreenValuesFromAnXServer) {
   XServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   ScopedEnv display("DISPLAY", server.display());
-  EXPECT_EQ(Value("resolution"), "1920 * 1080");
-  EXPECT_EQ(Value("dpi"), "125");
+  EXPECT_EQ(AnsweredScreenValue("resolution", "0 * 0"), "1920 * 1080");
+  EXPECT_EQ(AnsweredScreenValue("dpi", "0"), "125");
 
   env::ResetEnvStateForTesting();
   ChildProcess xrdb({"/usr/bin/sh", "-c", "echo 'Xft.dpi: 144' | /usr/bin/xrdb -merge"}, {}, kQuiet);
   ASSERT_EQ(xrdb.Wait(20000), 0);
-  EXPECT_EQ(Value("dpi"), "150") << "the Xft.dpi resource comes first";
+  EXPECT_EQ(AnsweredScreenValue("dpi", "0"), "150") << "the Xft.dpi resource comes first";
 }
 
 TEST_F(RealSourcesTest, ScreenValuesWithoutADisplayAreZero) {

@@ -90,8 +90,8 @@ std::string PropertyReply(const std::string& text) {
 // setup request (nothing: silent); `property` after the next request.
 class OwnXServer {
  public:
-  OwnXServer(std::string answer, std::string property)
-      : answer_(std::move(answer)), property_(std::move(property)) {
+  OwnXServer(std::string answer, std::string property, int delayMs = 0)
+      : answer_(std::move(answer)), property_(std::move(property)), delayMs_(delayMs) {
     for (number_ = 600 + getpid() % 200; number_ < 1000 && listener_ < 0; ++number_) {
       const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       sockaddr_un address{};
@@ -122,6 +122,7 @@ class OwnXServer {
       if (client < 0) return;
       char request[512];
       if (recv(client, request, sizeof request, 0) > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
         send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
         if (!property_.empty() && recv(client, request, 24, MSG_WAITALL) == 24)
           send(client, property_.data(), property_.size(), MSG_NOSIGNAL);
@@ -131,6 +132,7 @@ class OwnXServer {
   }
 
   std::string answer_, property_;
+  int delayMs_ = 0;  // before the setup answer
   int number_ = 0;
   int listener_ = -1;
   std::string name_;
@@ -169,6 +171,23 @@ TEST_F(ScreenSourceTest, SilentDisplayCostsTheLimitOnceThenBacksOff) {
     EXPECT_TRUE(source.WaitUntilIdle(kLimitMs + 1000));
     EXPECT_EQ(source.Attempts(), attempts) << "after " << advance << " ms more";
   }
+}
+
+// A display slower than the first question's wait is not waited for: its
+// answer, within the query's limit, serves the next question.
+TEST_F(ScreenSourceTest, TheFirstQuestionWaitsOnlyItsFirstWait) {
+  constexpr int kAnswerAfterMs = 400;
+  OwnXServer slow(SetupAnswer({{0x100, 1920, 1080, 286}}), PropertyReply(""), kAnswerAfterMs);
+  ScreenSource source(5000, 20);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(source.Read(slow.name()).width, 0) << "not answered yet";
+  EXPECT_EQ(source.Read(slow.name()).width, 0) << "nor asked twice";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kAnswerAfterMs));
+  ASSERT_TRUE(source.WaitUntilIdle(5000));
+  const ScreenValues found = source.Read(slow.name());
+  EXPECT_EQ(found.width, 1920);
+  EXPECT_EQ(found.height, 1080);
+  EXPECT_EQ(source.Attempts(), 1) << "the first query answered";
 }
 
 // A display that comes up after the first question failed is found by the
