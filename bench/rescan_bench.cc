@@ -10,6 +10,7 @@
 // per getter) are reported beside them.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,10 +116,33 @@ size_t FirstScan(benchmark::State& state) {
   return posted;
 }
 
+// A window with a tracker that has scanned it once. Kept for the whole
+// process, one per size (the library calls a benchmark several times to
+// settle its iteration count, then once per repetition, interleaved with the
+// other sizes), so the first scan is paid once per size, and the floors and
+// every scan of one size walk the same host objects at the same addresses.
+template <typename Window>
+struct ScannedWindow {
+  explicit ScannedWindow(size_t objects) : window(objects) {
+    const RegisteredFor<Window> registered(window);
+    scanned.tracker.Rescan();
+  }
+  Window window;
+  Tracker scanned;
+};
+
+template <typename Window>
+ScannedWindow<Window>& ScannedWindowOf(size_t objects) {
+  static auto* windows = new std::map<size_t, std::unique_ptr<ScannedWindow<Window>>>;
+  std::unique_ptr<ScannedWindow<Window>>& kept = (*windows)[objects];
+  if (!kept) kept = std::make_unique<ScannedWindow<Window>>(objects);
+  return *kept;
+}
+
 template <typename Window>
 void RunFirstScan(benchmark::State& state) {
   bench::UseBenchPlatform();
-  Window window(static_cast<size_t>(state.range(0)));
+  Window& window = ScannedWindowOf<Window>(static_cast<size_t>(state.range(0))).window;
   const RegisteredFor<Window> registered(window);
   const size_t posted = FirstScan(state);
   SetTreeCounters(state, window);
@@ -129,31 +153,6 @@ void RunFirstScan(benchmark::State& state) {
       fresh.tracker.Rescan();
     });
   }
-}
-
-// A window with a tracker that has scanned it once. Kept across the runs of
-// one size (the library calls a benchmark several times to settle its
-// iteration count, then once per repetition), so the first scan is paid
-// once per size, not once per run.
-template <typename Window>
-struct ScannedWindow {
-  explicit ScannedWindow(size_t objects) : requested(objects), window(objects) {
-    const RegisteredFor<Window> registered(window);
-    scanned.tracker.Rescan();
-  }
-  size_t requested;
-  Window window;
-  Tracker scanned;
-};
-
-template <typename Window>
-ScannedWindow<Window>& ScannedWindowOf(size_t objects) {
-  static std::unique_ptr<ScannedWindow<Window>> current;
-  if (!current || current->requested != objects) {
-    current.reset();
-    current = std::make_unique<ScannedWindow<Window>>(objects);
-  }
-  return *current;
 }
 
 template <typename Window>
