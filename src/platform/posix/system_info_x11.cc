@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/debug_log.h"
@@ -89,7 +90,7 @@ int ConnectTcp(const x11::DisplayName& display, Deadline deadline, std::string& 
   return -1;
 }
 
-// Read on the asking thread: a retry's thread never reads the environment,
+// Read on the asking thread: a query's thread never reads the environment,
 // which the host may change meanwhile.
 std::string AuthorityPath() {
   if (const char* named = std::getenv("XAUTHORITY"); named && *named) return named;
@@ -192,7 +193,7 @@ int32_t DpiFromResources(std::string_view resources) {
   return 0;
 }
 
-// Shared with a retry's thread, which may outlive the source.
+// Shared with a query's thread, which may outlive the source.
 struct ScreenSource::State {
   State(int limit, int firstWait) : limitMs(limit), firstWaitMs(firstWait) {}
   const int limitMs;
@@ -201,11 +202,11 @@ struct ScreenSource::State {
   std::condition_variable idle;
   // Everything below is guarded by lock.
   std::string lastName;
-  uint64_t generation = 0;  // moves on with each new name; a retry of an older one is dropped
+  uint64_t generation = 0;  // moves on with each new name; a query of an older one is dropped
   Backoff backoff;
   bool failed = false;      // the last question for lastName failed: the next one is a retry
-  bool retrying = false;    // a query runs
-  std::optional<ScreenValues> retried;  // a query's answer, not yet handed out
+  bool querying = false;    // a query runs
+  std::optional<ScreenValues> answer;  // a query's answer, not yet handed out
   int attempts = 0;
   bool toldNoDisplay = false;
 };
@@ -217,13 +218,19 @@ ScreenValues ScreenSource::Read(const char* displayName) {
   const std::string name = displayName ? displayName : "";
   State& s = *state_;
   std::unique_lock<std::mutex> hold(s.lock);
+  // A query's answer is handed out once.
+  const auto takeAnswer = [&s] {
+    std::optional<ScreenValues> values = std::exchange(s.answer, std::nullopt);
+    if (values) s.failed = false;
+    return values;
+  };
   if (name != s.lastName) {
     s.lastName = name;
     ++s.generation;
     s.backoff = Backoff();
     s.failed = false;
-    s.retrying = false;  // a retry still running for the old name is dropped
-    s.retried.reset();
+    s.querying = false;  // a query still running for the old name is dropped
+    s.answer.reset();
   }
   if (name.empty()) {
     if (!s.toldNoDisplay) {
@@ -234,25 +241,17 @@ ScreenValues ScreenSource::Read(const char* displayName) {
     }
     return ScreenValues{};
   }
-  if (s.retried) {
-    const ScreenValues values = *s.retried;
-    s.retried.reset();
-    s.failed = false;
-    return values;
-  }
+  if (std::optional<ScreenValues> values = takeAnswer()) return *values;
   // The back-off waits a second or more, so the coarse tick count serves.
   const uint32_t now = GetClock().CoarseTickCount();
-  if (s.retrying || !s.backoff.Ready(now)) return ScreenValues{};
+  if (s.querying || !s.backoff.Ready(now)) return ScreenValues{};
   ++s.attempts;
   const bool retry = s.failed;
   StartQuery(name, now);
   if (retry) return ScreenValues{};
-  const bool ended = s.idle.wait_for(hold, std::chrono::milliseconds(s.firstWaitMs), [&s] { return !s.retrying; });
-  if (s.retried) {
-    const ScreenValues values = *s.retried;
-    s.retried.reset();
-    return values;
-  }
+  const bool ended =
+      s.idle.wait_for(hold, std::chrono::milliseconds(s.firstWaitMs), [&s] { return !s.querying; });
+  if (std::optional<ScreenValues> values = takeAnswer()) return *values;
   // Still asking: the other sources' first questions need not wait too.
   if (!ended) NoteSilentSource();
   s.failed = true;
@@ -268,7 +267,7 @@ ScreenValues ScreenSource::Read(const char* displayName) {
 // can be made, the caller asks, within the limit.
 void ScreenSource::StartQuery(const std::string& name, uint32_t startTick) {
   State& s = *state_;
-  s.retrying = true;
+  s.querying = true;
   const auto ask = [name, authority = AuthorityPath(), limitMs = s.limitMs] {
     const auto asked = std::chrono::steady_clock::now();
     std::optional<ScreenValues> values = QueryDisplay(name, authority, limitMs);
@@ -277,10 +276,10 @@ void ScreenSource::StartQuery(const std::string& name, uint32_t startTick) {
     return values;
   };
   const auto publish = [startTick](State& state, const std::optional<ScreenValues>& values) {
-    state.retrying = false;
+    state.querying = false;
     if (values) {
       state.backoff.Succeeded();
-      state.retried = values;
+      state.answer = values;
     } else {
       state.backoff.Failed(startTick);
     }
@@ -305,7 +304,7 @@ int ScreenSource::Attempts() {
 bool ScreenSource::WaitUntilIdle(int limitMs) {
   State& s = *state_;
   std::unique_lock<std::mutex> hold(s.lock);
-  return s.idle.wait_for(hold, std::chrono::milliseconds(limitMs), [&s] { return !s.retrying; });
+  return s.idle.wait_for(hold, std::chrono::milliseconds(limitMs), [&s] { return !s.querying; });
 }
 
 ScreenValues ReadDisplayScreen() {

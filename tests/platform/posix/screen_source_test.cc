@@ -190,6 +190,23 @@ TEST_F(ScreenSourceTest, TheFirstQuestionWaitsOnlyItsFirstWait) {
   EXPECT_EQ(source.Attempts(), 1) << "the first query answered";
 }
 
+// A host that names another silent display at every question: each first
+// question waits its first wait only, and the queries of names left behind
+// keep nobody waiting.
+TEST_F(ScreenSourceTest, ADisplayNameThatKeepsChangingCostsOnlyFirstWaits) {
+  OwnXServer first("", ""), second("", ""), third("", "");
+  ScreenSource source(1000, 20);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 6; ++i) {
+    const OwnXServer& silent = i % 3 == 0 ? first : i % 3 == 1 ? second : third;
+    EXPECT_EQ(source.Read(silent.name()).width, 0);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000))
+      << "six first waits, not one query's limit";
+  EXPECT_EQ(source.Attempts(), 6);
+  EXPECT_TRUE(source.WaitUntilIdle(5000));
+}
+
 // A display that comes up after the first question failed is found by the
 // next retry, and the question after that one gets its answer.
 TEST_F(ScreenSourceTest, ARetryFindsADisplayThatCameUpLater) {
