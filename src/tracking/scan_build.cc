@@ -54,6 +54,7 @@ class TreeBuilder {
       const uint32_t index = s_.pending.back();
       s_.pending.pop_back();
       LeaveUntil(tree_.node(index).parent);
+      Examine(index);
       AddShownChildren(index);
       const VisibleTreeNode& node = tree_.node(index);
       for (uint32_t k = node.childCount; k > 0; --k) s_.pending.push_back(node.firstChild + k - 1);
@@ -87,16 +88,24 @@ class TreeBuilder {
     s_.reached.push_back({identity, true});
   }
 
-  // The node's snapshot, then the two reads of marking, while the object is
-  // at hand; marking stops at the first ancestor already marked. When the
-  // lender's node at the same index holds the same object (a steady scan),
-  // it lends its reference and the one just taken goes back now, so the
-  // lender's clearing need not visit the object again; the unique ids are
-  // compared here, where both nodes come in index order, for the
-  // comparison of the two sets.
+  // A node for a shown object; it is examined when the walk reaches it.
   uint32_t AddNode(HostElementRef element, uintptr_t identity, uint32_t parent) {
-    VisibleTreeNode& node = tree_.Append(element.release(), identity, parent);
-    const auto index = static_cast<uint32_t>(tree_.size() - 1);
+    tree_.Append(element.release(), identity, parent);
+    return static_cast<uint32_t>(tree_.size() - 1);
+  }
+
+  // The node's snapshot, then the two reads of marking; marking stops at the
+  // first ancestor already marked. Nodes are examined in the walk's order,
+  // parents before children and each subtree before the next sibling's, so
+  // the host is read in the order its objects come in the tree. When the
+  // lender's node at the same index holds the same object (a steady scan),
+  // it lends its reference and the one the build took goes back now, so the
+  // lender's clearing need not visit the object again; the unique ids are
+  // compared here for the comparison of the two sets.
+  void Examine(uint32_t index) {
+    VisibleTreeNode& node = tree_.node(index);
+    const uint32_t parent = node.parent;
+    const uintptr_t identity = node.identity;
     tree_.ReadSnapshot(node);
     if (HasPageOrElementId(node.element)) {
       node.marked = 1;
@@ -109,7 +118,6 @@ class TreeBuilder {
           KindOf(node) != VisibleKind::kNone && node.SameUniqueId(lender_->node(index));
       node.element->Release();
     }
-    return index;
   }
 
   // The nodes expanded since `parent` are not ancestors of its children:

@@ -20,8 +20,9 @@ namespace trackingtest {
 namespace {
 
 // A window holding the page `page`, which holds the element `element`, and
-// after the page a hidden object `tail` whose GetHidden comes once the
-// page has been built: a point inside the build to look at the counts from.
+// after the page a hidden object `tail`. The page's GetFirstChild comes
+// once the window and the page have been examined and before the element
+// is listed: a point inside the build to look at the counts from.
 // The window is registered while this lives, so the manager holds a
 // reference to it too.
 struct SmallWindow {
@@ -65,13 +66,13 @@ TEST_F(ScanReferencesTest, ASteadyScanHoldsOneReferenceToEachObjectItHasMet) {
   EXPECT_EQ(Counts(*tiles), between);
 
   std::optional<std::vector<ULONG>> seen;
-  tiles->tail.OnCall([&](const std::string& getter) {
-    if (getter == "GetHidden" && !seen) seen = Counts(*tiles);
+  tiles->page.OnCall([&](const std::string& getter) {
+    if (getter == "GetFirstChild" && !seen) seen = Counts(*tiles);
   });
   tracker.Rescan();
   ASSERT_TRUE(seen.has_value());
-  // The window and the page were met: one reference of ours each. The
-  // element was not met yet: the last tree's.
+  // The window and the page were examined: one reference of ours each.
+  // The element was not listed yet: the last tree's.
   EXPECT_EQ(*seen, between);
   EXPECT_TRUE(poster.TakeSummary().empty());
   EXPECT_EQ(tracker.visibleSet().size(), 3u);
