@@ -10,11 +10,13 @@
 // per getter) are reported beside them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "alloc_counter.h"
@@ -350,6 +352,150 @@ void BM_HostCallsInScanOrder(benchmark::State& state) {
   state.counters["host_calls"] = static_cast<double>(calls.size());
 }
 BENCHMARK(BM_HostCallsInScanOrder)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The same calls again, but each object's calls made together, the objects
+// taken either in the order the scan first reached them (range(1) == 0) or
+// in host order (range(1) == 1). Between the two, only the order in which
+// the objects are visited differs: a comparison beside the floor that
+// separates the cost of the scan's visiting order from that of making an
+// object's calls in several visits.
+void BM_HostCallsObjectByObject(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
+  std::vector<PlainElement::CallRecord> calls;
+  {
+    const RegisteredFor<bench::PlainTileWindow> registered(steady.window);
+    PlainElement::RecordCallsInto(&calls);
+    steady.scanned.tracker.Rescan();
+    PlainElement::RecordCallsInto(nullptr);
+  }
+  std::unordered_map<const PlainElement*, size_t> rank;
+  if (state.range(1) == 0) {
+    for (const auto& [element, call] : calls) rank.emplace(element, rank.size());
+  } else {
+    for (const PlainElement* element : steady.window.all()) rank.emplace(element, rank.size());
+  }
+  std::stable_sort(calls.begin(), calls.end(),
+                   [&rank](const PlainElement::CallRecord& a, const PlainElement::CallRecord& b) {
+                     return rank.at(a.element) < rank.at(b.element);
+                   });
+  for (auto _ : state) Replay(calls);
+  SetTreeCounters(state, steady.window);
+  state.counters["host_calls"] = static_cast<double>(calls.size());
+}
+BENCHMARK(BM_HostCallsObjectByObject)
+    ->ArgNames({"objects", "host_order"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The floor reached as a scan must reach the objects: from the window down,
+// each object found through its parent's GetFirstChild or its previous
+// sibling's GetNextSibling, in pre-order, and all of an object's calls made
+// when it is met. The first GetFirstChild and the first GetNextSibling of an
+// object are the ones that lead on. `countsOf(element)` gives the calls to
+// make on the object met next, or null to stop.
+template <typename CountsOf>
+class LinkedWalk {
+ public:
+  explicit LinkedWalk(CountsOf countsOf) : countsOf_(countsOf) {}
+
+  void From(IHostElement* top) {
+    top->AddRef();
+    Chain(top);
+  }
+
+ private:
+  // Visits `first` and each later sibling the walk is led to, each with its
+  // subtree; takes over the reference to `first`.
+  void Chain(IHostElement* first) {
+    for (IHostElement* element = first; element != nullptr;) {
+      const HostCallCounts* calls = countsOf_(element);
+      IHostElement* child = nullptr;
+      IHostElement* sibling = nullptr;
+      if (calls) Visit(element, *calls, child, sibling);
+      element->Release();
+      if (child) Chain(child);
+      element = sibling;
+    }
+  }
+
+  static void Visit(IHostElement* e, const HostCallCounts& calls, IHostElement*& child,
+                    IHostElement*& sibling) {
+    for (size_t kind = 0; kind < kHostCallKinds; ++kind) {
+      uint32_t times = calls[kind];
+      if (times == 0) continue;
+      const auto call = static_cast<HostCall>(kind);
+      if (call == HostCall::kGetFirstChild) {
+        e->GetFirstChild(&child);
+        --times;
+      } else if (call == HostCall::kGetNextSibling) {
+        e->GetNextSibling(&sibling);
+        --times;
+      }
+      Call(e, call, times);
+    }
+  }
+
+  CountsOf countsOf_;
+};
+
+// The linked walk over the calls of `steps`, kept in the order it meets the
+// objects so that the timed walk reads them in sequence. Empty when the
+// walk does not meet every object the scan called exactly once.
+std::vector<HostCallCounts> CountsInLinkedOrder(IHostElement* top,
+                                                const std::vector<FloorStep>& steps) {
+  std::unordered_map<const IHostElement*, const HostCallCounts*> byElement;
+  size_t called = 0;
+  for (const FloorStep& step : steps) {
+    byElement.emplace(step.element, &step.calls);
+    for (uint32_t count : step.calls)
+      if (count > 0) {
+        ++called;
+        break;
+      }
+  }
+  std::vector<HostCallCounts> order;
+  std::unordered_map<const IHostElement*, size_t> met;
+  auto countsOf = [&](IHostElement* element) -> const HostCallCounts* {
+    if (++met[element] > 1) return nullptr;
+    const HostCallCounts* calls = byElement.at(element);
+    order.push_back(*calls);
+    return calls;
+  };
+  LinkedWalk<decltype(countsOf)>(countsOf).From(top);
+  if (order.size() != called || met.size() != called) order.clear();
+  return order;
+}
+
+void WalkLinked(IHostElement* top, const std::vector<HostCallCounts>& order) {
+  size_t next = 0;
+  auto countsOf = [&](IHostElement*) -> const HostCallCounts* {
+    return next < order.size() ? &order[next++] : nullptr;
+  };
+  LinkedWalk<decltype(countsOf)>(countsOf).From(top);
+}
+
+void BM_HostLinkedWalkFloor(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
+  const std::vector<FloorStep> steps = StepsOfOneSteadyScan(steady);
+  IHostElement* top = steady.window.all().front();
+  const std::vector<HostCallCounts> order = CountsInLinkedOrder(top, steps);
+  ResetCalls(steady.window);
+  WalkLinked(top, order);
+  for (const FloorStep& step : steps) {
+    if (order.empty() || static_cast<const PlainElement*>(step.element)->Calls() != step.calls) {
+      state.SkipWithError("the linked floor's host calls differ from the steady scan's");
+      return;
+    }
+  }
+  for (auto _ : state) WalkLinked(top, order);
+  SetTreeCounters(state, steady.window);
+}
+BENCHMARK(BM_HostLinkedWalkFloor)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_HostWalkFloor(benchmark::State& state) {
   bench::UseBenchPlatform();
