@@ -222,6 +222,41 @@ TEST_F(HostileScanTest, WindowRemovedAndReporterCalledBackDuringTheScan) {
   EXPECT_TRUE(pool.Balanced());
 }
 
+// The first page's snapshot unlinks the page after it, which the build has
+// already listed, and asks for a scan of its own (refused inside a scan).
+// The scan builds the list it read; the next scan finds the second page
+// gone. No reference is lost or kept.
+TEST_F(HostileScanTest, ATreeChangedFromASnapshotGetterAfterTheListing) {
+  ElementPool pool;
+  FakeElement& window = pool.Add();
+  FakeElement& first = pool.Add();
+  FakeElement& second = pool.Add();
+  window.WithRect({0, 0, 1000, 1000});
+  window.LinkFirstChild(&first);
+  first.LinkNextSibling(&second);
+  first.WithPageId("p1").WithRect({0, 0, 100, 100});
+  second.WithPageId("p2").WithRect({200, 0, 300, 100});
+  bool changed = false;
+  first.OnCall([&](const std::string& getter) {
+    if (getter != "GetName" || changed) return;
+    changed = true;
+    first.LinkNextSibling(nullptr);
+    tracker.Rescan();
+  });
+  {
+    ScopedWindow registered(window);
+    tracker.Rescan();
+    ASSERT_TRUE(changed);
+    std::vector<std::string> entered = poster.TakeSummary();
+    std::sort(entered.begin(), entered.end());
+    EXPECT_EQ(entered, (std::vector<std::string>{"zr_pgin:p1", "zr_pgin:p2"}));
+    tracker.Rescan();
+    EXPECT_EQ(poster.TakeSummary(), (std::vector<std::string>{"zr_pgout:p2"}));
+  }
+  tracker.ClearVisibleSet();
+  EXPECT_TRUE(pool.Balanced());
+}
+
 // The shared element lies inside its second parent only. Walked under its
 // first parent alone it would never be exposed.
 TEST_F(HostileScanTest, AnObjectUnderTwoParentsIsWalkedUnderEach) {
