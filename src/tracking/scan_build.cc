@@ -16,6 +16,9 @@
 namespace VisibleTreeHelper {
 namespace {
 
+// Children of a listing asked for ahead of the host's answers.
+constexpr size_t kListAhead = 16;
+
 // The state of one build over the scratch storage. Objects that were met
 // but dropped stay referenced until the build ends, so their addresses
 // cannot be reused by a new object during it.
@@ -139,10 +142,27 @@ class TreeBuilder {
     s_.path.pop_back();
   }
 
+  // The lender's node at `parent`'s index when it holds the same object:
+  // its children are the ones this listing is likely to meet, in order.
+  const VisibleTreeNode* LastListing(uint32_t parent) const {
+    if (!lender_ || parent >= lender_->size()) return nullptr;
+    const VisibleTreeNode& before = lender_->node(parent);
+    return before.element && before.element == tree_.node(parent).element ? &before : nullptr;
+  }
+
+  // Asks for the object of the last listing's child at `position` before
+  // the host names it. Each child is named only by its previous sibling, so
+  // without the hint a listing waits for its objects one after another.
+  void ListAhead(const VisibleTreeNode* before, size_t position) const {
+    if (before && position < before->childCount) lender_->PrefetchElement(before->firstChild + position);
+  }
+
   // Lists the children in host order first, then keeps the shown ones. The
   // list ends at the budget, at an ancestor, or at a child it already holds;
   // a list that did not end at the budget was read whole.
   void AddShownChildren(uint32_t parent) {
+    const VisibleTreeNode* before = LastListing(parent);
+    for (size_t position = 0; position < kListAhead; ++position) ListAhead(before, position);
     HostElementRef child = ReadFirstChild(tree_.node(parent).element);
     if (!child.get()) {
       tree_.node(parent).listedWhole = true;
@@ -161,6 +181,7 @@ class TreeBuilder {
         Meet(std::move(child), lastIdentity_);
         break;
       }
+      ListAhead(before, s_.listed.size() + kListAhead);
       HostElementRef next = ReadNextSibling(child.get());
       s_.listed.emplace_back(std::move(child), lastIdentity_);
       child = std::move(next);

@@ -33,6 +33,18 @@ class VisibleTree;
 
 inline constexpr uint32_t kNoNode = UINT32_MAX;
 
+// Asks the processor to fetch the cache line at `address`: a hint that
+// reads nothing and cannot fault. Written as the instruction itself on x86,
+// since GCC drops a __builtin_prefetch whose address is found under a
+// condition.
+inline void PrefetchLine(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 (%0)" : : "r"(address));
+#else
+  __builtin_prefetch(address);
+#endif
+}
+
 // A text of a node's snapshot, stored in its tree (or, in a node built by
 // hand, wherever the builder keeps it). Packed to 12 bytes so that a node
 // holds its five texts in 60.
@@ -166,6 +178,15 @@ class VisibleTree {
   void Reclaim();
 
   size_t size() const { return size_; }
+  // Asks the processor to bring the first kPrefetchBytes of node `index`'s
+  // host object into its caches: a hint that reads nothing and cannot
+  // fault.
+  void PrefetchElement(size_t index) const {
+    if (index >= size_) return;
+    const char* object = reinterpret_cast<const char*>(node(static_cast<uint32_t>(index)).element);
+    if (!object) return;
+    for (size_t at = 0; at < kPrefetchBytes; at += 64) PrefetchLine(object + at);
+  }
   VisibleTreeNode& node(uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
   const VisibleTreeNode& node(uint32_t index) const {
     return chunks_[index / kChunk][index % kChunk];
@@ -206,6 +227,11 @@ class VisibleTree {
 
  private:
   static constexpr size_t kChunk = 512;
+  // Bytes fetched ahead from the start of a host object: its header (the
+  // vtable pointer, the reference count) and the fields a getter reads,
+  // for objects of up to this size. The host's layout is unknown; a
+  // larger object is fetched in part, a smaller one with its neighbours.
+  static constexpr size_t kPrefetchBytes = 512;
   static constexpr size_t kTextChunk = 32768;
 
   SnapshotSpan StoreTextInNextChunk(std::u16string_view text);
