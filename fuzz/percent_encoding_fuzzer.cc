@@ -12,7 +12,7 @@
 #include "compose/param_string.h"
 #include "core/delivery.h"
 #include "fuzz_check.h"
-#include "inspect/inspect_message.h"
+#include "monitor/monitor_message.h"
 #include "platform/text.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "core/pipeline_state.h"
 #include "env/settings_path.h"
 #include "platform/bstr.h"
-#include "platform/inspection_transport.h"
+#include "platform/monitor_transport.h"
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 
 namespace {
 

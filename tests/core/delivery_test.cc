@@ -13,7 +13,7 @@
 #include "env/process_state_testing.h"
 #include "fakehost/fake_providers.h"
 #include "fakehost/recording_channel.h"
-#include "platform/inspection_listener.h"
+#include "platform/monitor_listener.h"
 #include "platform/path_rules.h"
 #include "platform/testing/capturing_transport.h"
 #include "platform/testing/memory_profile.h"

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 const char* const kScenarios[] = {"cold_start",   "revisit",            "page_steps",
                                   "exposure_policies", "click_creates_page", "video_events",
-                                  "inspected"};
+                                  "monitored"};
 
 fs::path ScenarioDir() {
   const char* source = std::getenv("TALLYHAWK_SOURCE_DIR");

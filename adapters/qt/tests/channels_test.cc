@@ -1,6 +1,6 @@
 // The ready channels: JSON lines in a file, and the inspection copy as a
 // datagram to an inspector of the same user, framed and encoded as
-// tallyhawk/inspection.h says; an absent or unsafe inspector costs nothing.
+// tallyhawk/monitor.h says; an absent or unsafe inspector costs nothing.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/testing/temp_dir.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 #include "tallyhawk/qt/channels.h"
 
 namespace tallyhawk::qt::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/inspection_transport.h"
+#include "platform/monitor_transport.h"
 
 namespace platform {
 

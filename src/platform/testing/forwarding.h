@@ -12,7 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/inspection_transport.h"
+#include "platform/monitor_transport.h"
 #include "platform/profile.h"
 #include "platform/system_info.h"
 #include "platform/thread_timers.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/inspection_transport.h"
+#include "platform/monitor_transport.h"
 #include "platform/win32/same_user.h"
 
 namespace platform::win32 {

@@ -30,7 +30,7 @@ class JsonLinesChannel final : public IReportChannel {
   QFile file_;  // guarded by lock_
 };
 
-// The inspection copy, framed as tallyhawk/inspection.h says, sent to an
+// The inspection copy, framed as tallyhawk/monitor.h says, sent to an
 // inspector of the same user if one listens; dropped otherwise.
 class InspectionChannel final : public IReportChannel {
  public:

@@ -1,7 +1,7 @@
 // Splitting an inspection message back into its event name and pairs, and
 // the two ways the tool prints one: readable lines or one JSON object.
-#ifndef TALLYHAWK_TOOLS_INSPECT_INSPECT_MESSAGE_H
-#define TALLYHAWK_TOOLS_INSPECT_INSPECT_MESSAGE_H
+#ifndef TALLYHAWK_TOOLS_MONITOR_MONITOR_MESSAGE_H
+#define TALLYHAWK_TOOLS_MONITOR_MONITOR_MESSAGE_H
 
 #include <string>
 #include <string_view>

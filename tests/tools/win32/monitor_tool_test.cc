@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "inspect/inspect_message.h"
-#include "platform/inspection_transport.h"
+#include "monitor/monitor_message.h"
+#include "platform/monitor_transport.h"
 #include "platform/text.h"
 #include "support/child_process.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Private runtime directory checks and socket naming for the inspection
 // transport. Refusing a directory that others can enter keeps another user
 // from planting a socket that would receive this user's events.
-#include "platform/posix/inspection_socket.h"
+#include "platform/posix/monitor_socket.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/text.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 
 namespace platform::posix {
 namespace {

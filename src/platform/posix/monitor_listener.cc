@@ -1,7 +1,7 @@
 // The inspection window on POSIX: a bound Unix datagram socket in the
 // private runtime directory. A self-pipe lets a signal handler end a
 // blocking Receive without races.
-#include "platform/inspection_listener.h"
+#include "platform/monitor_listener.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/posix/inspection_socket.h"
-#include "tallyhawk/inspection.h"
+#include "platform/posix/monitor_socket.h"
+#include "tallyhawk/monitor.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 // inspector's class and title (FindWindowW does not see message-only
 // windows), whose WM_COPYDATA messages Receive hands out. The window
 // belongs to the thread that opened it; that thread receives.
-#include "platform/inspection_listener.h"
+#include "platform/monitor_listener.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 
 #include "platform/text.h"
 #include "platform/win32/wide.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 // message-only windows). Prints "ready", then for each WM_COPYDATA one line
 // "<dwData> <text>", and exits after `count` messages or when closed. With "hang" it
 // creates the window and never reads a message, as a hung inspector does.
-// Usage: inspection_peer CLASS TITLE COUNT|hang
+// Usage: monitor_peer CLASS TITLE COUNT|hang
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>

@@ -1,8 +1,8 @@
 // The receiving end of the inspection transport, for the inspection tool:
 // owns the window, found by class and title, that the module's sends reach.
 // One thread receives; Interrupt may be called from a signal handler.
-#ifndef TALLYHAWK_PLATFORM_INSPECTION_LISTENER_H
-#define TALLYHAWK_PLATFORM_INSPECTION_LISTENER_H
+#ifndef TALLYHAWK_PLATFORM_MONITOR_LISTENER_H
+#define TALLYHAWK_PLATFORM_MONITOR_LISTENER_H
 
 #include <memory>
 #include <string>

@@ -30,8 +30,8 @@
 // Delivery. The sender never waits more than kSendBoundMs for an inspector
 // that does not read: a full queue drops the message. A message larger than
 // the system lets one datagram be (see net.core.wmem_max) is dropped too.
-#ifndef TALLYHAWK_INSPECTION_H
-#define TALLYHAWK_INSPECTION_H
+#ifndef TALLYHAWK_MONITOR_H
+#define TALLYHAWK_MONITOR_H
 
 #include <cstddef>
 #include <cstdint>

@@ -14,7 +14,7 @@
 
 #include "core/delivery.h"
 #include "fuzz_check.h"
-#include "inspect/inspect_message.h"
+#include "monitor/monitor_message.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The inspection tool's standard streams carry bytes as written on every
 // platform (Windows would otherwise turn each "\n" into "\r\n").
-#ifndef TALLYHAWK_TOOLS_INSPECT_STANDARD_STREAMS_H
-#define TALLYHAWK_TOOLS_INSPECT_STANDARD_STREAMS_H
+#ifndef TALLYHAWK_TOOLS_MONITOR_STANDARD_STREAMS_H
+#define TALLYHAWK_TOOLS_MONITOR_STANDARD_STREAMS_H
 
 namespace inspect {
 

@@ -2,7 +2,7 @@
 // socket, sent without blocking. A full queue is waited on for at most the
 // send bound, then the message is dropped, so a stalled inspector never
 // holds the worker up.
-#include "platform/inspection_transport.h"
+#include "platform/monitor_transport.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,8 +16,8 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/posix/inspection_socket.h"
-#include "tallyhawk/inspection.h"
+#include "platform/posix/monitor_socket.h"
+#include "tallyhawk/monitor.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,5 @@
 // Parsing and printing of inspection messages for tallyhawk-inspect.
-#include "inspect_message.h"
+#include "monitor_message.h"
 
 #include <json/json.h>
 

@@ -17,7 +17,7 @@
 #include "core/delivery.h"
 #include "platform/testing/temp_dir.h"
 #include "support/child_process.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Hands the inspection copy of an event to the inspection tool's window,
 // found by window class and title. Behind one substitutable instance so that
 // tests can count or capture the sends.
-#ifndef TALLYHAWK_PLATFORM_INSPECTION_TRANSPORT_H
-#define TALLYHAWK_PLATFORM_INSPECTION_TRANSPORT_H
+#ifndef TALLYHAWK_PLATFORM_MONITOR_TRANSPORT_H
+#define TALLYHAWK_PLATFORM_MONITOR_TRANSPORT_H
 
 #include <cstdint>
 #include <string_view>

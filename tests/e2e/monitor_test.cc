@@ -51,7 +51,7 @@ TEST(InspectionTest, InspectorReceivesEveryDeliveredEvent) {
   ASSERT_TRUE(inspect.Started());
   ASSERT_TRUE(inspect.WaitForError("listening on"));
   const fs::path scenario =
-      fs::path(std::getenv("TALLYHAWK_SOURCE_DIR")) / "tests/e2e/scenarios/inspected.scn";
+      fs::path(std::getenv("TALLYHAWK_SOURCE_DIR")) / "tests/e2e/scenarios/monitored.scn";
   const ProcessResult run = RunProcess({sim, "--json", "--inspect", scenario.string()}, env);
   const ProcessResult seen = inspect.Stop();
   ASSERT_EQ(run.exitStatus, 0) << run.err;

@@ -1,10 +1,10 @@
 // How the inspection tool is stopped: Ctrl-C (and on POSIX SIGTERM)
 // interrupts the listener's Receive, so the tool closes its window before
 // it ends.
-#ifndef TALLYHAWK_TOOLS_INSPECT_STOP_H
-#define TALLYHAWK_TOOLS_INSPECT_STOP_H
+#ifndef TALLYHAWK_TOOLS_MONITOR_STOP_H
+#define TALLYHAWK_TOOLS_MONITOR_STOP_H
 
-#include "platform/inspection_listener.h"
+#include "platform/monitor_listener.h"
 
 namespace inspect {
 

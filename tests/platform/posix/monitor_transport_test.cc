@@ -1,6 +1,6 @@
 // The POSIX inspection transport against a real listener in a fresh private
 // runtime directory: framing, naming, who may receive, and the send bound.
-#include "platform/inspection_transport.h"
+#include "platform/monitor_transport.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/inspection_listener.h"
+#include "platform/monitor_listener.h"
 #include "platform/testing/temp_dir.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 
 namespace {
 

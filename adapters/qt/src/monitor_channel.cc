@@ -11,7 +11,7 @@
 
 #include "bstr_text.h"
 #include "iterable_pairs.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 #include "tallyhawk/qt/channels.h"
 
 namespace tallyhawk::qt {

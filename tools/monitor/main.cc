@@ -1,6 +1,6 @@
 // tallyhawk-inspect: shows the inspection copy of every event the module
 // delivers, live. Listens where the module sends (see
-// include/tallyhawk/inspection.h) until Ctrl-C or SIGTERM, then removes its
+// include/tallyhawk/monitor.h) until Ctrl-C or SIGTERM, then removes its
 // socket (on Windows, its window).
 #include <getopt.h>
 
@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "inspect_message.h"
-#include "platform/inspection_listener.h"
+#include "monitor_message.h"
+#include "platform/monitor_listener.h"
 #include "platform/text.h"
 #include "standard_streams.h"
 #include "stop.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 
 namespace {
 

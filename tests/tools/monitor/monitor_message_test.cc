@@ -1,6 +1,6 @@
 // The inspection tool's reading of a message: values shown exactly as the
 // host gave them, whatever they hold, and every pair kept.
-#include "inspect/inspect_message.h"
+#include "monitor/monitor_message.h"
 
 #include <gtest/gtest.h>
 

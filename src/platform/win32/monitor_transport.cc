@@ -2,7 +2,7 @@
 // window, found by class and title, sent with SendMessageTimeoutW under the
 // send bound and SMTO_ABORTIFHUNG. Only a window whose process runs as the
 // same user gets the message (same_user.h).
-#include "platform/inspection_transport.h"
+#include "platform/monitor_transport.h"
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@
 #include "platform/backend.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/window_transport.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 
 namespace platform {
 namespace {

@@ -1,8 +1,8 @@
 // Where the inspection socket lives on POSIX: the user's private runtime
 // directory and the socket address inside it. Shared by the sender and the
 // listener so that both name the same file.
-#ifndef TALLYHAWK_PLATFORM_POSIX_INSPECTION_SOCKET_H
-#define TALLYHAWK_PLATFORM_POSIX_INSPECTION_SOCKET_H
+#ifndef TALLYHAWK_PLATFORM_POSIX_MONITOR_SOCKET_H
+#define TALLYHAWK_PLATFORM_POSIX_MONITOR_SOCKET_H
 
 #include <sys/un.h>
 

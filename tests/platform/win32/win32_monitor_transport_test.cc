@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/inspection_transport.h"
+#include "platform/monitor_transport.h"
 #include "platform/win32/window_transport.h"
 #include "support/child_process.h"
-#include "tallyhawk/inspection.h"
+#include "tallyhawk/monitor.h"
 
 namespace platform {
 namespace {

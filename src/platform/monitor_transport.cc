@@ -1,5 +1,5 @@
 // Holder of the process's inspection transport instance.
-#include "platform/inspection_transport.h"
+#include "platform/monitor_transport.h"
 
 #include <atomic>
 
