@@ -337,16 +337,21 @@ void Replay(const std::vector<PlainElement::CallRecord>& calls) {
   for (const auto& [element, call] : calls) Call(element, call, 1);
 }
 
+// Every host call of one steady scan, in the order the scan made it.
+std::vector<PlainElement::CallRecord> CallsOfOneSteadyScan(
+    ScannedWindow<bench::PlainTileWindow>& steady) {
+  std::vector<PlainElement::CallRecord> calls;
+  const RegisteredFor<bench::PlainTileWindow> registered(steady.window);
+  PlainElement::RecordCallsInto(&calls);
+  steady.scanned.tracker.Rescan();
+  PlainElement::RecordCallsInto(nullptr);
+  return calls;
+}
+
 void BM_HostCallsInScanOrder(benchmark::State& state) {
   bench::UseBenchPlatform();
   auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
-  std::vector<PlainElement::CallRecord> calls;
-  {
-    const RegisteredFor<bench::PlainTileWindow> registered(steady.window);
-    PlainElement::RecordCallsInto(&calls);
-    steady.scanned.tracker.Rescan();
-    PlainElement::RecordCallsInto(nullptr);
-  }
+  const std::vector<PlainElement::CallRecord> calls = CallsOfOneSteadyScan(steady);
   for (auto _ : state) Replay(calls);
   SetTreeCounters(state, steady.window);
   state.counters["host_calls"] = static_cast<double>(calls.size());
@@ -362,13 +367,7 @@ BENCHMARK(BM_HostCallsInScanOrder)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benc
 void BM_HostCallsObjectByObject(benchmark::State& state) {
   bench::UseBenchPlatform();
   auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
-  std::vector<PlainElement::CallRecord> calls;
-  {
-    const RegisteredFor<bench::PlainTileWindow> registered(steady.window);
-    PlainElement::RecordCallsInto(&calls);
-    steady.scanned.tracker.Rescan();
-    PlainElement::RecordCallsInto(nullptr);
-  }
+  std::vector<PlainElement::CallRecord> calls = CallsOfOneSteadyScan(steady);
   std::unordered_map<const PlainElement*, size_t> rank;
   if (state.range(1) == 0) {
     for (const auto& [element, call] : calls) rank.emplace(element, rank.size());
