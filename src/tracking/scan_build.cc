@@ -2,12 +2,15 @@
 // windows. Hidden objects are dropped with their subtrees while the tree is
 // built; the walk keeps its own stack so tree depth costs no call depth.
 //
-// Cycles are caught by the ancestors alone: a child that is the node being
-// expanded or one of its ancestors ends the child list there, as does a
+// Cycles are caught by the ancestors alone: a child that is the node whose
+// list it is in or one of its ancestors ends that list there, as does a
 // child already met in the same list (a looping sibling chain). An object
 // under two parents is therefore walked under each; the object budget
 // bounds what a host can make of that.
+#include <algorithm>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "tracking/element_snapshot.h"
 #include "tracking/scan_scratch.h"
@@ -16,29 +19,39 @@
 namespace VisibleTreeHelper {
 namespace {
 
-// Children of a listing asked for ahead of the host's answers.
-constexpr size_t kListAhead = 16;
+// Child lists up to this long are searched in place for a repeat; longer
+// ones by hash.
+constexpr size_t kShortList = 16;
+constexpr uint32_t kNoSet = UINT32_MAX;
 
 // The state of one build over the scratch storage. Objects that were met
 // but dropped stay referenced until the build ends, so their addresses
 // cannot be reused by a new object during it.
+//
+// The walk is the host's own pre-order: an object is counted, tested,
+// given its node and examined when its previous sibling's subtree is done,
+// and its next sibling is asked for once its own subtree is. Each open
+// child list is one Listing, and the lists open are those of the node's
+// ancestors, which is the path a cycle is looked for on.
 class TreeBuilder {
  public:
   TreeBuilder(VisibleTree& tree, ScanScratch& scratch, VisibleTree* lender = nullptr)
       : tree_(tree), s_(scratch), lender_(lender) {
     s_.pathIds.Clear();
-    s_.path.clear();
+    s_.listings.clear();
+    s_.listMembers.clear();
     s_.reached.clear();
   }
   TreeBuilder(const TreeBuilder&) = delete;
   TreeBuilder& operator=(const TreeBuilder&) = delete;
   ~TreeBuilder() {
+    s_.listings.clear();
     s_.dropped.clear();
-    s_.listed.clear();
   }
 
-  // Builds the subtree of `element` under the root; null when the object
-  // is null, over budget, not shown or `repeated` says it was met already.
+  // Builds the subtree of `element` under the root, after the windows built
+  // before; null when the object is null, over budget, not shown or
+  // `repeated` says it was met already.
   template <typename Repeated>
   VisibleTreeNode* Build(HostElementRef element, Repeated repeated) {
     if (!element.get() || !Enumerate(element.get())) return nullptr;
@@ -50,19 +63,34 @@ class TreeBuilder {
       Drop(std::move(element), lastIdentity_);
       return nullptr;
     }
-    const uint32_t top = AddNode(std::move(element), lastIdentity_, 0);
-    s_.pending.clear();
-    s_.pending.push_back(top);
-    while (!s_.pending.empty()) {
-      const uint32_t index = s_.pending.back();
-      s_.pending.pop_back();
-      LeaveUntil(tree_.node(index).parent);
-      Examine(index);
-      AddShownChildren(index);
-      const VisibleTreeNode& node = tree_.node(index);
-      for (uint32_t k = node.childCount; k > 0; --k) s_.pending.push_back(node.firstChild + k - 1);
+    const uint32_t top = AddNode(std::move(element), lastIdentity_, 0, lastWindow_);
+    lastWindow_ = top;
+    Expand(top);
+    while (!s_.listings.empty()) {
+      ScanScratch::Listing& listing = s_.listings.back();
+      if (!listing.next.get()) {
+        Close();
+        continue;
+      }
+      HostElementRef child = std::move(listing.next);
+      if (!Enumerate(child.get())) {
+        Abandon();
+        break;
+      }
+      if (s_.pathIds.Count(lastIdentity_) > 0 || !Join(listing, lastIdentity_)) {
+        Meet(std::move(child), lastIdentity_);
+        Close();
+        continue;
+      }
+      if (!IsShown(child.get())) {
+        listing.next = ReadNextSibling(child.get());
+        Drop(std::move(child), lastIdentity_);
+        continue;
+      }
+      const uint32_t index = AddNode(std::move(child), lastIdentity_, listing.owner, listing.last);
+      listing.last = index;
+      Expand(index);
     }
-    while (!s_.path.empty()) LeavePath();
     return &tree_.node(top);
   }
 
@@ -91,20 +119,35 @@ class TreeBuilder {
     s_.reached.push_back({identity, true});
   }
 
-  // A node for a shown object; it is examined when the walk reaches it.
-  uint32_t AddNode(HostElementRef element, uintptr_t identity, uint32_t parent) {
-    tree_.Append(element.release(), identity, parent);
+  // A node for a shown object, after `previous`, its parent's last child so
+  // far.
+  uint32_t AddNode(HostElementRef element, uintptr_t identity, uint32_t parent, uint32_t previous) {
+    tree_.Append(element.release(), identity, parent, previous);
     return static_cast<uint32_t>(tree_.size() - 1);
   }
 
+  // Examines the node, then opens its child list, or, when it has no
+  // children, goes on to its next sibling.
+  void Expand(uint32_t index) {
+    Examine(index);
+    VisibleTreeNode& node = tree_.node(index);
+    HostElementRef first = ReadFirstChild(node.element);
+    if (!first.get()) {
+      node.listedWhole = true;
+      ContinueAfter(index);
+      return;
+    }
+    s_.pathIds.Add(node.identity);
+    s_.listings.push_back({index, kNoNode, static_cast<uint32_t>(s_.listMembers.size()), kNoSet,
+                           std::move(first)});
+  }
+
   // The node's snapshot, then the two reads of marking; marking stops at the
-  // first ancestor already marked. Nodes are examined in the walk's order,
-  // parents before children and each subtree before the next sibling's, so
-  // the host is read in the order its objects come in the tree. When the
-  // lender's node at the same index holds the same object (a steady scan),
-  // it lends its reference and the one the build took goes back now, so the
-  // lender's clearing need not visit the object again; the unique ids are
-  // compared here for the comparison of the two sets.
+  // first ancestor already marked. When the lender's node at the same index
+  // holds the same object (a steady scan), it lends its reference and the
+  // one the build took goes back now, so the lender's clearing need not
+  // visit the object again; the unique ids are compared here for the
+  // comparison of the two sets.
   void Examine(uint32_t index) {
     VisibleTreeNode& node = tree_.node(index);
     const uint32_t parent = node.parent;
@@ -123,77 +166,53 @@ class TreeBuilder {
     }
   }
 
-  // The nodes expanded since `parent` are not ancestors of its children:
-  // they leave the path.
-  void LeaveUntil(uint32_t parent) {
-    while (!s_.path.empty() && s_.path.back() != parent) LeavePath();
+  // Node `index`'s subtree is done: the list it is in goes on with its next
+  // sibling.
+  void ContinueAfter(uint32_t index) {
+    if (s_.listings.empty()) return;
+    s_.listings.back().next = ReadNextSibling(tree_.node(index).element);
   }
 
-  // Makes `index`, whose parent ends the path, its last node. Only a node
-  // with a first child joins: a node without children has none to check
-  // against it.
-  void EnterPath(uint32_t index) {
-    s_.path.push_back(index);
-    s_.pathIds.Add(tree_.node(index).identity);
+  // Enters `identity` into the list's members: false when the list holds it
+  // already, so the list has looped.
+  bool Join(ScanScratch::Listing& listing, uintptr_t identity) {
+    if (listing.wideSet != kNoSet) return s_.wideLists[listing.wideSet].Add(identity) == 0;
+    std::vector<uintptr_t>& members = s_.listMembers;
+    const auto from = members.begin() + listing.membersFrom;
+    if (std::find(from, members.end(), identity) != members.end()) return false;
+    members.push_back(identity);
+    if (members.size() - listing.membersFrom <= kShortList) return true;
+    if (wideUsed_ == s_.wideLists.size()) s_.wideLists.emplace_back();
+    IdentityCounts& set = s_.wideLists[wideUsed_];
+    set.Clear();
+    for (size_t at = listing.membersFrom; at < members.size(); ++at) set.Add(members[at]);
+    members.resize(listing.membersFrom);
+    listing.wideSet = static_cast<uint32_t>(wideUsed_++);
+    return true;
   }
 
-  void LeavePath() {
-    s_.pathIds.Remove(tree_.node(s_.path.back()).identity);
-    s_.path.pop_back();
+  // The last open list ended at its end or where it looped: it was read
+  // whole, and its owner's list goes on after the owner.
+  void Close() {
+    const uint32_t owner = s_.listings.back().owner;
+    Forget(s_.listings.back());
+    s_.listings.pop_back();
+    tree_.node(owner).listedWhole = true;
+    ContinueAfter(owner);
   }
 
-  // The lender's node at `parent`'s index when it holds the same object:
-  // its children are the ones this listing is likely to meet, in order.
-  const VisibleTreeNode* LastListing(uint32_t parent) const {
-    if (!lender_ || parent >= lender_->size()) return nullptr;
-    const VisibleTreeNode& before = lender_->node(parent);
-    return before.element && before.element == tree_.node(parent).element ? &before : nullptr;
-  }
-
-  // Asks for the object of the last listing's child at `position` before
-  // the host names it. Each child is named only by its previous sibling, so
-  // without the hint a listing waits for its objects one after another.
-  void ListAhead(const VisibleTreeNode* before, size_t position) const {
-    if (before && position < before->childCount) lender_->PrefetchElement(before->firstChild + position);
-  }
-
-  // Lists the children in host order first, then keeps the shown ones. The
-  // list ends at the budget, at an ancestor, or at a child it already holds;
-  // a list that did not end at the budget was read whole.
-  void AddShownChildren(uint32_t parent) {
-    const VisibleTreeNode* before = LastListing(parent);
-    for (size_t position = 0; position < kListAhead; ++position) ListAhead(before, position);
-    HostElementRef child = ReadFirstChild(tree_.node(parent).element);
-    if (!child.get()) {
-      tree_.node(parent).listedWhole = true;
-      return;
+  // The budget is spent: every open list stays unread from here on.
+  void Abandon() {
+    while (!s_.listings.empty()) {
+      Forget(s_.listings.back());
+      s_.listings.pop_back();
     }
-    EnterPath(parent);
-    s_.listed.clear();
-    s_.listIds.Clear();
-    bool whole = true;
-    while (child.get()) {
-      if (!Enumerate(child.get())) {
-        whole = false;
-        break;
-      }
-      if (s_.pathIds.Count(lastIdentity_) > 0 || s_.listIds.Add(lastIdentity_) > 0) {
-        Meet(std::move(child), lastIdentity_);
-        break;
-      }
-      ListAhead(before, s_.listed.size() + kListAhead);
-      HostElementRef next = ReadNextSibling(child.get());
-      s_.listed.emplace_back(std::move(child), lastIdentity_);
-      child = std::move(next);
-    }
-    if (whole) tree_.node(parent).listedWhole = true;
-    for (auto& [element, identity] : s_.listed) {
-      if (!IsShown(element.get())) {
-        Drop(std::move(element), identity);
-        continue;
-      }
-      AddNode(std::move(element), identity, parent);
-    }
+  }
+
+  void Forget(const ScanScratch::Listing& listing) {
+    s_.pathIds.Remove(tree_.node(listing.owner).identity);
+    if (listing.wideSet != kNoSet) --wideUsed_;
+    s_.listMembers.resize(std::min<size_t>(s_.listMembers.size(), listing.membersFrom));
   }
 
   VisibleTree& tree_;
@@ -201,6 +220,8 @@ class TreeBuilder {
   VisibleTree* lender_;
   size_t enumerated_ = 0;
   uintptr_t lastIdentity_ = 0;
+  uint32_t lastWindow_ = kNoNode;
+  size_t wideUsed_ = 0;  // sets of wideLists in use by open lists
 };
 
 }  // namespace

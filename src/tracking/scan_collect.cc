@@ -3,6 +3,7 @@
 // storage kept in the scratch and the scan, so a steady scan allocates
 // nothing.
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -142,9 +143,16 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
   auto& stack = scratch.prune;
   found.clear();
   stack.clear();
-  const VisibleTreeNode& root = tree.root();
-  for (size_t k = tree.ChildCount(root); k > 0; --k)
-    stack.push_back({tree.ChildIndex(root, k - 1), 0, AncestorBounds(), true});
+  // Children go on the stack last first, so that they come off it in host
+  // order.
+  const auto pushChildren = [&tree, &stack](const VisibleTreeNode& parent, uint32_t depth,
+                                            const AncestorBounds& bounds, bool collecting) {
+    const size_t first = stack.size();
+    for (uint32_t child = parent.firstChild; child != kNoNode; child = tree.node(child).nextSibling)
+      stack.push_back({child, depth, bounds, collecting});
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+  };
+  pushChildren(tree.root(), 0, AncestorBounds(), true);
   while (!stack.empty()) {
     ScanScratch::Pending pending = stack.back();
     stack.pop_back();
@@ -161,9 +169,7 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
         found.push_back({node.identity, &node, KindOf(node), node.sameAsLender, pending.node});
     }
     if (!pending.collecting && !node.marked) continue;
-    for (size_t k = tree.ChildCount(node); k > 0; --k)
-      stack.push_back(
-          {tree.ChildIndex(node, k - 1), pending.depth + 1, pending.bounds, pending.collecting});
+    pushChildren(node, pending.depth + 1, pending.bounds, pending.collecting);
   }
   // The covers hold the siblings they read until the walk is done.
   for (SiblingCover& cover : scratch.covers) cover.Reset();

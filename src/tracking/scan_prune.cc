@@ -94,14 +94,14 @@ void ClearVisible(VisibleTree& tree, VisibleTreeNode& node, ScanScratch& scratch
   std::vector<uint32_t>& stack = scratch.walk;
   stack.clear();
   node.visible = 0;
-  for (size_t k = 0, count = tree.ChildCount(node); k < count; ++k)
-    stack.push_back(tree.ChildIndex(node, k));
+  for (uint32_t child = node.firstChild; child != kNoNode; child = tree.node(child).nextSibling)
+    stack.push_back(child);
   while (!stack.empty()) {
     VisibleTreeNode& current = tree.node(stack.back());
     stack.pop_back();
     current.visible = 0;
-    for (size_t k = 0, count = tree.ChildCount(current); k < count; ++k)
-      stack.push_back(tree.ChildIndex(current, k));
+    for (uint32_t child = current.firstChild; child != kNoNode; child = tree.node(child).nextSibling)
+      stack.push_back(child);
   }
 }
 

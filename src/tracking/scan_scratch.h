@@ -15,20 +15,28 @@
 #include "tracking/visible_tree.h"
 
 struct ScanScratch {
-  // Building: nodes waiting to be expanded, the ancestors of the node being
-  // expanded (with their identities counted in pathIds), the identities of
-  // the child list being read and of the windows met, that list, objects met but dropped (held
-  // until the build ends so their addresses are not reused meanwhile), and
-  // each dropped object with whether everything beneath it was examined (it
-  // was not shown). The objects the build kept are its tree's nodes, each
-  // with whether its child list was read whole; after a build cut short
-  // they join `reached` too.
-  std::vector<uint32_t> pending;
-  std::vector<uint32_t> path;
+  // Building: the child lists being read, one for each ancestor of the
+  // object at hand, with their owners' identities counted in pathIds; the
+  // identities each short list has met, each list's after its parent's, and
+  // the sets of the lists that grew long; the identities of the windows
+  // met; objects met but dropped (held until the build ends so their
+  // addresses are not reused meanwhile), and each dropped object with
+  // whether everything beneath it was examined (it was not shown). The
+  // objects the build kept are its tree's nodes, each with whether its
+  // child list was read whole; after a build cut short they join `reached`
+  // too.
+  struct Listing {
+    uint32_t owner;        // the node whose children these are
+    uint32_t last;         // its last child so far, or kNoNode
+    uint32_t membersFrom;  // where its identities start in listMembers
+    uint32_t wideSet;      // its set in wideLists once the list is long
+    HostElementRef next;   // the child to take next; null at the list's end
+  };
+  std::vector<Listing> listings;
   IdentityCounts pathIds;
-  IdentityCounts listIds;
+  std::vector<uintptr_t> listMembers;
+  std::vector<IdentityCounts> wideLists;
   IdentityCounts windowIds;
-  std::vector<std::pair<HostElementRef, uintptr_t>> listed;
   std::vector<HostElementRef> dropped;
   struct Reached {
     uintptr_t identity;

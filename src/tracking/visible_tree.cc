@@ -179,7 +179,6 @@ void VisibleTree::Clear() {
   }
   size_ = 0;
   lent_ = 0;
-  windows_.clear();
   textChunk_ = 0;
   textNext_ = nullptr;
   textRoom_ = 0;
@@ -198,15 +197,19 @@ void VisibleTree::Reclaim() {
 }
 
 size_t VisibleTree::ChildCount(const VisibleTreeNode& parent) const {
-  return &parent == &root() ? windows_.size() : parent.childCount;
+  size_t count = 0;
+  for (uint32_t child = parent.firstChild; child != kNoNode; child = node(child).nextSibling) ++count;
+  return count;
 }
 
 uint32_t VisibleTree::ChildIndex(const VisibleTreeNode& parent, size_t position) const {
-  if (&parent == &root()) return windows_[position];
-  return parent.firstChild + static_cast<uint32_t>(position);
+  uint32_t child = parent.firstChild;
+  for (; position > 0 && child != kNoNode; --position) child = node(child).nextSibling;
+  return child;
 }
 
-VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, uint32_t parent) {
+VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, uint32_t parent,
+                                     uint32_t previous) {
   if (size_ == chunks_.size() * kChunk)
     chunks_.push_back(std::make_unique<VisibleTreeNode[]>(kChunk));
   const auto index = static_cast<uint32_t>(size_++);
@@ -216,8 +219,8 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
   added.marked = 0;
   added.visible = 1;
   added.parent = parent;
-  added.firstChild = 0;
-  added.childCount = 0;
+  added.firstChild = kNoNode;
+  added.nextSibling = kNoNode;
   added.lent = false;
   added.sameAsLender = false;
   added.listedWhole = false;
@@ -225,12 +228,11 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
   added.pageStep = added.clickPolicy = added.exposurePolicy = added.exposureEndPolicy = 0;
   added.createsPage = added.skipAsCreator = 0;
   added.ForgetInfo();
-  if (parent == 0) {
-    windows_.push_back(index);
-  } else if (parent != kNoNode) {
-    VisibleTreeNode& up = node(parent);
-    if (up.childCount == 0) up.firstChild = index;
-    ++up.childCount;
+  if (parent != kNoNode) {
+    if (previous == kNoNode)
+      node(parent).firstChild = index;
+    else
+      node(previous).nextSibling = index;
   }
   return added;
 }

@@ -33,18 +33,6 @@ class VisibleTree;
 
 inline constexpr uint32_t kNoNode = UINT32_MAX;
 
-// Asks the processor to fetch the cache line at `address`: a hint that
-// reads nothing and cannot fault. Written as the instruction itself on x86,
-// since GCC drops a __builtin_prefetch whose address is found under a
-// condition.
-inline void PrefetchLine(const void* address) {
-#if defined(__x86_64__) || defined(__i386__)
-  asm volatile("prefetcht0 (%0)" : : "r"(address));
-#else
-  __builtin_prefetch(address);
-#endif
-}
-
 // A text of a node's snapshot, stored in its tree (or, in a node built by
 // hand, wherever the builder keeps it). Packed to 12 bytes so that a node
 // holds its five texts in 60.
@@ -76,11 +64,13 @@ struct alignas(64) VisibleTreeNode {
   // map); null only in the root and in nodes built by hand.
   IHostElement* element = nullptr;
   uintptr_t identity = 0;  // COM identity of `element` (HostIdentity)
-  // Links inside the node's tree: the parent's index (kNoNode in the root),
-  // and the children as the indices [firstChild, firstChild + childCount).
+  // Links inside the node's tree, as indices: the parent (kNoNode in the
+  // root), the first child and the next sibling (kNoNode when there is
+  // none). Nodes come in pre-order: a first child directly follows its
+  // parent, and each subtree's nodes are consecutive.
   uint32_t parent = kNoNode;
-  uint32_t firstChild = 0;
-  uint32_t childCount = 0;
+  uint32_t firstChild = kNoNode;
+  uint32_t nextSibling = kNoNode;
   uint8_t marked = 0;
   uint8_t visible = 1;
   // The reference was lent to the next scan's node of the same object:
@@ -145,10 +135,10 @@ struct alignas(64) VisibleTreeNode {
   mutable std::unique_ptr<Record> record_;
 };
 
-// The nodes of one scan's tree. Node 0 is the root; the root's children are
-// the windows in the manager's order, every other node's children are
-// consecutive nodes in host order. Nodes never move, so pointers to them
-// stay valid until the tree is cleared; clearing keeps the storage.
+// The nodes of one scan's tree, in pre-order. Node 0 is the root; the root's
+// children are the windows in the manager's order, every other node's
+// children are in host order. Nodes never move, so pointers to them stay
+// valid until the tree is cleared; clearing keeps the storage.
 class VisibleTree {
  public:
   VisibleTree();
@@ -178,15 +168,6 @@ class VisibleTree {
   void Reclaim();
 
   size_t size() const { return size_; }
-  // Asks the processor to bring the first kPrefetchBytes of node `index`'s
-  // host object into its caches: a hint that reads nothing and cannot
-  // fault.
-  void PrefetchElement(size_t index) const {
-    if (index >= size_) return;
-    const char* object = reinterpret_cast<const char*>(node(static_cast<uint32_t>(index)).element);
-    if (!object) return;
-    for (size_t at = 0; at < kPrefetchBytes; at += 64) PrefetchLine(object + at);
-  }
   VisibleTreeNode& node(uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
   const VisibleTreeNode& node(uint32_t index) const {
     return chunks_[index / kChunk][index % kChunk];
@@ -194,6 +175,8 @@ class VisibleTree {
   VisibleTreeNode& root() { return node(0); }
   const VisibleTreeNode& root() const { return node(0); }
 
+  // Counted and found along the sibling links: for looking at a tree, not
+  // for walking one.
   size_t ChildCount(const VisibleTreeNode& parent) const;
   uint32_t ChildIndex(const VisibleTreeNode& parent, size_t position) const;
   VisibleTreeNode& Child(const VisibleTreeNode& parent, size_t position) {
@@ -204,10 +187,12 @@ class VisibleTree {
   }
 
   // A new node that takes over one reference to `element`, with an empty
-  // snapshot; its index is size() - 1. Appending a child of the root
-  // records it as the next window; a child of any other node must directly
-  // follow that node's other children.
-  VisibleTreeNode& Append(IHostElement* element, uintptr_t identity, uint32_t parent);
+  // snapshot; its index is size() - 1. It becomes the last child of
+  // `parent` (none when kNoNode), after `previous`, the parent's last child
+  // so far (kNoNode for its first). A child must follow the whole subtree
+  // of its previous sibling, so that the tree stays in pre-order.
+  VisibleTreeNode& Append(IHostElement* element, uintptr_t identity, uint32_t parent,
+                          uint32_t previous = kNoNode);
   // Takes `node`'s snapshot from the host (the eleven getters, in order).
   void ReadSnapshot(VisibleTreeNode& node);
   // A copy of `node` (snapshot and record) outside the tree's links (no
@@ -227,11 +212,6 @@ class VisibleTree {
 
  private:
   static constexpr size_t kChunk = 512;
-  // Bytes fetched ahead from the start of a host object: its header (the
-  // vtable pointer, the reference count) and the fields a getter reads,
-  // for objects of up to this size. The host's layout is unknown; a
-  // larger object is fetched in part, a smaller one with its neighbours.
-  static constexpr size_t kPrefetchBytes = 512;
   static constexpr size_t kTextChunk = 32768;
 
   SnapshotSpan StoreTextInNextChunk(std::u16string_view text);
@@ -247,7 +227,6 @@ class VisibleTree {
   size_t textChunk_ = 0;       // the chunk being filled
   char16_t* textNext_ = nullptr;  // its first free unit
   size_t textRoom_ = 0;          // its free units
-  std::vector<uint32_t> windows_;  // the root's children
   size_t size_ = 0;
   size_t lent_ = 0;  // nodes whose reference is lent
 };

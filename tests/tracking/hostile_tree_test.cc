@@ -67,6 +67,37 @@ TEST(HostileTreeTest, SiblingCyclesEndTheChildList) {
   EXPECT_TRUE(pool.Balanced());
 }
 
+// Forty siblings whose list loops back to the eleventh; the twenty-first
+// holds a list of its own that runs on into the siblings after it, round
+// the loop, and back to itself. Each list ends at its own first repeat or
+// at an ancestor: an object in a list further up is not a repeat of this
+// one.
+TEST(HostileTreeTest, LongListsEndAtTheirOwnFirstRepeat) {
+  ElementPool pool;
+  FakeElement& window = pool.Add();
+  std::vector<FakeElement*> siblings;
+  for (int k = 0; k < 40; ++k) siblings.push_back(&pool.Add());
+  window.LinkFirstChild(siblings[0]);
+  for (int k = 0; k + 1 < 40; ++k) siblings[k]->LinkNextSibling(siblings[k + 1]);
+  siblings[39]->LinkNextSibling(siblings[10]);
+  FakeElement& inner = pool.Add();
+  siblings[20]->LinkFirstChild(&inner);
+  inner.LinkNextSibling(siblings[21]);
+  {
+    VisibleTree tree;
+    const VisibleTreeNode* node = VisibleTreeHelper::BuildNode(&window, tree);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(tree.ChildCount(*node), 40u);
+    const VisibleTreeNode& holder = tree.Child(*node, 20);
+    EXPECT_EQ(holder.element, siblings[20]);
+    ASSERT_EQ(tree.ChildCount(holder), 30u);
+    EXPECT_EQ(tree.Child(holder, 19).element, siblings[39]);
+    EXPECT_EQ(tree.Child(holder, 29).element, siblings[19]);
+    EXPECT_EQ(tree.Child(*node, 39).element, siblings[39]);
+  }
+  EXPECT_TRUE(pool.Balanced());
+}
+
 TEST(HostileTreeTest, AChildThatIsItsOwnAncestorIsLeftOut) {
   ElementPool pool;
   FakeElement& window = pool.Add();
@@ -222,25 +253,31 @@ TEST_F(HostileScanTest, WindowRemovedAndReporterCalledBackDuringTheScan) {
   EXPECT_TRUE(pool.Balanced());
 }
 
-// The first page's snapshot unlinks the page after it, which the build has
-// already listed, and asks for a scan of its own (refused inside a scan).
-// The scan builds the list it read; the next scan finds the second page
-// gone. No reference is lost or kept.
-TEST_F(HostileScanTest, ATreeChangedFromASnapshotGetterAfterTheListing) {
+// An element's snapshot puts a third page in place of the page after its
+// own, and asks for a scan of its own (refused inside a scan). The walk
+// asks for a page's next sibling once the page's subtree is done, so it
+// finds the list as the element left it: the third page enters, the second
+// never does. No reference is lost or kept.
+TEST_F(HostileScanTest, ATreeChangedFromASnapshotGetterBeforeTheWalkGetsThere) {
   ElementPool pool;
   FakeElement& window = pool.Add();
   FakeElement& first = pool.Add();
+  FakeElement& inner = pool.Add();
   FakeElement& second = pool.Add();
+  FakeElement& third = pool.Add();
   window.WithRect({0, 0, 1000, 1000});
   window.LinkFirstChild(&first);
   first.LinkNextSibling(&second);
+  first.LinkFirstChild(&inner);
   first.WithPageId("p1").WithRect({0, 0, 100, 100});
+  inner.WithElementId("e").WithRect({10, 10, 20, 20});
   second.WithPageId("p2").WithRect({200, 0, 300, 100});
+  third.WithPageId("p3").WithRect({400, 0, 500, 100});
   bool changed = false;
-  first.OnCall([&](const std::string& getter) {
+  inner.OnCall([&](const std::string& getter) {
     if (getter != "GetName" || changed) return;
     changed = true;
-    first.LinkNextSibling(nullptr);
+    first.LinkNextSibling(&third);
     tracker.Rescan();
   });
   {
@@ -249,9 +286,9 @@ TEST_F(HostileScanTest, ATreeChangedFromASnapshotGetterAfterTheListing) {
     ASSERT_TRUE(changed);
     std::vector<std::string> entered = poster.TakeSummary();
     std::sort(entered.begin(), entered.end());
-    EXPECT_EQ(entered, (std::vector<std::string>{"zr_pgin:p1", "zr_pgin:p2"}));
+    EXPECT_EQ(entered, (std::vector<std::string>{"zr_imp:e", "zr_pgin:p1", "zr_pgin:p3"}));
     tracker.Rescan();
-    EXPECT_EQ(poster.TakeSummary(), (std::vector<std::string>{"zr_pgout:p2"}));
+    EXPECT_EQ(poster.TakeSummary(), (std::vector<std::string>{}));
   }
   tracker.ClearVisibleSet();
   EXPECT_TRUE(pool.Balanced());
