@@ -69,7 +69,7 @@ class TreeBuilder {
     while (!s_.listings.empty()) {
       ScanScratch::Listing& listing = s_.listings.back();
       if (!listing.next.get()) {
-        Close();
+        Close(true);
         continue;
       }
       HostElementRef child = std::move(listing.next);
@@ -79,7 +79,7 @@ class TreeBuilder {
       }
       if (s_.pathIds.Count(lastIdentity_) > 0 || !Join(listing, lastIdentity_)) {
         Meet(std::move(child), lastIdentity_);
-        Close();
+        Close(false);
         continue;
       }
       if (!IsShown(child.get())) {
@@ -139,11 +139,12 @@ class TreeBuilder {
     }
     s_.pathIds.Add(node.identity);
     s_.listings.push_back({index, kNoNode, static_cast<uint32_t>(s_.listMembers.size()), kNoSet,
-                           std::move(first)});
+                           0, std::move(first)});
   }
 
-  // The node's snapshot, then the two reads of marking; marking stops at the
-  // first ancestor already marked. When the lender's node at the same index
+  // The node's snapshot, then the two reads of marking (marking stops at the
+  // first ancestor already marked), then its place for the pruning and
+  // collecting walk, read while the object is at hand. When the lender's node at the same index
   // holds the same object (a steady scan), it lends its reference and the
   // one the build took goes back now, so the lender's clearing need not
   // visit the object again; the unique ids are compared here for the
@@ -158,6 +159,7 @@ class TreeBuilder {
       for (uint32_t up = parent; up != kNoNode && !tree_.node(up).marked; up = tree_.node(up).parent)
         tree_.node(up).marked = 1;
     }
+    tree_.place(index) = NodePlace{ReadRect(node.element), ReadStackOrder(node.element)};
     if (lender_ && lender_->Lend(index, node.element, identity)) {
       // Only objects with an id are compared by unique id.
       node.sameAsLender =
@@ -176,6 +178,7 @@ class TreeBuilder {
   // Enters `identity` into the list's members: false when the list holds it
   // already, so the list has looped.
   bool Join(ScanScratch::Listing& listing, uintptr_t identity) {
+    ++listing.read;
     if (listing.wideSet != kNoSet) return s_.wideLists[listing.wideSet].Add(identity) == 0;
     std::vector<uintptr_t>& members = s_.listMembers;
     const auto from = members.begin() + listing.membersFrom;
@@ -191,13 +194,16 @@ class TreeBuilder {
     return true;
   }
 
-  // The last open list ended at its end or where it looped: it was read
-  // whole, and its owner's list goes on after the owner.
-  void Close() {
-    const uint32_t owner = s_.listings.back().owner;
-    Forget(s_.listings.back());
+  // The last open list ended `atEnd` of the host's list or where it looped:
+  // it was read whole, and its owner's list goes on after the owner.
+  void Close(bool atEnd) {
+    const ScanScratch::Listing& listing = s_.listings.back();
+    const uint32_t owner = listing.owner;
+    VisibleTreeNode& node = tree_.node(owner);
+    node.listedWhole = true;
+    node.listedToEnd = atEnd && listing.read <= kMaxSiblingsPerCoverTest;
+    Forget(listing);
     s_.listings.pop_back();
-    tree_.node(owner).listedWhole = true;
     ContinueAfter(owner);
   }
 

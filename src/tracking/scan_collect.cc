@@ -109,19 +109,24 @@ void KeepUnreached(const VisibleScan& previous, ScanScratch& scratch, VisibleSca
 namespace VisibleTreeHelper {
 namespace {
 
-// The pruning test of a marked node: true when it lies outside an ancestor
-// or a later sibling covers it; otherwise its rectangle joins the bounds its
-// children get. The windows' own siblings are not a list of the tree, so
-// their cover tests walk on their own.
-bool IsPruned(const VisibleTreeNode& node, ScanScratch::Pending& pending, ScanScratch& scratch) {
-  const RECT own = ReadRect(node.element);
+// The pruning test of marked node `index`: true when it lies outside an
+// ancestor or a later sibling covers it; otherwise its rectangle joins the
+// bounds its children get. The windows' own siblings are not a list of the
+// tree, so their cover tests walk on their own.
+bool IsPruned(const VisibleTree& tree, const VisibleTreeNode& node, ScanScratch::Pending& pending,
+              ScanScratch& scratch) {
+  const RECT own = tree.place(pending.node).rect;
   if (!IsInsideAncestors(own, pending.bounds)) return true;
   if (node.parent == 0 || node.parent == kNoNode) {
     if (IsCoveredBySibling(node.element, scratch)) return true;
   } else {
     if (scratch.covers.size() <= pending.depth) scratch.covers.resize(pending.depth + 1);
-    if (scratch.covers[pending.depth].IsCovered(node.parent, node.element, own, scratch))
-      return true;
+    SiblingCover& cover = scratch.covers[pending.depth];
+    const bool covered =
+        tree.node(node.parent).listedToEnd
+            ? cover.IsCoveredInTree(tree, node.parent, pending.node, own, scratch)
+            : cover.IsCovered(node.parent, node.element, own, scratch);
+    if (covered) return true;
   }
   pending.bounds.Add(own);
   return false;
@@ -158,12 +163,12 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
     stack.pop_back();
     VisibleTreeNode& node = tree.node(pending.node);
     if (!node.element || !node.visible) continue;
-    if (node.marked && IsPruned(node, pending, scratch)) {
+    if (node.marked && IsPruned(tree, node, pending, scratch)) {
       ClearVisible(tree, node, scratch);
       continue;
     }
     if (pending.collecting) {
-      const RECT rect = ReadRect(node.element);
+      const RECT& rect = tree.place(pending.node).rect;
       pending.collecting = !(rect.left < 0 && rect.right < 0);
       if (pending.collecting)
         found.push_back({node.identity, &node, KindOf(node), node.sameAsLender, pending.node});

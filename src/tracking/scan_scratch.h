@@ -30,6 +30,7 @@ struct ScanScratch {
     uint32_t last;         // its last child so far, or kNoNode
     uint32_t membersFrom;  // where its identities start in listMembers
     uint32_t wideSet;      // its set in wideLists once the list is long
+    uint32_t read;         // children it has met
     HostElementRef next;   // the child to take next; null at the list's end
   };
   std::vector<Listing> listings;

@@ -8,6 +8,7 @@
 
 void SiblingCover::Reset() {
   chain_.clear();
+  held_.clear();
   addresses_.Clear();
   parent_ = UINT32_MAX;
   position_ = 0;
@@ -17,34 +18,48 @@ void SiblingCover::Reset() {
 bool SiblingCover::Holds(IHostElement* element) const {
   if (chain_.size() > kShortList) return addresses_.Count(reinterpret_cast<uintptr_t>(element)) > 0;
   return std::any_of(chain_.begin(), chain_.end(),
-                     [element](const Sibling& held) { return held.element.get() == element; });
+                     [element](const Sibling& held) { return held.element == element; });
 }
 
 void SiblingCover::Read(IHostElement* first) {
   first->AddRef();
-  chain_.push_back(Sibling{HostElementRef(first)});
+  held_.emplace_back(first);
+  chain_.push_back(Sibling{first});
   // Held siblings keep their addresses, so a repeated one is a loop.
   while (chain_.size() < VisibleTreeHelper::kMaxObjectsPerScan) {
-    HostElementRef next = ReadNextSibling(chain_.back().element.get());
+    HostElementRef next = ReadNextSibling(chain_.back().element);
     if (!next.get()) break;
     if (Holds(next.get())) {
       looped_ = true;
       break;
     }
-    chain_.push_back(Sibling{std::move(next)});
+    chain_.push_back(Sibling{next.get()});
+    held_.push_back(std::move(next));
     if (chain_.size() == kShortList + 1)
-      for (const Sibling& held : chain_) addresses_.Add(reinterpret_cast<uintptr_t>(held.element.get()));
+      for (const Sibling& held : chain_) addresses_.Add(reinterpret_cast<uintptr_t>(held.element));
     else if (chain_.size() > kShortList + 1)
-      addresses_.Add(reinterpret_cast<uintptr_t>(chain_.back().element.get()));
+      addresses_.Add(reinterpret_cast<uintptr_t>(chain_.back().element));
   }
   // The first one's own values are read when it is tested.
   for (size_t at = 1; at < chain_.size(); ++at) {
     Sibling& sibling = chain_[at];
-    sibling.shown = IsShown(sibling.element.get());
+    sibling.shown = IsShown(sibling.element);
     if (!sibling.shown) continue;
-    sibling.order = ReadStackOrder(sibling.element.get());
-    sibling.rect = ReadRect(sibling.element.get());
+    sibling.order = ReadStackOrder(sibling.element);
+    sibling.rect = ReadRect(sibling.element);
   }
+  FoldExtremes();
+}
+
+void SiblingCover::ReadTree(const VisibleTree& tree, uint32_t first) {
+  for (uint32_t index = first; index != kNoNode; index = tree.node(index).nextSibling) {
+    const NodePlace& place = tree.place(index);
+    chain_.push_back(Sibling{tree.node(index).element, index, true, place.order, place.rect});
+  }
+  FoldExtremes();
+}
+
+void SiblingCover::FoldExtremes() {
   for (size_t at = chain_.size(); at-- > 1;) {
     Sibling& sibling = chain_[at];
     if (at + 1 < chain_.size()) {
@@ -62,19 +77,7 @@ void SiblingCover::Read(IHostElement* first) {
   }
 }
 
-bool SiblingCover::IsCovered(uint32_t parent, IHostElement* element, const RECT& own,
-                             ScanScratch& scratch) {
-  if (!element) return false;
-  if (parent != parent_) {
-    Reset();
-    parent_ = parent;
-    Read(element);
-  }
-  while (position_ < chain_.size() && chain_[position_].element.get() != element) ++position_;
-  if (looped_ || position_ >= chain_.size())
-    return VisibleTreeHelper::IsCoveredBySibling(element, scratch);
-  const Sibling& self = chain_[position_];
-  const LONG order = position_ > 0 && self.shown ? self.order : ReadStackOrder(element);
+bool SiblingCover::CoveredAfter(LONG order, const RECT& own) const {
   const size_t first = position_ + 1;
   if (first >= chain_.size()) return false;
   // A sibling that contains a non-empty rectangle reaches at least as far in
@@ -92,4 +95,35 @@ bool SiblingCover::IsCovered(uint32_t parent, IHostElement* element, const RECT&
       return true;
   }
   return false;
+}
+
+bool SiblingCover::IsCovered(uint32_t parent, IHostElement* element, const RECT& own,
+                             ScanScratch& scratch) {
+  if (!element) return false;
+  if (parent != parent_) {
+    Reset();
+    parent_ = parent;
+    Read(element);
+  }
+  while (position_ < chain_.size() && chain_[position_].element != element) ++position_;
+  if (looped_ || position_ >= chain_.size())
+    return VisibleTreeHelper::IsCoveredBySibling(element, scratch);
+  const Sibling& self = chain_[position_];
+  const LONG order = position_ > 0 && self.shown ? self.order : ReadStackOrder(element);
+  return CoveredAfter(order, own);
+}
+
+// The tested children of one list come in tree order, so each is found
+// after the one before.
+bool SiblingCover::IsCoveredInTree(const VisibleTree& tree, uint32_t parent, uint32_t index,
+                                   const RECT& own, ScanScratch& scratch) {
+  if (parent != parent_) {
+    Reset();
+    parent_ = parent;
+    ReadTree(tree, index);
+  }
+  while (position_ < chain_.size() && chain_[position_].index != index) ++position_;
+  if (position_ >= chain_.size())
+    return VisibleTreeHelper::IsCoveredBySibling(tree.node(index).element, scratch);
+  return CoveredAfter(chain_[position_].order, own);
 }

@@ -10,6 +10,9 @@
 
 #include "tracking/element_snapshot.h"
 
+// Two cache lines, as the layout of the node promises.
+static_assert(sizeof(VisibleTreeNode) == 128);
+
 VisibleTree::VisibleTree() { Clear(); }
 
 VisibleTree::~VisibleTree() {
@@ -210,8 +213,10 @@ uint32_t VisibleTree::ChildIndex(const VisibleTreeNode& parent, size_t position)
 
 VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, uint32_t parent,
                                      uint32_t previous) {
-  if (size_ == chunks_.size() * kChunk)
+  if (size_ == chunks_.size() * kChunk) {
     chunks_.push_back(std::make_unique<VisibleTreeNode[]>(kChunk));
+    placeChunks_.push_back(std::make_unique<NodePlace[]>(kChunk));
+  }
   const auto index = static_cast<uint32_t>(size_++);
   VisibleTreeNode& added = node(index);
   added.element = element;
@@ -224,6 +229,8 @@ VisibleTreeNode& VisibleTree::Append(IHostElement* element, uintptr_t identity, 
   added.lent = false;
   added.sameAsLender = false;
   added.listedWhole = false;
+  added.listedToEnd = false;
+  place(index) = NodePlace();
   added.elementId = added.pageId = added.name = added.params = added.uniqueId = SnapshotSpan();
   added.pageStep = added.clickPolicy = added.exposurePolicy = added.exposureEndPolicy = 0;
   added.createsPage = added.skipAsCreator = 0;

@@ -86,6 +86,10 @@ struct alignas(64) VisibleTreeNode {
   // The build read the node's child list whole (it did not end at the
   // object budget).
   bool listedWhole = false;
+  // The child list ended where the host's list ends, within
+  // kMaxSiblingsPerCoverTest children: the tree holds every shown child in
+  // host order, so their cover tests are answered from the tree.
+  bool listedToEnd = false;
   SnapshotSpan uniqueId;  // empty when the host gave none: the identity's text stands in
   SnapshotSpan name;
   SnapshotSpan params;
@@ -135,6 +139,14 @@ struct alignas(64) VisibleTreeNode {
   mutable std::unique_ptr<Record> record_;
 };
 
+// Where a node's object lies and how it is stacked among its siblings, as
+// the build read them (GetRect, GetStackOrder) for the pruning and collecting
+// walk.
+struct NodePlace {
+  RECT rect{0, 0, 0, 0};
+  LONG order = 0;
+};
+
 // The nodes of one scan's tree, in pre-order. Node 0 is the root; the root's
 // children are the windows in the manager's order, every other node's
 // children are in host order. Nodes never move, so pointers to them stay
@@ -171,6 +183,12 @@ class VisibleTree {
   VisibleTreeNode& node(uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
   const VisibleTreeNode& node(uint32_t index) const {
     return chunks_[index / kChunk][index % kChunk];
+  }
+  // Node `index`'s place, kept beside the nodes: the walk that reads it
+  // reads nothing else of most nodes.
+  NodePlace& place(uint32_t index) { return placeChunks_[index / kChunk][index % kChunk]; }
+  const NodePlace& place(uint32_t index) const {
+    return placeChunks_[index / kChunk][index % kChunk];
   }
   VisibleTreeNode& root() { return node(0); }
   const VisibleTreeNode& root() const { return node(0); }
@@ -217,6 +235,7 @@ class VisibleTree {
   SnapshotSpan StoreTextInNextChunk(std::u16string_view text);
 
   std::vector<std::unique_ptr<VisibleTreeNode[]>> chunks_;
+  std::vector<std::unique_ptr<NodePlace[]>> placeChunks_;
   // The text store: chunks filled in order and refilled after Clear; a
   // text longer than a chunk gets a chunk of its own size.
   struct TextChunk {

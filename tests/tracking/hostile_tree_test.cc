@@ -412,9 +412,10 @@ TEST_F(HostileScanTest, GettersThatFailPartWayEndTheScanCleanly) {
   }
 }
 
-// A wide list of elements: the cover tests share their reads of the later
-// siblings, so each element is asked for its next sibling twice per scan
-// (listing and cover tests), not once per element before it.
+// A wide list of elements: the cover tests take the list the build read,
+// with the places it read, so each element is asked for its next sibling,
+// its rectangle and its stacking value once per scan, not once per element
+// before it.
 TEST_F(HostileScanTest, AWideListCostsEachSiblingAFixedNumberOfCalls) {
   FakeElement& window = windows.Add("w", {0, 0, 3000, 10});
   std::vector<FakeElement*> elements;
@@ -423,9 +424,9 @@ TEST_F(HostileScanTest, AWideListCostsEachSiblingAFixedNumberOfCalls) {
   tracker.Rescan();
   EXPECT_EQ(poster.TakeSummary().size(), 3000u);
   for (FakeElement* element : {elements.front(), elements[1500], elements.back()}) {
-    EXPECT_LE(element->Calls("GetNextSibling"), 2);
-    EXPECT_LE(element->Calls("GetRect"), 3);
-    EXPECT_LE(element->Calls("GetStackOrder"), 1);
+    EXPECT_EQ(element->Calls("GetNextSibling"), 1);
+    EXPECT_EQ(element->Calls("GetRect"), 1);
+    EXPECT_EQ(element->Calls("GetStackOrder"), 1);
   }
 }
 

@@ -159,19 +159,27 @@ TEST_F(VisibleTreeTest, OnlyAWholeCoverByALaterSiblingNotStackedAboveHides) {
       {"later, hidden", false, {0, 0, 30, 30}, 0, true, true},
       {"earlier, contains", true, {0, 0, 30, 30}, 0, false, true},
   };
+  // Each case twice: with a list that ends, answered from the tree, and with
+  // one whose last child leads back to itself, answered by walking the
+  // host's list.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RegisteredWindows scoped;
-    FakeElement& window = scoped.Add("w", {0, 0, 100, 100});
-    ComPtr<FakeElement> sibling = FakeElement::Make("cover");
-    sibling->WithRect(c.siblingRect).WithStackOrder(c.siblingOrder).WithHidden(c.siblingHidden);
-    if (c.siblingFirst) window.AppendChild(sibling);
-    FakeElement& page = AddPage(window, "pg", {10, 10, 20, 20}).WithStackOrder(5);
-    AddElement(page, "inner", {10, 10, 20, 20});
-    if (!c.siblingFirst) window.AppendChild(sibling);
-    const std::set<std::string> ids = VisibleIds();
-    EXPECT_EQ(ids.count("pg"), c.visible ? 1u : 0u);
-    EXPECT_EQ(ids.count("inner"), c.visible ? 1u : 0u);
+    for (const bool loops : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (loops ? ", looping list" : ""));
+      RegisteredWindows scoped;
+      FakeElement& window = scoped.Add("w", {0, 0, 100, 100});
+      ComPtr<FakeElement> sibling = FakeElement::Make("cover");
+      sibling->WithRect(c.siblingRect).WithStackOrder(c.siblingOrder).WithHidden(c.siblingHidden);
+      if (c.siblingFirst) window.AppendChild(sibling);
+      FakeElement& page = AddPage(window, "pg", {10, 10, 20, 20}).WithStackOrder(5);
+      AddElement(page, "inner", {10, 10, 20, 20});
+      if (!c.siblingFirst) window.AppendChild(sibling);
+      FakeElement& last = c.siblingFirst ? page : *sibling;
+      if (loops) last.LinkNextSibling(&last);
+      const std::set<std::string> ids = VisibleIds();
+      EXPECT_EQ(ids.count("pg"), c.visible ? 1u : 0u);
+      EXPECT_EQ(ids.count("inner"), c.visible ? 1u : 0u);
+      if (loops) last.LinkNextSibling(nullptr);
+    }
   }
 }
 
