@@ -50,8 +50,12 @@ struct NodeSink {
     return node.skipAsCreator;
   }
   void Text(SnapshotText field, BSTR value) {
-    SpanOf(field) =
-        value ? tree.StoreText(platform::BstrView(value)) : SnapshotSpan();
+    if (!value) {
+      SpanOf(field) = SnapshotSpan();
+      return;
+    }
+    const std::u16string_view text = platform::BstrView(value);
+    SpanOf(field) = field == SnapshotText::kUniqueId ? tree.StoreUniqueId(text) : tree.StoreText(text);
   }
   void Number(SnapshotNumber field, LONG value) { NumberOf(field) = value; }
 };
@@ -152,19 +156,6 @@ void VisibleTreeNode::SetInfo(const ElementInfo& record) {
 
 // The chunk after the current one that has room (a new one when none has),
 // left as the current chunk with the text stored at its start.
-SnapshotSpan VisibleTree::StoreTextInNextChunk(std::u16string_view text) {
-  if (textNext_) ++textChunk_;
-  while (textChunk_ < textChunks_.size() && text.size() > textChunks_[textChunk_].capacity)
-    ++textChunk_;
-  if (textChunk_ == textChunks_.size()) {
-    const size_t capacity = std::max(kTextChunk, text.size());
-    textChunks_.push_back(TextChunk{std::make_unique_for_overwrite<char16_t[]>(capacity), capacity});
-  }
-  textNext_ = textChunks_[textChunk_].units.get();
-  textRoom_ = textChunks_[textChunk_].capacity;
-  return StoreText(text);
-}
-
 void VisibleTree::ReadSnapshot(VisibleTreeNode& node) {
   NodeSink sink{*this, node};
   ::ReadSnapshot(node.element, sink);
@@ -182,9 +173,8 @@ void VisibleTree::Clear() {
   }
   size_ = 0;
   lent_ = 0;
-  textChunk_ = 0;
-  textNext_ = nullptr;
-  textRoom_ = 0;
+  texts_.Clear();
+  uniqueIds_.Clear();
   VisibleTreeNode& top = Append(nullptr, 0, kNoNode);
   top.name = StoreText(u"root");
 }
@@ -253,7 +243,7 @@ VisibleTreeNode& VisibleTree::AppendCopy(const VisibleTreeNode& original) {
   copy.pageId = StoreText(original.pageId.view());
   copy.name = StoreText(original.name.view());
   copy.params = StoreText(original.params.view());
-  copy.uniqueId = StoreText(original.uniqueId.view());
+  copy.uniqueId = StoreUniqueId(original.uniqueId.view());
   copy.pageStep = original.pageStep;
   copy.clickPolicy = original.clickPolicy;
   copy.exposurePolicy = original.exposurePolicy;

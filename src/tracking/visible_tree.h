@@ -27,23 +27,12 @@
 #include "compose/element_view.h"
 #include "tallyhawk/host.h"
 #include "tallyhawk/report_window_mgr.h"
+#include "tracking/text_store.h"
 
 struct ScanScratch;
 class VisibleTree;
 
 inline constexpr uint32_t kNoNode = UINT32_MAX;
-
-// A text of a node's snapshot, stored in its tree (or, in a node built by
-// hand, wherever the builder keeps it). Packed to 12 bytes so that a node
-// holds its five texts in 60.
-#pragma pack(push, 4)
-struct SnapshotSpan {
-  const char16_t* data = nullptr;
-  uint32_t size = 0;
-  std::u16string_view view() const { return {data, size}; }
-  bool empty() const { return size == 0; }
-};
-#pragma pack(pop)
 
 // One host object of a scan. The snapshot is kept compact: its texts in the
 // tree's text store, its numbers inline, the unique id left to the identity
@@ -216,36 +205,19 @@ class VisibleTree {
   // A copy of `node` (snapshot and record) outside the tree's links (no
   // parent, no children), holding its own reference to the element.
   VisibleTreeNode& AppendCopy(const VisibleTreeNode& node);
-  // A copy of `text` in the tree's text store, valid until Clear. Inline
-  // while the current chunk has room; only moving to another chunk is a call.
-  SnapshotSpan StoreText(std::u16string_view text) {
-    if (text.empty()) return {};
-    if (text.size() > textRoom_) return StoreTextInNextChunk(text);
-    char16_t* at = textNext_;
-    std::char_traits<char16_t>::copy(at, text.data(), text.size());
-    textNext_ += text.size();
-    textRoom_ -= text.size();
-    return SnapshotSpan{at, static_cast<uint32_t>(text.size())};
-  }
+  // A copy of `text` in the tree's text store, valid until Clear.
+  SnapshotSpan StoreText(std::u16string_view text) { return texts_.Store(text); }
+  // The same for a unique id. The unique ids have a store of their own: the
+  // next scan compares them, in the same order, and finds them together.
+  SnapshotSpan StoreUniqueId(std::u16string_view text) { return uniqueIds_.Store(text); }
 
  private:
   static constexpr size_t kChunk = 512;
-  static constexpr size_t kTextChunk = 32768;
-
-  SnapshotSpan StoreTextInNextChunk(std::u16string_view text);
 
   std::vector<std::unique_ptr<VisibleTreeNode[]>> chunks_;
   std::vector<std::unique_ptr<NodePlace[]>> placeChunks_;
-  // The text store: chunks filled in order and refilled after Clear; a
-  // text longer than a chunk gets a chunk of its own size.
-  struct TextChunk {
-    std::unique_ptr<char16_t[]> units;
-    size_t capacity = 0;
-  };
-  std::vector<TextChunk> textChunks_;
-  size_t textChunk_ = 0;       // the chunk being filled
-  char16_t* textNext_ = nullptr;  // its first free unit
-  size_t textRoom_ = 0;          // its free units
+  TextStore texts_;
+  TextStore uniqueIds_;
   size_t size_ = 0;
   size_t lent_ = 0;  // nodes whose reference is lent
 };
