@@ -48,8 +48,10 @@ void ExposureReporter::Post(int code, const VisibleTreeNode& node) {
   poster_.PostEvent(EventCodeName(code), node.View(identityText_));
 }
 
+// The new set's page ids were read from the host by this scan, moments
+// ago; the old set's are asked anew.
 void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew, VisibleScan& newScan) {
-  PageIndex pages(newScan.set);
+  PageIndex pages(newScan.set, PageIndex::Source::kThisScan);
   for (const auto& node : elementsNew) {
     const int32_t policy = Effective(node->exposurePolicy, defaultPolicy_);
     if (policy == kNever) continue;
@@ -65,7 +67,7 @@ void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew, Visib
 }
 
 void ExposureReporter::ReportExposureEnds(const VisibleNodeList& elementsGone, VisibleScan& oldScan) {
-  PageIndex pages(oldScan.set);
+  PageIndex pages(oldScan.set, PageIndex::Source::kHost);
   for (const auto& node : elementsGone) {
     if (Effective(node->exposureEndPolicy, defaultEndPolicy_) == kNever) continue;
     AttachPage(*node, pages, oldScan.tree);

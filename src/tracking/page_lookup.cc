@@ -203,7 +203,8 @@ VisibleTreeNode* PageIndex::FindPageId(std::u16string_view pageId) {
   // here on is the first of the whole set.
   while (read_ < set_.size()) {
     VisibleTreeNode* node = set_[read_++].node;
-    std::u16string read = HeldPageId(*node);
+    std::u16string read =
+        source_ == Source::kHost ? HeldPageId(*node) : std::u16string(node->pageId.view());
     if (read.empty()) continue;
     const bool match = UnitsEqual(read.data(), read.size(), pageId);
     const auto entry = firstByPageId_.emplace(std::move(read), node).first;

@@ -34,15 +34,18 @@ class H5PageMap {
 };
 
 // Page lookups in one set for the length of one scan: each entry's page id
-// is read from the host at most once, and only as far along the set as a
-// lookup has needed, so a scan costs at most one read per entry however
-// many elements look up their page. Results equal reading every id anew as
-// long as the host does not change page ids during the scan. The walk is
-// positioned by index and holds each object while asking it, so a host
-// that rescans from inside a getter cannot pull the object away under it.
+// is read at most once, and only as far along the set as a lookup has
+// needed, so a scan costs at most one read per entry however many elements
+// look up their page. The ids are the host's (kHost), or, for the set the
+// scan has just built, the snapshots this scan took of the same objects
+// (kThisScan). Results equal reading every id anew as long as the host does
+// not change page ids during the scan. The walk is positioned by index and
+// holds each object while asking it, so a host that rescans from inside a
+// getter cannot pull the object away under it.
 class PageIndex {
  public:
-  explicit PageIndex(const VisibleSet& set) : set_(set) {}
+  enum class Source { kHost, kThisScan };
+  PageIndex(const VisibleSet& set, Source source) : set_(set), source_(source) {}
 
   // The node of the first entry of the set, in identity order, whose host
   // object reports the page id named by the element's "pgid" parameter;
@@ -56,6 +59,7 @@ class PageIndex {
   VisibleTreeNode* FindPageId(std::u16string_view pageId);
 
   const VisibleSet& set_;
+  Source source_;
   // Page ids are looked up as views into the elements' texts.
   using PageIds = std::unordered_map<std::u16string, VisibleTreeNode*, UnitsHash, std::equal_to<>>;
   PageIds firstByPageId_;

@@ -111,7 +111,7 @@ TEST_F(FindPageNodeTest, OneIndexReadsEachPageIdOnceAndFindsWhatSingleLookupsFin
     SCOPED_TRACE(byNode ? "by node" : "by record");
     std::vector<int> readBefore;
     for (auto* page : {&a, &b, &c}) readBefore.push_back((*page)->Calls("GetPageId"));
-    PageIndex index(set);
+    PageIndex index(set, PageIndex::Source::kHost);
     VisibleTree nodes;
     std::vector<const VisibleTreeNode*> found;
     for (const char16_t* params : lookups) {
@@ -128,6 +128,20 @@ TEST_F(FindPageNodeTest, OneIndexReadsEachPageIdOnceAndFindsWhatSingleLookupsFin
     for (size_t i = 0; i < lookups.size(); ++i)
       EXPECT_EQ(found[i], FindPageNode(WithParams(lookups[i]), set)) << U8(lookups[i]);
   }
+}
+
+// Over the set a scan has just built, the index takes the page ids from
+// that scan's snapshots (here all "stale") and asks the host nothing.
+TEST_F(FindPageNodeTest, AnIndexOverTheSetJustBuiltReadsThisScansSnapshots) {
+  std::vector<int> readBefore;
+  for (auto* page : {&a, &b, &c}) readBefore.push_back((*page)->Calls("GetPageId"));
+  PageIndex index(set, PageIndex::Source::kThisScan);
+  EXPECT_EQ(index.Find(WithParams(u"pgid=p1")), nullptr);
+  const VisibleTreeNode* found = index.Find(WithParams(u"pgid=stale"));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, set[0].node);
+  size_t at = 0;
+  for (auto* page : {&a, &b, &c}) EXPECT_EQ((*page)->Calls("GetPageId"), readBefore[at++]);
 }
 
 // Both lookups, the index and the single one, over a host that empties the
@@ -149,7 +163,7 @@ TEST(PageIndexTest, SurvivesAHostCallbackEmptyingTheSetMidWalk) {
           tree.Clear();
         });
       }
-      PageIndex index(set);
+      PageIndex index(set, PageIndex::Source::kHost);
       const ElementInfo element = WithParams(u"pgid=q");
       EXPECT_EQ(single ? FindPageNode(element, set) : index.Find(element), nullptr);
     }
