@@ -29,21 +29,6 @@ void ExposureReporter::AttachPage(VisibleTreeNode& node, PageIndex& pages, Visib
   if (const VisibleTreeNode* page = pages.Find(node)) node.AttachPage(*page, tree);
 }
 
-std::u16string_view ExposureReporter::KeepKey(std::u16string_view key) {
-  constexpr size_t kChunkUnits = 16384;
-  if (key.size() > keyRoom_) {
-    const size_t units = std::max(kChunkUnits, key.size());
-    keyChunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-    keyNext_ = keyChunks_.back().get();
-    keyRoom_ = units;
-  }
-  char16_t* const kept = keyNext_;
-  std::char_traits<char16_t>::copy(kept, key.data(), key.size());
-  keyNext_ += key.size();
-  keyRoom_ -= key.size();
-  return {kept, key.size()};
-}
-
 void ExposureReporter::Post(int code, const VisibleTreeNode& node) {
   poster_.PostEvent(EventCodeName(code), node.View(identityText_));
 }
@@ -56,12 +41,11 @@ void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew, Visib
     const int32_t policy = Effective(node->exposurePolicy, defaultPolicy_);
     if (policy == kNever) continue;
     ExposureKey(node->identity, node->UniqueIdText(identityText_), key_);
-    auto known = reported_.find(std::u16string_view(key_));
-    const bool first = known == reported_.end();
-    if (first) known = reported_.emplace(KeepKey(key_), Exposure()).first;
+    bool first = false;
+    ExposureTable::Exposure& known = reported_.FindOrAdd(key_, first);
     if (policy == kOnce && !first) continue;
     AttachPage(*node, pages, newScan.tree);
-    known->second = Exposure{true, platform::GetClock().NowMs()};
+    known = ExposureTable::Exposure{true, platform::GetClock().NowMs()};
     Post(kExposure, *node);
   }
 }
@@ -72,10 +56,10 @@ void ExposureReporter::ReportExposureEnds(const VisibleNodeList& elementsGone, V
     if (Effective(node->exposureEndPolicy, defaultEndPolicy_) == kNever) continue;
     AttachPage(*node, pages, oldScan.tree);
     ExposureKey(node->identity, node->UniqueIdText(identityText_), key_);
-    const auto known = reported_.find(std::u16string_view(key_));
-    if (known != reported_.end() && known->second.started) {
-      node->info().exposureStayMs = platform::GetClock().NowMs() - known->second.startMs;
-      known->second.started = false;
+    ExposureTable::Exposure* known = reported_.Find(key_);
+    if (known && known->started) {
+      node->info().exposureStayMs = platform::GetClock().NowMs() - known->startMs;
+      known->started = false;
     }
     Post(kExposureEnd, *node);
   }

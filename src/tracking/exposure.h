@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "tracking/event_poster.h"
+#include "tracking/exposure_table.h"
 #include "tracking/page_lookup.h"
 #include "tracking/text_hash.h"
 #include "tracking/visible_tree.h"
@@ -45,23 +45,8 @@ class ExposureReporter {
   void Post(int code, const VisibleTreeNode& node);
 
   EventPoster& poster_;
-  // A copy of `key` that lives as long as the reporter: keys are kept back
-  // to back in chunks that are never moved or freed before it.
-  std::u16string_view KeepKey(std::u16string_view key);
-
-  // Every key ever reported (kept by KeepKey), with the time of its last
-  // "zr_imp" while that exposure has not ended. Looked up by key only, so
-  // hashed: a first scan of thousands of elements costs no search per
-  // exposure, and one lookup per exposure serves both. Keys are looked up
-  // as views of `key_`, a key made in place.
-  struct Exposure {
-    bool started = false;
-    int64_t startMs = 0;
-  };
-  std::unordered_map<std::u16string_view, Exposure, UnitsHash> reported_;
-  std::vector<std::unique_ptr<char16_t[]>> keyChunks_;
-  char16_t* keyNext_ = nullptr;  // the first free unit of the last chunk
-  size_t keyRoom_ = 0;           // its free units
+  // Keys are looked up as views of `key_`, a key made in place.
+  ExposureTable reported_;
   std::u16string key_;
   std::u16string identityText_;  // a node's identity's text, made in place
   int32_t defaultPolicy_ = kOnce;
