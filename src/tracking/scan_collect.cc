@@ -109,27 +109,20 @@ void KeepUnreached(const VisibleScan& previous, ScanScratch& scratch, VisibleSca
 namespace VisibleTreeHelper {
 namespace {
 
-// The pruning test of marked node `index`: true when it lies outside an
-// ancestor or a later sibling covers it; otherwise its rectangle joins the
-// bounds its children get. The windows' own siblings are not a list of the
-// tree, so their cover tests walk on their own.
-bool IsPruned(const VisibleTree& tree, const VisibleTreeNode& node, ScanScratch::Pending& pending,
-              ScanScratch& scratch) {
-  const RECT own = tree.place(pending.node).rect;
-  if (!IsInsideAncestors(own, pending.bounds)) return true;
-  if (node.parent == 0 || node.parent == kNoNode) {
-    if (IsCoveredBySibling(node.element, scratch)) return true;
-  } else {
-    if (scratch.covers.size() <= pending.depth) scratch.covers.resize(pending.depth + 1);
-    SiblingCover& cover = scratch.covers[pending.depth];
-    const bool covered =
-        tree.node(node.parent).listedToEnd
-            ? cover.IsCoveredInTree(tree, node.parent, pending.node, own, scratch)
-            : cover.IsCovered(node.parent, node.element, own, scratch);
-    if (covered) return true;
-  }
-  pending.bounds.Add(own);
-  return false;
+// The pruning test of marked node `index`, whose place is `own`: true when
+// it lies outside an ancestor or a later sibling covers it. The windows'
+// own siblings are not a list of the tree, so their cover tests walk on
+// their own.
+bool IsPruned(const VisibleTree& tree, uint32_t index, const RECT& own,
+              const AncestorBounds& bounds, size_t depth, ScanScratch& scratch) {
+  if (!IsInsideAncestors(own, bounds)) return true;
+  const VisibleTreeNode& node = tree.node(index);
+  if (node.parent == 0) return IsCoveredBySibling(node.element, scratch);
+  if (scratch.covers.size() <= depth) scratch.covers.resize(depth + 1);
+  SiblingCover& cover = scratch.covers[depth];
+  return tree.node(node.parent).listedToEnd
+             ? cover.IsCoveredInTree(tree, node.parent, index, own, scratch)
+             : cover.IsCovered(node.parent, node.element, own, scratch);
 }
 
 }  // namespace
@@ -139,42 +132,56 @@ void CollectVisible(VisibleTree& tree, VisibleSet& set) {
   CollectVisible(tree, set, scratch);
 }
 
-// One walk does both: a node is tested for pruning (when marked) before it
-// is collected, and its ancestors were tested before it. A subtree that is
-// not collected (wholly left of x = 0) is still walked for its pruning
-// tests; an unmarked one has none, so the walk stops there.
+// One walk does both, over the nodes in their pre-order: a node is tested
+// for pruning (when marked) before it is collected, and its ancestors were
+// tested before it. A subtree that is not collected (wholly left of x = 0)
+// is still walked for its pruning tests; an unmarked one has none, so its
+// subtree is passed over, as is a pruned one, whose nodes lose `visible`.
+// The open list holds the ancestors of the node at hand that have
+// children: a node's parent is among them, since it came before.
 void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch) {
+  using Open = ScanScratch::Open;
   std::vector<ScanScratch::Found>& found = scratch.found;
-  auto& stack = scratch.prune;
+  std::vector<Open>& open = scratch.open;
   found.clear();
-  stack.clear();
-  // Children go on the stack last first, so that they come off it in host
-  // order.
-  const auto pushChildren = [&tree, &stack](const VisibleTreeNode& parent, uint32_t depth,
-                                            const AncestorBounds& bounds, bool collecting) {
-    const size_t first = stack.size();
-    for (uint32_t child = parent.firstChild; child != kNoNode; child = tree.node(child).nextSibling)
-      stack.push_back({child, depth, bounds, collecting});
-    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
-  };
-  pushChildren(tree.root(), 0, AncestorBounds(), true);
-  while (!stack.empty()) {
-    ScanScratch::Pending pending = stack.back();
-    stack.pop_back();
-    VisibleTreeNode& node = tree.node(pending.node);
-    if (!node.element || !node.visible) continue;
-    if (node.marked && IsPruned(tree, node, pending, scratch)) {
-      ClearVisible(tree, node, scratch);
+  open.clear();
+  const AncestorBounds none;
+  for (uint32_t index = 1; index < tree.size(); ++index) {
+    VisibleTreeNode& node = tree.node(index);
+    if (node.parent == kNoNode) continue;
+    while (!open.empty() && open.back().node != node.parent) open.pop_back();
+    const bool parent = !open.empty();
+    const bool hasChildren = node.firstChild != kNoNode;
+    if (parent && open.back().pass != Open::Pass::kWalk) {
+      const Open::Pass pass = open.back().pass;
+      if (pass == Open::Pass::kCleared) node.visible = 0;
+      if (hasChildren) open.push_back({index, none, false, pass});
       continue;
     }
-    if (pending.collecting) {
-      const RECT& rect = tree.place(pending.node).rect;
-      pending.collecting = !(rect.left < 0 && rect.right < 0);
-      if (pending.collecting)
-        found.push_back({node.identity, &node, KindOf(node), node.sameAsLender, pending.node});
+    if (!node.visible) {
+      if (hasChildren) open.push_back({index, none, false, Open::Pass::kOver});
+      continue;
     }
-    if (!pending.collecting && !node.marked) continue;
-    pushChildren(node, pending.depth + 1, pending.bounds, pending.collecting);
+    const AncestorBounds& bounds = parent ? open.back().bounds : none;
+    const RECT& own = tree.place(index).rect;
+    if (node.marked && IsPruned(tree, index, own, bounds, open.size(), scratch)) {
+      node.visible = 0;
+      if (hasChildren) open.push_back({index, none, false, Open::Pass::kCleared});
+      continue;
+    }
+    bool collecting = parent ? open.back().collecting : true;
+    if (collecting) {
+      collecting = !(own.left < 0 && own.right < 0);
+      if (collecting) found.push_back({node.identity, &node, KindOf(node), node.sameAsLender, index});
+    }
+    if (!hasChildren) continue;
+    if (!collecting && !node.marked) {
+      open.push_back({index, none, false, Open::Pass::kOver});
+      continue;
+    }
+    Open entry{index, bounds, collecting, Open::Pass::kWalk};
+    if (node.marked) entry.bounds.Add(own);
+    open.push_back(entry);
   }
   // The covers hold the siblings they read until the walk is done.
   for (SiblingCover& cover : scratch.covers) cover.Reset();

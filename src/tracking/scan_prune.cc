@@ -90,19 +90,4 @@ bool IsCoveredBySibling(IHostElement* element, ScanScratch& scratch) {
   return covered;
 }
 
-void ClearVisible(VisibleTree& tree, VisibleTreeNode& node, ScanScratch& scratch) {
-  std::vector<uint32_t>& stack = scratch.walk;
-  stack.clear();
-  node.visible = 0;
-  for (uint32_t child = node.firstChild; child != kNoNode; child = tree.node(child).nextSibling)
-    stack.push_back(child);
-  while (!stack.empty()) {
-    VisibleTreeNode& current = tree.node(stack.back());
-    stack.pop_back();
-    current.visible = 0;
-    for (uint32_t child = current.firstChild; child != kNoNode; child = tree.node(child).nextSibling)
-      stack.push_back(child);
-  }
-}
-
 }  // namespace VisibleTreeHelper

@@ -47,17 +47,18 @@ struct ScanScratch {
   // After a scan cut short: for each node of the previous tree, whether the
   // build examined everything beneath it.
   std::vector<uint8_t> examinedBelow;
-  // Clearing a subtree: the walk's stack.
-  std::vector<uint32_t> walk;
-  // Pruning and collecting: nodes with the bounds of their ancestors, and
-  // whether their ancestors were all collected.
-  struct Pending {
+  // Pruning and collecting: the open ancestors of the node at hand, each
+  // with the bounds its children get, whether its children are collected,
+  // and whether its subtree is walked, passed over, or passed over losing
+  // `visible` (pruned).
+  struct Open {
+    enum class Pass : uint8_t { kWalk, kOver, kCleared };
     uint32_t node;
-    uint32_t depth;
     VisibleTreeHelper::AncestorBounds bounds;
     bool collecting;
+    Pass pass;
   };
-  std::vector<Pending> prune;
+  std::vector<Open> open;
   // The cover tests of the child list being walked at each depth.
   std::vector<SiblingCover> covers;
   // The cover test: siblings walked (held so a repeated address is a loop)

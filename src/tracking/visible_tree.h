@@ -317,9 +317,6 @@ BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch&
 // dropped with their subtrees.
 VisibleTreeNode* BuildNode(IHostElement* element, VisibleTree& tree);
 
-// Clears `visible` on `node` and its whole subtree.
-void ClearVisible(VisibleTree& tree, VisibleTreeNode& node, ScanScratch& scratch);
-
 // The element rectangles of a node's ancestors (the root excluded), folded
 // so that the overlap with each of them is one test.
 class AncestorBounds {
