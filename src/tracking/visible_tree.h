@@ -303,11 +303,13 @@ struct BuildResult {
 };
 
 // Fills `tree` with the marked tree of the windows of `manager`; the root
-// alone when it is null. Each node is marked as it is built: when the host
-// gives it a page id or element id (asked anew), it and its ancestors are
-// marked. With a `lender` (the previous scan's tree, cleared after this
-// one is built), each node whose object the lender holds at the same index
-// borrows the lender's reference (VisibleTree::Lend).
+// alone when it is null. The host's objects are walked in its own
+// pre-order. Each node is marked as it is built: when the host gives it a
+// page id or element id (asked anew), it and its ancestors are marked; its
+// place (rectangle, stacking value) is read next. With a `lender` (the
+// previous scan's tree, cleared after this one is built), each node whose
+// object the lender holds at the same index borrows the lender's reference
+// (VisibleTree::Lend).
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree);
 BuildResult BuildTree(IReportWindowMgr* manager, VisibleTree& tree, ScanScratch& scratch,
                       VisibleTree* lender = nullptr);
@@ -347,11 +349,13 @@ RECT IntersectRects(const RECT& a, const RECT& b);
 bool RectsEqual(const RECT& a, const RECT& b);
 
 // Prunes the built tree and fills `set` with the visible descendants of its
-// root that do not lie wholly left of x = 0, in one walk from the root:
+// root that do not lie wholly left of x = 0, in one pass over the nodes:
 // marked nodes that lie outside an ancestor or are covered by a later
-// sibling lose `visible` with their subtree. The cover tests of one child
-// list share their reads of the later siblings (SiblingCover). Of an object
-// met twice the node met later wins.
+// sibling lose `visible` with their subtree. Rectangles and stacking values
+// are the places the build read; the cover tests of one child list share
+// their reads of the later siblings (SiblingCover), taken from the tree
+// when the build read the list to its end. Of an object met twice the node
+// met later wins.
 void CollectVisible(VisibleTree& tree, VisibleSet& set);
 void CollectVisible(VisibleTree& tree, VisibleSet& set, ScanScratch& scratch);
 
