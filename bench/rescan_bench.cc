@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -517,5 +518,51 @@ void BM_HostWalkFloor(benchmark::State& state) {
       static_cast<double>(calls) / static_cast<double>(steady.window.objects());
 }
 BENCHMARK(BM_HostWalkFloor)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The two scan goals measured scan by scan: rounds of a steady scan, a
+// first scan (a fresh tracker, made and destroyed outside the timing) and
+// the floor, one after another, each timed on its own, and the medians'
+// ratios reported. Each steady scan and each floor walk is timed right after
+// an untimed one, so that both meet the caches as back-to-back runs do. On a
+// machine whose speed changes from one second to the next, this keeps the
+// three measurements within milliseconds of each other.
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+template <typename Work>
+double SecondsOf(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ScanGoalsInterleaved(benchmark::State& state) {
+  constexpr int kRounds = 100;
+  bench::UseBenchPlatform();
+  auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
+  const std::vector<FloorStep> steps = StepsOfOneSteadyScan(steady);
+  const RegisteredFor<bench::PlainTileWindow> registered(steady.window);
+  std::vector<double> steadyTimes, firstTimes, floorTimes;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      steady.scanned.tracker.Rescan();
+      steadyTimes.push_back(SecondsOf([&steady] { steady.scanned.tracker.Rescan(); }));
+      auto fresh = std::make_unique<Tracker>();
+      firstTimes.push_back(SecondsOf([&fresh] { fresh->tracker.Rescan(); }));
+      fresh.reset();
+      WalkFloor(steps);
+      floorTimes.push_back(SecondsOf([&steps] { WalkFloor(steps); }));
+    }
+  }
+  const double floor = MedianOf(floorTimes);
+  state.counters["floor_ms"] = floor * 1e3;
+  state.counters["steady_ms"] = MedianOf(steadyTimes) * 1e3;
+  state.counters["first_ms"] = MedianOf(firstTimes) * 1e3;
+  state.counters["steady_ratio"] = MedianOf(steadyTimes) / floor;
+  state.counters["first_ratio"] = MedianOf(firstTimes) / floor;
+}
+BENCHMARK(BM_ScanGoalsInterleaved)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

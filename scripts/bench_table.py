@@ -4,6 +4,7 @@ import sys
 
 
 MEMORY_COUNTERS = ("rss_100k_MiB", "rss_1M_MiB", "rss_growth_MiB")
+INTERLEAVED_COUNTERS = ("steady_ratio", "first_ratio")
 BURST_COUNTERS = ("peak_rss_MiB", "bytes_per_queued_event")
 
 
@@ -13,15 +14,19 @@ def medians(path):
     out = {}
     memory = {}
     burst = {}
+    interleaved = {}
     for b in data["benchmarks"]:
         if b.get("aggregate_name") == "median":
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
             out[b["run_name"]] = b["real_time"] * scale
+            if all(c in b for c in INTERLEAVED_COUNTERS):
+                size = b["run_name"].split("/")[1]
+                interleaved[size] = {c: b[c] for c in INTERLEAVED_COUNTERS}
         if all(c in b for c in MEMORY_COUNTERS):
             memory = {c: b[c] for c in MEMORY_COUNTERS}
         if all(c in b for c in BURST_COUNTERS):
             burst = {c: b[c] for c in BURST_COUNTERS}
-    return data.get("context", {}), out, memory, burst
+    return data.get("context", {}), out, memory, burst, interleaved
 
 
 def ratio(m, a, b):
@@ -31,7 +36,7 @@ def ratio(m, a, b):
 
 
 def main():
-    context, m, memory, burst = medians(sys.argv[1])
+    context, m, memory, burst, interleaved = medians(sys.argv[1])
     print(f"cores: {context.get('num_cpus', '?')}  (median real time, ns)")
     for name in sorted(m):
         print(f"  {name:40s} {m[name]:14.1f}")
@@ -51,6 +56,9 @@ def main():
         floor = "BM_HostWalkFloor/" + n
         goals.append((f"BM_RescanSteady/{n} / {floor}", ratio(m, "BM_RescanSteady/" + n, floor), 1.5))
         goals.append((f"BM_Rescan/{n} / {floor}", ratio(m, "BM_Rescan/" + n, floor), 2.0))
+        if n in interleaved:
+            goals.append((f"steady / floor, scan by scan, {n}", interleaved[n]["steady_ratio"], 1.5))
+            goals.append((f"first / floor, scan by scan, {n}", interleaved[n]["first_ratio"], 2.0))
     if memory:
         print("memory (MiB): " + "  ".join(f"{c} {memory[c]:.1f}" for c in MEMORY_COUNTERS))
     print("goals:")
