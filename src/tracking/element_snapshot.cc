@@ -55,10 +55,6 @@ uintptr_t HostIdentity(IHostElement* element) {
   return reinterpret_cast<uintptr_t>(unknown);
 }
 
-size_t IdentityDigits(uintptr_t identity, char (&digits)[kIdentityDigits]) {
-  return platform::DecimalDigits(static_cast<intptr_t>(identity), digits);
-}
-
 void AssignIdentity(uintptr_t identity, std::u16string& out) {
   platform::AssignDecimal(static_cast<intptr_t>(identity), out);
 }

@@ -94,9 +94,6 @@ void ReadSnapshot(IHostElement* element, Sink& sink) {
 uintptr_t HostIdentity(IHostElement* element);
 // The identity as signed 64-bit decimal text.
 std::u16string FormatIdentity(uintptr_t identity);
-// The same text as ASCII into `digits`; returns its length.
-inline constexpr size_t kIdentityDigits = platform::kDecimalDigits;
-size_t IdentityDigits(uintptr_t identity, char (&digits)[kIdentityDigits]);
 
 // The snapshot of `element`: a default record for null. Calls the eleven
 // getters in their fixed order; an empty unique id is replaced by the

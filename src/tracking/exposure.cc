@@ -16,15 +16,6 @@ int32_t Effective(int32_t own, int32_t fallback) { return own >= 1 ? own : fallb
 
 }  // namespace
 
-void ExposureKey(uintptr_t identity, std::u16string_view uniqueId, std::u16string& key) {
-  char digits[kIdentityDigits];
-  const size_t length = IdentityDigits(identity, digits);
-  key.resize(length + 1 + uniqueId.size());
-  for (size_t at = 0; at < length; ++at) key[at] = static_cast<char16_t>(digits[at]);
-  key[length] = u'_';
-  std::char_traits<char16_t>::copy(key.data() + length + 1, uniqueId.data(), uniqueId.size());
-}
-
 void ExposureReporter::AttachPage(VisibleTreeNode& node, PageIndex& pages, VisibleTree& tree) {
   if (const VisibleTreeNode* page = pages.Find(node)) node.AttachPage(*page, tree);
 }
@@ -40,9 +31,9 @@ void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew, Visib
   for (const auto& node : elementsNew) {
     const int32_t policy = Effective(node->exposurePolicy, defaultPolicy_);
     if (policy == kNever) continue;
-    ExposureKey(node->identity, node->UniqueIdText(identityText_), key_);
     bool first = false;
-    ExposureTable::Exposure& known = reported_.FindOrAdd(key_, first);
+    ExposureTable::Exposure& known =
+        reported_.FindOrAdd(node->identity, node->UniqueIdText(identityText_), first);
     if (policy == kOnce && !first) continue;
     AttachPage(*node, pages, newScan.tree);
     known = ExposureTable::Exposure{true, platform::GetClock().NowMs()};
@@ -55,8 +46,8 @@ void ExposureReporter::ReportExposureEnds(const VisibleNodeList& elementsGone, V
   for (const auto& node : elementsGone) {
     if (Effective(node->exposureEndPolicy, defaultEndPolicy_) == kNever) continue;
     AttachPage(*node, pages, oldScan.tree);
-    ExposureKey(node->identity, node->UniqueIdText(identityText_), key_);
-    ExposureTable::Exposure* known = reported_.Find(key_);
+    ExposureTable::Exposure* known =
+        reported_.Find(node->identity, node->UniqueIdText(identityText_));
     if (known && known->started) {
       node->info().exposureStayMs = platform::GetClock().NowMs() - known->startMs;
       known->started = false;

@@ -17,10 +17,6 @@
 #include "tracking/text_hash.h"
 #include "tracking/visible_tree.h"
 
-// The key of one exposure, made in `key`: the object's identity as signed
-// decimal, "_", and its unique id.
-void ExposureKey(uintptr_t identity, std::u16string_view uniqueId, std::u16string& key);
-
 class ExposureReporter {
  public:
   // Exposure policy 1 reports nothing, 2 once per key for the reporter's
@@ -45,9 +41,7 @@ class ExposureReporter {
   void Post(int code, const VisibleTreeNode& node);
 
   EventPoster& poster_;
-  // Keys are looked up as views of `key_`, a key made in place.
   ExposureTable reported_;
-  std::u16string key_;
   std::u16string identityText_;  // a node's identity's text, made in place
   int32_t defaultPolicy_ = kOnce;
   int32_t defaultEndPolicy_ = kNever;

@@ -8,33 +8,43 @@
 namespace {
 
 constexpr size_t kFirstSlots = 64;
-constexpr size_t kKeyChunkUnits = 16384;
+constexpr size_t kChunkUnits = 16384;
 
 }  // namespace
 
-ExposureTable::Slot& ExposureTable::Probe(std::u16string_view key, uint64_t hash) {
+uint64_t ExposureTable::Hash(uintptr_t identity, std::u16string_view uniqueId) {
+  uint64_t hash = UnitsHash()(uniqueId) ^ (static_cast<uint64_t>(identity) * 0x9e3779b97f4a7c15ull);
+  hash ^= hash >> 32;
+  return hash * 0xbf58476d1ce4e5b9ull;
+}
+
+ExposureTable::Slot& ExposureTable::Probe(uintptr_t identity, std::u16string_view uniqueId,
+                                          uint64_t hash) {
   const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+  for (size_t at = (hash >> 7) & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
-    if (!slot.key) return slot;
-    if (slot.hash == hash && std::u16string_view(slot.key, slot.size) == key) return slot;
+    if (!slot.used) return slot;
+    if (slot.hash == hash && slot.identity == identity &&
+        std::u16string_view(slot.uniqueId, slot.size) == uniqueId)
+      return slot;
   }
 }
 
-ExposureTable::Exposure* ExposureTable::Find(std::u16string_view key) {
+ExposureTable::Exposure* ExposureTable::Find(uintptr_t identity, std::u16string_view uniqueId) {
   if (used_ == 0) return nullptr;
-  Slot& slot = Probe(key, UnitsHash()(key));
-  return slot.key ? &slot.exposure : nullptr;
+  Slot& slot = Probe(identity, uniqueId, Hash(identity, uniqueId));
+  return slot.used ? &slot.exposure : nullptr;
 }
 
-ExposureTable::Exposure& ExposureTable::FindOrAdd(std::u16string_view key, bool& added) {
+ExposureTable::Exposure& ExposureTable::FindOrAdd(uintptr_t identity, std::u16string_view uniqueId,
+                                                  bool& added) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
-  const uint64_t hash = UnitsHash()(key);
-  Slot& slot = Probe(key, hash);
-  added = !slot.key;
+  const uint64_t hash = Hash(identity, uniqueId);
+  Slot& slot = Probe(identity, uniqueId, hash);
+  added = !slot.used;
   if (added) {
-    const std::u16string_view kept = KeepKey(key);
-    slot = Slot{hash, kept.data(), kept.size(), Exposure()};
+    const std::u16string_view kept = Keep(uniqueId);
+    slot = Slot{hash, identity, kept.data(), kept.size(), true, Exposure()};
     ++used_;
   }
   return slot.exposure;
@@ -46,23 +56,24 @@ void ExposureTable::Grow() {
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (!slot.key) continue;
-    size_t at = slot.hash & mask;
-    while (slots_[at].key) at = (at + 1) & mask;
+    if (!slot.used) continue;
+    size_t at = (slot.hash >> 7) & mask;
+    while (slots_[at].used) at = (at + 1) & mask;
     slots_[at] = slot;
   }
 }
 
-std::u16string_view ExposureTable::KeepKey(std::u16string_view key) {
-  if (key.size() > keyRoom_) {
-    const size_t units = std::max(kKeyChunkUnits, key.size());
-    keyChunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-    keyNext_ = keyChunks_.back().get();
-    keyRoom_ = units;
+std::u16string_view ExposureTable::Keep(std::u16string_view uniqueId) {
+  if (uniqueId.empty()) return {};
+  if (uniqueId.size() > room_) {
+    const size_t units = std::max(kChunkUnits, uniqueId.size());
+    chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    next_ = chunks_.back().get();
+    room_ = units;
   }
-  char16_t* const kept = keyNext_;
-  std::char_traits<char16_t>::copy(kept, key.data(), key.size());
-  keyNext_ += key.size();
-  keyRoom_ -= key.size();
-  return {kept, key.size()};
+  char16_t* const kept = next_;
+  std::char_traits<char16_t>::copy(kept, uniqueId.data(), uniqueId.size());
+  next_ += uniqueId.size();
+  room_ -= uniqueId.size();
+  return {kept, uniqueId.size()};
 }

@@ -1,10 +1,12 @@
 // Every exposure key a reporter has posted, with the time of its last
-// "zr_imp" while that exposure has not ended. An open-addressing table over
-// one array, keyed by the key's text: a scan that starts thousands of
+// "zr_imp" while that exposure has not ended. A key is the object's identity
+// and its unique id ("%d_%s" names the same pair: the decimal identity holds
+// no "_"), so it is looked up as the pair, with no text made. An
+// open-addressing table over one array: a scan that starts thousands of
 // exposures looks each up once and allocates only when the table grows.
-// Keys are copied into chunks that live as long as the table. Looked up by
-// key only, never walked, so its order cannot reach an event. UI thread
-// only.
+// Unique ids are copied into chunks that live as long as the table. Looked
+// up by key only, never walked, so its order cannot reach an event. UI
+// thread only.
 #ifndef TALLYHAWK_TRACKING_EXPOSURE_TABLE_H
 #define TALLYHAWK_TRACKING_EXPOSURE_TABLE_H
 
@@ -21,31 +23,34 @@ class ExposureTable {
     int64_t startMs = 0;
   };
 
-  // The entry of `key`, or null.
-  Exposure* Find(std::u16string_view key);
-  // The entry of `key`; when there was none, one is entered (its key
+  // The entry of the object `identity` with `uniqueId`, or null.
+  Exposure* Find(uintptr_t identity, std::u16string_view uniqueId);
+  // The same entry; when there was none, one is entered (the unique id
   // copied) and `added` is set.
-  Exposure& FindOrAdd(std::u16string_view key, bool& added);
+  Exposure& FindOrAdd(uintptr_t identity, std::u16string_view uniqueId, bool& added);
   size_t size() const { return used_; }
 
  private:
   struct Slot {
     uint64_t hash = 0;
-    const char16_t* key = nullptr;  // null while the slot is free
+    uintptr_t identity = 0;
+    const char16_t* uniqueId = nullptr;
     size_t size = 0;
+    bool used = false;
     Exposure exposure;
   };
 
-  // The slot holding `key`, or the free slot where it would go.
-  Slot& Probe(std::u16string_view key, uint64_t hash);
+  static uint64_t Hash(uintptr_t identity, std::u16string_view uniqueId);
+  // The slot holding the key, or the free slot where it would go.
+  Slot& Probe(uintptr_t identity, std::u16string_view uniqueId, uint64_t hash);
   void Grow();
-  std::u16string_view KeepKey(std::u16string_view key);
+  std::u16string_view Keep(std::u16string_view uniqueId);
 
   std::vector<Slot> slots_;  // a power of two long, at most half used
   size_t used_ = 0;
-  std::vector<std::unique_ptr<char16_t[]>> keyChunks_;
-  char16_t* keyNext_ = nullptr;  // the first free unit of the last chunk
-  size_t keyRoom_ = 0;           // its free units
+  std::vector<std::unique_ptr<char16_t[]>> chunks_;
+  char16_t* next_ = nullptr;  // the first free unit of the last chunk
+  size_t room_ = 0;           // its free units
 };
 
 #endif
