@@ -202,15 +202,18 @@ VisibleTreeNode* PageIndex::FindPageId(std::u16string_view pageId) {
   // Everything before the position has been read, so the first match from
   // here on is the first of the whole set.
   while (read_ < set_.size()) {
-    VisibleTreeNode* node = set_[read_++].node;
+    const VisibleEntry& entry = set_[read_++];
+    // An entry of this scan that is neither page nor element had no page id.
+    if (source_ == Source::kThisScan && entry.kind == VisibleKind::kNone) continue;
+    VisibleTreeNode* node = entry.node;
     std::u16string read =
         source_ == Source::kHost ? HeldPageId(*node) : std::u16string(node->pageId.view());
     if (read.empty()) continue;
     const bool match = UnitsEqual(read.data(), read.size(), pageId);
-    const auto entry = firstByPageId_.emplace(std::move(read), node).first;
+    const auto known = firstByPageId_.emplace(std::move(read), node).first;
     if (match) {
-      lastFound_ = &*entry;
-      return entry->second;
+      lastFound_ = &*known;
+      return known->second;
     }
   }
   return nullptr;
