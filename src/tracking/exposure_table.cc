@@ -1,14 +1,12 @@
 #include "tracking/exposure_table.h"
 
 #include <algorithm>
-#include <string>
 
 #include "tracking/text_hash.h"
 
 namespace {
 
 constexpr size_t kFirstSlots = 64;
-constexpr size_t kChunkUnits = 16384;
 
 }  // namespace
 
@@ -43,8 +41,8 @@ ExposureTable::Exposure& ExposureTable::FindOrAdd(uintptr_t identity, std::u16st
   Slot& slot = Probe(identity, uniqueId, hash);
   added = !slot.used;
   if (added) {
-    const std::u16string_view kept = Keep(uniqueId);
-    slot = Slot{hash, identity, kept.data(), kept.size(), true, Exposure()};
+    const SnapshotSpan kept = uniqueIds_.Store(uniqueId);
+    slot = Slot{hash, identity, kept.data, kept.size, true, Exposure()};
     ++used_;
   }
   return slot.exposure;
@@ -61,19 +59,4 @@ void ExposureTable::Grow() {
     while (slots_[at].used) at = (at + 1) & mask;
     slots_[at] = slot;
   }
-}
-
-std::u16string_view ExposureTable::Keep(std::u16string_view uniqueId) {
-  if (uniqueId.empty()) return {};
-  if (uniqueId.size() > room_) {
-    const size_t units = std::max(kChunkUnits, uniqueId.size());
-    chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-    next_ = chunks_.back().get();
-    room_ = units;
-  }
-  char16_t* const kept = next_;
-  std::char_traits<char16_t>::copy(kept, uniqueId.data(), uniqueId.size());
-  next_ += uniqueId.size();
-  room_ -= uniqueId.size();
-  return {kept, uniqueId.size()};
 }

@@ -12,9 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "tracking/text_store.h"
 
 class ExposureTable {
  public:
@@ -44,13 +45,10 @@ class ExposureTable {
   // The slot holding the key, or the free slot where it would go.
   Slot& Probe(uintptr_t identity, std::u16string_view uniqueId, uint64_t hash);
   void Grow();
-  std::u16string_view Keep(std::u16string_view uniqueId);
 
   std::vector<Slot> slots_;  // a power of two long, at most half used
   size_t used_ = 0;
-  std::vector<std::unique_ptr<char16_t[]>> chunks_;
-  char16_t* next_ = nullptr;  // the first free unit of the last chunk
-  size_t room_ = 0;           // its free units
+  TextStore uniqueIds_;  // never cleared: the keys live as long as the table
 };
 
 #endif

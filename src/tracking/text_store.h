@@ -1,6 +1,7 @@
-// Texts of one scan's snapshots, copied into chunks that are filled in
-// order and refilled after Clear, so that a steady scan allocates nothing.
-// A text longer than a chunk gets a chunk of its own size. UI thread only.
+// Texts copied into chunks that are filled in order and refilled after
+// Clear: a scan's snapshot texts, so that a steady scan allocates nothing,
+// and the exposure table's unique ids, which are never cleared. A text
+// longer than a chunk gets a chunk of its own size. UI thread only.
 #ifndef TALLYHAWK_TRACKING_TEXT_STORE_H
 #define TALLYHAWK_TRACKING_TEXT_STORE_H
 
