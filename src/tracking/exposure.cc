@@ -28,6 +28,7 @@ void ExposureReporter::Post(int code, const VisibleTreeNode& node) {
 // ago; the old set's are asked anew.
 void ExposureReporter::ReportExposures(const VisibleNodeList& elementsNew, VisibleScan& newScan) {
   PageIndex pages(newScan.set, PageIndex::Source::kThisScan);
+  reported_.Reserve(elementsNew.size());
   for (const auto& node : elementsNew) {
     const int32_t policy = Effective(node->exposurePolicy, defaultPolicy_);
     if (policy == kNever) continue;

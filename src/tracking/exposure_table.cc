@@ -1,6 +1,7 @@
 #include "tracking/exposure_table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "tracking/text_hash.h"
 
@@ -36,21 +37,28 @@ ExposureTable::Exposure* ExposureTable::Find(uintptr_t identity, std::u16string_
 
 ExposureTable::Exposure& ExposureTable::FindOrAdd(uintptr_t identity, std::u16string_view uniqueId,
                                                   bool& added) {
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  if ((used_ + 1) * 2 > slots_.size()) Rehash(std::max(kFirstSlots, slots_.size() * 2));
   const uint64_t hash = Hash(identity, uniqueId);
   Slot& slot = Probe(identity, uniqueId, hash);
   added = !slot.used;
   if (added) {
     const SnapshotSpan kept = uniqueIds_.Store(uniqueId);
-    slot = Slot{hash, identity, kept.data, kept.size, true, Exposure()};
+    slot = Slot{hash, identity, kept.data, Exposure(), kept.size, true};
     ++used_;
   }
   return slot.exposure;
 }
 
-// Doubles the slots and moves every entry to its place among them.
-void ExposureTable::Grow() {
-  std::vector<Slot> old(std::max(kFirstSlots, slots_.size() * 2));
+void ExposureTable::Reserve(size_t more) {
+  // Beyond any table that fits in memory: left to grow as entries come.
+  if (more > SIZE_MAX / 8 - used_) return;
+  size_t slots = std::max(kFirstSlots, slots_.size());
+  while ((used_ + more) * 2 > slots) slots *= 2;
+  if (slots != slots_.size()) Rehash(slots);
+}
+
+void ExposureTable::Rehash(size_t slots) {
+  std::vector<Slot> old(slots);
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {

@@ -29,6 +29,9 @@ class ExposureTable {
   // The same entry; when there was none, one is entered (the unique id
   // copied) and `added` is set.
   Exposure& FindOrAdd(uintptr_t identity, std::u16string_view uniqueId, bool& added);
+  // Makes room for `more` entries beyond those held, so that adding them
+  // moves the entries at most once, here.
+  void Reserve(size_t more);
   size_t size() const { return used_; }
 
  private:
@@ -36,15 +39,16 @@ class ExposureTable {
     uint64_t hash = 0;
     uintptr_t identity = 0;
     const char16_t* uniqueId = nullptr;
-    size_t size = 0;
-    bool used = false;
     Exposure exposure;
+    uint32_t size = 0;
+    bool used = false;
   };
 
   static uint64_t Hash(uintptr_t identity, std::u16string_view uniqueId);
   // The slot holding the key, or the free slot where it would go.
   Slot& Probe(uintptr_t identity, std::u16string_view uniqueId, uint64_t hash);
-  void Grow();
+  // Moves every entry into `slots` slots (a power of two).
+  void Rehash(size_t slots);
 
   std::vector<Slot> slots_;  // a power of two long, at most half used
   size_t used_ = 0;

@@ -1,11 +1,12 @@
 // The exposure keys' table against a plain map: entries added across many
-// growths keep their values, keys that differ only in identity, in one
+// growths and reservations (one of them beyond any memory) keep their values, keys that differ only in identity, in one
 // unit or in length stay apart, and a unique id longer than a chunk of kept
 // ids is kept whole.
 #include "tracking/exposure_table.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@ TEST(ExposureTableTest, AgreesWithAMapThroughGrowth) {
   ExposureTable table;
   std::map<std::pair<uintptr_t, std::u16string>, int64_t> model;
   for (int n = 0; n < 20000; ++n) {
+    if (n % 4096 == 1) table.Reserve(n % 3 == 0 ? SIZE_MAX : static_cast<size_t>(n));
     const std::u16string id = Id(n % 3 == 0 ? n + 1 : n);
     bool added = false;
     ExposureTable::Exposure& entry = table.FindOrAdd(Identity(n), id, added);
