@@ -1,8 +1,9 @@
 // Scans of one window of tile lists on the UI thread: the first scan, where
 // every page is entered and every element exposed, the steady scan, where
 // nothing changed, and the floor under both: the host getters a steady
-// scan calls, called once each and nothing else. Posted events are
-// discarded so that only the scan itself is measured.
+// scan calls, each object reached through the host's answers as any walk
+// of the tree must reach it, and nothing else. Posted events are discarded
+// so that only the scan itself is measured.
 //
 // The goals are measured on the cheap substitute host (PlainElement), whose
 // getters cost what a real host's plain virtual getters cost; the same
@@ -238,9 +239,9 @@ void BM_RescanSteadyWide(benchmark::State& state) {
 }
 BENCHMARK(BM_RescanSteadyWide)->Arg(1000)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// The floor: for each object, in host order, the calls of each kind a
-// steady scan made on it, made again and nothing else but what the host's
-// answers oblige (a BSTR freed, a returned reference released).
+// The calls of each kind a steady scan made on one object, made again and
+// nothing else but what the host's answers oblige (a BSTR freed, a returned
+// reference released).
 struct FloorStep {
   IHostElement* element;
   HostCallCounts calls;
@@ -311,7 +312,11 @@ void Call(IHostElement* e, HostCall call, uint32_t times) {
   }
 }
 
-[[gnu::noinline]] void WalkFloor(const std::vector<FloorStep>& steps) {
+// The same calls on objects whose addresses the loop knows in advance, in
+// host order: no call waits for the answer that finds its object. A
+// comparison beside the floor, not the floor: a walk of the host's tree
+// cannot know where an object is before the host answers.
+[[gnu::noinline]] void CallAtKnownAddresses(const std::vector<FloorStep>& steps) {
   for (const FloorStep& step : steps)
     for (size_t kind = 0; kind < kHostCallKinds; ++kind)
       if (const uint32_t times = step.calls[kind]) Call(step.element, static_cast<HostCall>(kind), times);
@@ -391,10 +396,10 @@ BENCHMARK(BM_HostCallsObjectByObject)
     ->Args({50000, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The floor reached as a scan must reach the objects: from the window down,
-// each object found through its parent's GetFirstChild or its previous
-// sibling's GetNextSibling, in pre-order, and all of an object's calls made
-// when it is met. The first GetFirstChild and the first GetNextSibling of an
+// The floor: the tree walked from the window down, each object found
+// through its parent's GetFirstChild or its previous sibling's
+// GetNextSibling, in pre-order, and all of an object's calls made when it
+// is met. The first GetFirstChild and the first GetNextSibling of an
 // object are the ones that lead on. `countsOf(element)` gives the calls to
 // make on the object met next, or null to stop.
 template <typename CountsOf>
@@ -470,7 +475,7 @@ std::vector<HostCallCounts> CountsInLinkedOrder(IHostElement* top,
   return order;
 }
 
-void WalkLinked(IHostElement* top, const std::vector<HostCallCounts>& order) {
+[[gnu::noinline]] void WalkLinked(IHostElement* top, const std::vector<HostCallCounts>& order) {
   size_t next = 0;
   auto countsOf = [&](IHostElement*) -> const HostCallCounts* {
     return next < order.size() ? &order[next++] : nullptr;
@@ -478,40 +483,37 @@ void WalkLinked(IHostElement* top, const std::vector<HostCallCounts>& order) {
   LinkedWalk<decltype(countsOf)>(countsOf).From(top);
 }
 
-void BM_HostLinkedWalkFloor(benchmark::State& state) {
-  bench::UseBenchPlatform();
-  auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
-  const std::vector<FloorStep> steps = StepsOfOneSteadyScan(steady);
-  IHostElement* top = steady.window.all().front();
-  const std::vector<HostCallCounts> order = CountsInLinkedOrder(top, steps);
-  ResetCalls(steady.window);
+// The walk's counts in the order it meets the objects, checked to make
+// exactly the steady scan's calls; empty (and the benchmark skipped) when
+// they differ.
+std::vector<HostCallCounts> CheckedWalkOrder(benchmark::State& state,
+                                             const bench::PlainTileWindow& window,
+                                             const std::vector<FloorStep>& steps) {
+  IHostElement* top = window.all().front();
+  std::vector<HostCallCounts> order = CountsInLinkedOrder(top, steps);
+  ResetCalls(window);
   WalkLinked(top, order);
   for (const FloorStep& step : steps) {
     if (order.empty() || static_cast<const PlainElement*>(step.element)->Calls() != step.calls) {
-      state.SkipWithError("the linked floor's host calls differ from the steady scan's");
-      return;
+      state.SkipWithError("the floor's host calls differ from the steady scan's");
+      return {};
     }
   }
-  for (auto _ : state) WalkLinked(top, order);
-  SetTreeCounters(state, steady.window);
+  ResetCalls(window);
+  return order;
 }
-BENCHMARK(BM_HostLinkedWalkFloor)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_HostWalkFloor(benchmark::State& state) {
   bench::UseBenchPlatform();
   auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
   const std::vector<FloorStep> steps = StepsOfOneSteadyScan(steady);
-  WalkFloor(steps);
-  for (const FloorStep& step : steps) {
-    if (static_cast<const PlainElement*>(step.element)->Calls() != step.calls) {
-      state.SkipWithError("the floor's host calls differ from the steady scan's");
-      return;
-    }
-  }
+  const std::vector<HostCallCounts> order = CheckedWalkOrder(state, steady.window, steps);
+  if (order.empty()) return;
+  IHostElement* top = steady.window.all().front();
   uint64_t calls = 0;
   for (const FloorStep& step : steps)
     for (uint32_t count : step.calls) calls += count;
-  for (auto _ : state) WalkFloor(steps);
+  for (auto _ : state) WalkLinked(top, order);
   SetTreeCounters(state, steady.window);
   state.counters["host_calls"] = static_cast<double>(calls);
   state.counters["host_calls_per_object"] =
@@ -519,13 +521,34 @@ void BM_HostWalkFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_HostWalkFloor)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+void BM_HostCallsAtKnownAddresses(benchmark::State& state) {
+  bench::UseBenchPlatform();
+  auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
+  const std::vector<FloorStep> steps = StepsOfOneSteadyScan(steady);
+  CallAtKnownAddresses(steps);
+  for (const FloorStep& step : steps) {
+    if (static_cast<const PlainElement*>(step.element)->Calls() != step.calls) {
+      state.SkipWithError("the loop's host calls differ from the steady scan's");
+      return;
+    }
+  }
+  for (auto _ : state) CallAtKnownAddresses(steps);
+  SetTreeCounters(state, steady.window);
+}
+BENCHMARK(BM_HostCallsAtKnownAddresses)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
+
 // The two scan goals measured scan by scan: rounds of a steady scan, a
-// first scan (a fresh tracker, made and destroyed outside the timing) and
-// the floor, one after another, each timed on its own, and the medians'
-// ratios reported. Each steady scan and each floor walk is timed right after
-// an untimed one, so that both meet the caches as back-to-back runs do. On a
-// machine whose speed changes from one second to the next, this keeps the
-// three measurements within milliseconds of each other.
+// first scan (a fresh tracker, made and destroyed outside the timing), the
+// floor and the calls at known addresses, one after another, each timed on
+// its own, and the medians' ratios reported. Each steady scan, floor walk
+// and loop is timed right after an untimed one, so that each meets the
+// caches as back-to-back runs do. On a machine whose speed changes from one
+// second to the next, this keeps the measurements within milliseconds of
+// each other.
 double MedianOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -543,8 +566,11 @@ void BM_ScanGoalsInterleaved(benchmark::State& state) {
   bench::UseBenchPlatform();
   auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
   const std::vector<FloorStep> steps = StepsOfOneSteadyScan(steady);
+  const std::vector<HostCallCounts> order = CheckedWalkOrder(state, steady.window, steps);
+  if (order.empty()) return;
+  IHostElement* top = steady.window.all().front();
   const RegisteredFor<bench::PlainTileWindow> registered(steady.window);
-  std::vector<double> steadyTimes, firstTimes, floorTimes;
+  std::vector<double> steadyTimes, firstTimes, floorTimes, knownTimes;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       steady.scanned.tracker.Rescan();
@@ -552,16 +578,22 @@ void BM_ScanGoalsInterleaved(benchmark::State& state) {
       auto fresh = std::make_unique<Tracker>();
       firstTimes.push_back(SecondsOf([&fresh] { fresh->tracker.Rescan(); }));
       fresh.reset();
-      WalkFloor(steps);
-      floorTimes.push_back(SecondsOf([&steps] { WalkFloor(steps); }));
+      WalkLinked(top, order);
+      floorTimes.push_back(SecondsOf([top, &order] { WalkLinked(top, order); }));
+      CallAtKnownAddresses(steps);
+      knownTimes.push_back(SecondsOf([&steps] { CallAtKnownAddresses(steps); }));
     }
   }
   const double floor = MedianOf(floorTimes);
+  const double known = MedianOf(knownTimes);
   state.counters["floor_ms"] = floor * 1e3;
+  state.counters["known_ms"] = known * 1e3;
   state.counters["steady_ms"] = MedianOf(steadyTimes) * 1e3;
   state.counters["first_ms"] = MedianOf(firstTimes) * 1e3;
   state.counters["steady_ratio"] = MedianOf(steadyTimes) / floor;
   state.counters["first_ratio"] = MedianOf(firstTimes) / floor;
+  state.counters["steady_known_ratio"] = MedianOf(steadyTimes) / known;
+  state.counters["first_known_ratio"] = MedianOf(firstTimes) / known;
 }
 BENCHMARK(BM_ScanGoalsInterleaved)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@ import sys
 
 MEMORY_COUNTERS = ("rss_100k_MiB", "rss_1M_MiB", "rss_growth_MiB")
 INTERLEAVED_COUNTERS = ("steady_ratio", "first_ratio")
+KNOWN_COUNTERS = ("steady_known_ratio", "first_known_ratio")
 BURST_COUNTERS = ("peak_rss_MiB", "bytes_per_queued_event")
 
 
@@ -21,7 +22,7 @@ def medians(path):
             out[b["run_name"]] = b["real_time"] * scale
             if all(c in b for c in INTERLEAVED_COUNTERS):
                 size = b["run_name"].split("/")[1]
-                interleaved[size] = {c: b[c] for c in INTERLEAVED_COUNTERS}
+                interleaved[size] = {c: b[c] for c in INTERLEAVED_COUNTERS + KNOWN_COUNTERS if c in b}
         if all(c in b for c in MEMORY_COUNTERS):
             memory = {c: b[c] for c in MEMORY_COUNTERS}
         if all(c in b for c in BURST_COUNTERS):
@@ -69,6 +70,18 @@ def main():
     for label, value, limit in goals:
         verdict = "ok" if value <= limit else "MISSED"
         print(f"  {label:45s} {value:6.2f}  (<= {limit})  {verdict}")
+    comparisons = []
+    for n in ("10000", "50000"):
+        known = "BM_HostCallsAtKnownAddresses/" + n
+        comparisons.append((f"BM_RescanSteady/{n} / {known}", ratio(m, "BM_RescanSteady/" + n, known)))
+        comparisons.append((f"BM_Rescan/{n} / {known}", ratio(m, "BM_Rescan/" + n, known)))
+        for c in KNOWN_COUNTERS:
+            if c in interleaved.get(n, {}):
+                kind = c.split("_")[0]
+                comparisons.append((f"{kind} / calls at known addresses, scan by scan, {n}", interleaved[n][c]))
+    print("comparisons (no goal):")
+    for label, value in comparisons:
+        print(f"  {label:45s} {value:6.2f}")
 
 
 if __name__ == "__main__":
