@@ -27,31 +27,33 @@ class ExposureTable {
   // The entry of the object `identity` with `uniqueId`, or null.
   Exposure* Find(uintptr_t identity, std::u16string_view uniqueId);
   // The same entry; when there was none, one is entered (the unique id
-  // copied) and `added` is set.
+  // copied) and `added` is set. Valid until the next entry is added.
   Exposure& FindOrAdd(uintptr_t identity, std::u16string_view uniqueId, bool& added);
   // Makes room for `more` entries beyond those held, so that adding them
   // moves the entries at most once, here.
   void Reserve(size_t more);
-  size_t size() const { return used_; }
+  size_t size() const { return entries_.size(); }
 
  private:
-  struct Slot {
-    uint64_t hash = 0;
+  struct Entry {
     uintptr_t identity = 0;
     const char16_t* uniqueId = nullptr;
-    Exposure exposure;
     uint32_t size = 0;
-    bool used = false;
+    Exposure exposure;
   };
 
-  static uint64_t Hash(uintptr_t identity, std::u16string_view uniqueId);
-  // The slot holding the key, or the free slot where it would go.
-  Slot& Probe(uintptr_t identity, std::u16string_view uniqueId, uint64_t hash);
-  // Moves every entry into `slots` slots (a power of two).
+  static uint32_t Hash(uintptr_t identity, std::u16string_view uniqueId);
+  // The slot holding the key's entry, or the free slot where it would go.
+  uint64_t& Probe(uintptr_t identity, std::u16string_view uniqueId, uint32_t hash);
+  // Places every entry again among `slots` slots (a power of two).
   void Rehash(size_t slots);
 
-  std::vector<Slot> slots_;  // a power of two long, at most half used
-  size_t used_ = 0;
+  // A slot is 0 when free, else the entry's hash in its upper half and its
+  // index + 1 in its lower: the slots stay small, so the table is cheap to
+  // keep at most half full, and a probe reads an entry only when the
+  // hashes agree.
+  std::vector<uint64_t> slots_;
+  std::vector<Entry> entries_;
   TextStore uniqueIds_;  // never cleared: the keys live as long as the table
 };
 
