@@ -2,8 +2,9 @@
 // "zr_imp" while that exposure has not ended. A key is the object's identity
 // and its unique id ("%d_%s" names the same pair: the decimal identity holds
 // no "_"), so it is looked up as the pair, with no text made. An
-// open-addressing table over one array: a scan that starts thousands of
-// exposures looks each up once and allocates only when the table grows.
+// open-addressing table of small slots over a dense list of entries: a
+// scan that starts thousands of exposures makes room for them once and
+// looks each up once.
 // Unique ids are copied into chunks that live as long as the table. Looked
 // up by key only, never walked, so its order cannot reach an event. UI
 // thread only.
