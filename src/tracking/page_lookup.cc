@@ -206,11 +206,19 @@ VisibleTreeNode* PageIndex::FindPageId(std::u16string_view pageId) {
     // An entry of this scan that is neither page nor element had no page id.
     if (source_ == Source::kThisScan && entry.kind == VisibleKind::kNone) continue;
     VisibleTreeNode* node = entry.node;
-    std::u16string read =
-        source_ == Source::kHost ? HeldPageId(*node) : std::u16string(node->pageId.view());
+    std::u16string asked;
+    if (source_ == Source::kHost) asked = HeldPageId(*node);
+    const std::u16string_view read =
+        source_ == Source::kHost ? std::u16string_view(asked) : node->pageId.view();
     if (read.empty()) continue;
     const bool match = UnitsEqual(read.data(), read.size(), pageId);
-    const auto known = firstByPageId_.emplace(std::move(read), node).first;
+    // Most ids read are known already (the elements a scan has given their
+    // page): a key is made only for a new one.
+    auto known = firstByPageId_.find(read);
+    if (known == firstByPageId_.end())
+      known = firstByPageId_
+                  .emplace(source_ == Source::kHost ? std::move(asked) : std::u16string(read), node)
+                  .first;
     if (match) {
       lastFound_ = &*known;
       return known->second;
