@@ -503,17 +503,29 @@ std::vector<HostCallCounts> CheckedWalkOrder(benchmark::State& state,
   return order;
 }
 
+// The floor of one window: the steady scan's calls, and the walk over them
+// in the order it meets the objects (empty when the check failed).
+struct WalkedFloor {
+  std::vector<FloorStep> steps;
+  std::vector<HostCallCounts> order;
+  IHostElement* top;
+};
+
+WalkedFloor FloorOf(benchmark::State& state, ScannedWindow<bench::PlainTileWindow>& steady) {
+  WalkedFloor floor{StepsOfOneSteadyScan(steady), {}, steady.window.all().front()};
+  floor.order = CheckedWalkOrder(state, steady.window, floor.steps);
+  return floor;
+}
+
 void BM_HostWalkFloor(benchmark::State& state) {
   bench::UseBenchPlatform();
   auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
-  const std::vector<FloorStep> steps = StepsOfOneSteadyScan(steady);
-  const std::vector<HostCallCounts> order = CheckedWalkOrder(state, steady.window, steps);
-  if (order.empty()) return;
-  IHostElement* top = steady.window.all().front();
+  const WalkedFloor floor = FloorOf(state, steady);
+  if (floor.order.empty()) return;
   uint64_t calls = 0;
-  for (const FloorStep& step : steps)
+  for (const FloorStep& step : floor.steps)
     for (uint32_t count : step.calls) calls += count;
-  for (auto _ : state) WalkLinked(top, order);
+  for (auto _ : state) WalkLinked(floor.top, floor.order);
   SetTreeCounters(state, steady.window);
   state.counters["host_calls"] = static_cast<double>(calls);
   state.counters["host_calls_per_object"] =
@@ -565,10 +577,11 @@ void BM_ScanGoalsInterleaved(benchmark::State& state) {
   constexpr int kRounds = 100;
   bench::UseBenchPlatform();
   auto& steady = ScannedWindowOf<bench::PlainTileWindow>(static_cast<size_t>(state.range(0)));
-  const std::vector<FloorStep> steps = StepsOfOneSteadyScan(steady);
-  const std::vector<HostCallCounts> order = CheckedWalkOrder(state, steady.window, steps);
-  if (order.empty()) return;
-  IHostElement* top = steady.window.all().front();
+  const WalkedFloor walked = FloorOf(state, steady);
+  if (walked.order.empty()) return;
+  const std::vector<FloorStep>& steps = walked.steps;
+  const std::vector<HostCallCounts>& order = walked.order;
+  IHostElement* top = walked.top;
   const RegisteredFor<bench::PlainTileWindow> registered(steady.window);
   std::vector<double> steadyTimes, firstTimes, floorTimes, knownTimes;
   for (auto _ : state) {
